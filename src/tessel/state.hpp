@@ -1,0 +1,2 @@
+// Module-wide state of the tile engine.
+#pragma once

@@ -1,0 +1,3 @@
+// Public operations of the tile engine.
+#pragma once
+#include "tessel/state.hpp"
