@@ -241,3 +241,449 @@ int barWidthForFraction(double fraction) {
 }
 
 }  // namespace unit
+
+// ---------------------------------------------------------------------------------------------
+// The stack.
+
+#include "font.hpp"
+#include "platform/input.hpp"
+#include "platform/random.hpp"
+#include "platform/time.hpp"
+#include "status.hpp"
+#include "timebar.hpp"
+#include "worlddata.hpp"
+
+namespace {
+
+unit::CatalogueRow toCatalogueRow(const platform::DbRow& row) {
+  unit::CatalogueRow out;
+  const auto& names = row.columns();
+  const auto& values = row.values();
+  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+    const platform::DbValue& v = values[i];
+    unit::CatalogueValue cv;
+    if (v.isInteger()) cv = v.integer();
+    else if (v.isReal()) cv = v.number();
+    else if (v.isText()) cv = v.text();
+    out.emplace(names[i], std::move(cv));
+  }
+  return out;
+}
+
+// A uniform whole number from m to n; products such as attack x soldiers may leave 32 bits.
+std::int64_t randomWide(std::int64_t m, std::int64_t n) {
+  constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  if (m >= lo && n <= hi && m <= n && n - m < hi)
+    return platform::random(static_cast<int>(m), static_cast<int>(n));
+  if (m > n) return platform::random(1, 0), m;  // the platform's own line for an empty range
+  const long double span = static_cast<long double>(n) - static_cast<long double>(m) + 1.0L;
+  const long double off = std::floor(static_cast<long double>(platform::randomFraction()) * span);
+  const std::int64_t pick = m + static_cast<std::int64_t>(std::min(off, span - 1.0L));
+  return std::clamp(pick, m, n);
+}
+
+std::vector<platform::Sequence> toSequences(const std::vector<unit::Sequence>& in) {
+  std::vector<platform::Sequence> out;
+  out.reserve(in.size());
+  for (const auto& s : in) out.push_back({s.name, s.frames, static_cast<double>(s.time), s.loopCount});
+  return out;
+}
+
+platform::ImageSheetPtr sheetFor(const unit::SheetSpec& spec) {
+  if (!spec.usable()) return nullptr;
+  platform::UniformSheetOptions o;
+  o.frameWidth = spec.frameWidth;
+  o.frameHeight = spec.frameHeight;
+  o.numFrames = spec.frameCount();
+  o.sheetContentWidth = static_cast<double>(spec.frameWidth) * spec.widthFrames;
+  o.sheetContentHeight = static_cast<double>(spec.frameHeight) * spec.heightFrames;
+  return platform::newImageSheet(spec.path, o);
+}
+
+std::string count(std::int64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+namespace unit {
+
+Kind readKind(std::string_view name) {
+  auto& db = worldData().db;
+  platform::print(db ? db->describe() : std::string("nil"));
+  Kind none;
+  if (!db) {
+    platform::print("kind not found: " + std::string(name) + " (no catalogue is open)");
+    return none;
+  }
+  std::optional<CatalogueRow> row;
+  db->query("SELECT * FROM units_unit WHERE name = ?", {std::string(name)},
+            [&](const platform::DbRow& r) {
+              row = toCatalogueRow(r);
+              return false;  // the first row only
+            });
+  if (!row) {
+    platform::print("kind not found: " + std::string(name));
+    return none;
+  }
+  auto text = [&](const char* col) {
+    auto it = row->find(col);
+    if (it == row->end()) return std::string("nil");
+    if (auto* i = std::get_if<std::int64_t>(&it->second)) return std::to_string(*i);
+    if (auto* d = std::get_if<double>(&it->second)) return platform::fmtNum(*d);
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return std::string("nil");
+  };
+  platform::print(text("id") + text("name") + text("attack") + text("max_hp"));
+  std::vector<CatalogueRow> anims;
+  auto idIt = row->find("id");
+  std::int64_t kindId = 0;
+  if (idIt != row->end())
+    if (auto* i = std::get_if<std::int64_t>(&idIt->second)) kindId = *i;
+  db->query("SELECT * FROM units_unitanimation WHERE unit_id = ?", {kindId},
+            [&](const platform::DbRow& r) {
+              anims.push_back(toCatalogueRow(r));
+              return true;
+            });
+  return kindFromRows(*row, anims);
+}
+
+}  // namespace unit
+
+std::shared_ptr<Unit> Unit::create(std::string_view unitName, std::int64_t armySize) {
+  return fromKind(unit::readKind(unitName), armySize);
+}
+
+std::shared_ptr<Unit> Unit::fromKind(unit::Kind kind, std::int64_t armySize) {
+  return std::make_shared<Unit>(Token{}, std::move(kind), armySize);
+}
+
+Unit::Unit(Token, unit::Kind kind, std::int64_t armySize)
+    : kind_(std::move(kind)), armySize_(armySize), curHP_(kind_.maxHP) {
+  if (!kind_.found) return;
+  sheet_ = sheetFor(kind_.sheet);
+  if (!sheet_) platform::print("Unit " + kind_.name + ": no usable sprite sheet");
+  if (kind_.dmgSheet) dmgSheet_ = sheetFor(*kind_.dmgSheet);
+}
+
+Unit::~Unit() = default;
+
+std::shared_ptr<Unit> Unit::self() { return std::static_pointer_cast<Unit>(shared_from_this()); }
+
+void Unit::setArmySize(std::int64_t newArmySize) {
+  armySize_ = newArmySize;
+  if (armySizeDisplay_) armySizeDisplay_->setText(count(armySize_));
+}
+
+void Unit::setPos(double px, double py) {
+  x = px;
+  y = py;
+}
+
+void Unit::addStatus(std::string_view status) {
+  if (!hasStatus(status)) status_.emplace_back(status);
+}
+
+void Unit::removeStatus(std::string_view status) {
+  std::erase_if(status_, [&](const std::string& s) { return s == status; });
+}
+
+bool Unit::hasStatus(std::string_view status) const {
+  return std::find(status_.begin(), status_.end(), status) != status_.end();
+}
+
+std::string Unit::dump() const { return kind_.name + "\t" + count(armySize_); }
+
+bool Unit::checkCollision(double sx, double sy) const {
+  // The frame size counts, whatever the display's scale.
+  const bool hit = sx >= x && sx <= x + getWidth() && sy >= y && sy <= y + getHeight();
+  platform::print("\nChecking against: " + dump());
+  platform::print(hit ? "true" : "false");
+  return hit;
+}
+
+void Unit::playAnimation(double px, double py, std::string_view sequence) {
+  if (!animation_) return;
+  animation_->x = px;
+  animation_->y = py;
+  animation_->setSequence(sequence);
+  animation_->play();
+}
+
+platform::SpritePtr Unit::makeSprite(double scaleW, double scaleH) {
+  if (!sheet_ || kind_.sequences.empty()) {
+    platform::print("Unit " + kind_.name + ": nothing to show");
+    return nullptr;
+  }
+  auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
+  auto sprite = platform::newSprite(me, sheet_, toSequences(kind_.sequences));
+  sprite->anchorX = 0;
+  sprite->anchorY = 0;
+  sprite->x = 0;
+  sprite->y = 0;
+  if (scaleW > 0 && sprite->width() > 0) sprite->xScale = scaleW / sprite->width();
+  if (scaleH > 0 && sprite->height() > 0) sprite->yScale = scaleH / sprite->height();
+  animation_ = sprite;
+  return sprite;
+}
+
+void Unit::makeLabel(double lx, double ly, double size) {
+  auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
+  armySizeDisplay_ = platform::newText(me, count(armySize_), lx, ly, font::getFont(), size);
+  armySizeDisplay_->anchorX = 0;
+  armySizeDisplay_->anchorY = 0;
+  armySizeDisplay_->x = lx;
+  armySizeDisplay_->y = ly;
+  armySizeDisplay_->fill = platform::kWhite;
+}
+
+void Unit::menuDisplay() {
+  makeSprite(64, 64);
+  playAnimation(0, 0, "wait");
+  makeLabel(0, 24, font::getMenuSize() + 4);
+}
+
+void Unit::reservesDisplay() {
+  makeSprite(48, 48);
+  playAnimation(0, 0, "wait");
+  makeLabel(0, 24, font::getMenuSize() - 2);
+}
+
+void Unit::shopDisplay() {
+  makeSprite(48, 48);
+  playAnimation(0, 0, "wait");
+}
+
+void Unit::statusDisplay() {
+  makeSprite(0, 0);
+  playAnimation(0, 0, "attack");
+}
+
+void Unit::cleanup() {
+  removeActions();
+  if (targetHighlights_) {
+    while (targetHighlights_->numChildren() > 0) targetHighlights_->remove(0);
+  }
+  if (armySizeDisplay_) armySizeDisplay_->removeSelf();
+  armySizeDisplay_.reset();
+  if (animation_) animation_->removeSelf();
+  animation_.reset();
+  if (timebar_) timebar_->removeSelf();
+  timebar_.reset();
+  if (targetHighlights_) targetHighlights_->removeSelf();
+  targetHighlights_.reset();
+}
+
+// ---- battle ----
+
+void Unit::battleStart(bool useAI) {
+  ai_ = useAI;
+  if (!useAI) {
+    // On the stage, growing upwards from the stack's bottom-left corner.
+    timebar_ = Timebar::create(nullptr);
+    timebar_->x = x;
+    timebar_->y = y + getHeight();
+    timebar_->rotation = -90;
+  }
+  makeSprite(0, 0);
+  makeLabel(width(), 0, font::getBattleSize());
+  playAnimation(0, 0, "wait");
+  platform::print(kind_.name + " Animation x: " + platform::fmtNum(animation_ ? animation_->x : 0) +
+                  "Animation y: " + platform::fmtNum(animation_ ? animation_->y : 0));
+  if (!useAI && touchToken_ == 0)
+    touchToken_ = addEventListener("touch", [this](platform::Event& e) { return touch(e); });
+  targetHighlights_ = platform::newGroup(nullptr);
+}
+
+void Unit::flipAnimation() {
+  if (!animation_) return;
+  animation_->anchorX = 1;
+  animation_->anchorY = 0;
+  animation_->xScale = -1;
+}
+
+void Unit::update() {
+  if (armySizeDisplay_) armySizeDisplay_->setText(count(armySize_));
+  if (!ready_) {
+    // r / gameSpeed added to the charge is r tenths.
+    const std::int64_t r = randomWide(kind_.agi - 2, kind_.agi + 2);
+    std::int64_t next = 0;
+    battleTenths_ = __builtin_add_overflow(battleTenths_, r, &next) ? battleTenths_ : next;
+    if (timebar_) timebar_->updateTenths(battleTenths_);
+  }
+  if (battleTenths_ >= unit::readyTenths) {
+    if (ai_.value_or(false)) {
+      platform::Event e("aiAttack");
+      e.setObject("target", shared_from_this());
+      dispatchEvent(e);
+    } else {
+      ready_ = true;
+    }
+  }
+}
+
+bool Unit::touch(platform::Event& e) {
+  if (e.phase == "began") {
+    platform::setFocus(shared_from_this());
+    focused_ = true;
+    platform::Event ev("displayActions");
+    ev.setObject("target", shared_from_this());
+    dispatchEvent(ev);
+  } else if (e.phase == "moved" || !focused_) {
+    // nothing
+  } else if (e.phase == "ended" || e.phase == "cancelled") {
+    releaseFocus();
+  }
+  return true;
+}
+
+void Unit::releaseFocus() {
+  if (platform::isFocused(this)) platform::setFocus(nullptr);
+  focused_ = false;
+}
+
+void Unit::displayActions() {
+  if (!actionButtons_.empty() || !ready_) return;
+  struct Spec {
+    const char* image;
+    double bx, by;
+  } specs[] = {{"images/arrow_button.png", -64, -32},
+               {"images/defend_button.png", -64, 32},
+               {"images/item_button.png", -64, 96}};
+  auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
+  std::weak_ptr<Unit> weak = self();
+  for (const auto& s : specs) {
+    auto button = platform::newImageRect(me, s.image, 64, 64);
+    button->anchorX = 0;
+    button->anchorY = 0;
+    button->x = s.bx;
+    button->y = s.by;
+    platform::DisplayObject* raw = button.get();
+    // The button keeps every phase of its own touch; a release on it asks for the targets.
+    button->addEventListener("touch", [weak, raw](platform::Event& e) {
+      auto u = weak.lock();
+      if (!u) return true;
+      if (e.phase == "began") {
+        platform::setFocus(raw->shared_from_this());
+      } else if (e.phase == "ended" || e.phase == "cancelled") {
+        const bool inside = raw->contentBounds().contains(e.x, e.y);
+        if (platform::isFocused(raw)) platform::setFocus(nullptr);
+        if (e.phase == "ended" && inside) {
+          platform::Event ev("displayTargets");
+          ev.setObject("target", u);
+          u->dispatchEvent(ev);
+        }
+      }
+      return true;
+    });
+    actionButtons_.push_back(button);
+  }
+}
+
+void Unit::removeActions() {
+  for (auto& b : actionButtons_) b->removeSelf();
+  actionButtons_.clear();
+}
+
+void Unit::displayTargets(const std::vector<TargetBox>& targets) {
+  if (!targetHighlights_) targetHighlights_ = platform::newGroup(nullptr);
+  for (const auto& t : targets) {
+    auto r = platform::newRect(targetHighlights_, t.x, t.y, t.width, t.height);
+    r->anchorX = 0;
+    r->anchorY = 0;
+    r->x = t.x;
+    r->y = t.y;
+    r->fill = platform::kClear;
+    r->stroke = platform::rgb255(255, 255, 255);
+    r->strokeWidth = 1;
+  }
+}
+
+void Unit::hideTargets() {
+  if (!targetHighlights_) return;
+  targetHighlights_->removeSelf();
+  targetHighlights_ = platform::newGroup(nullptr);
+}
+
+void Unit::attack(const std::shared_ptr<Unit>& target) {
+  battleTenths_ = 0;
+  ready_ = false;
+  if (animation_ && target) {
+    std::weak_ptr<Unit> weak = self();
+    platform::Sprite* sprite = animation_.get();
+    attackToken_ = animation_->addEventListener("sprite", [weak, sprite, target](platform::Event& e) {
+      if (e.phase != "ended") return false;
+      auto u = weak.lock();
+      if (!u) return false;
+      if (u->dmgSheet_ && !u->kind_.dmgSequences.empty()) {
+        auto fx = platform::newSprite(nullptr, u->dmgSheet_, toSequences(u->kind_.dmgSequences));
+        fx->anchorX = 0;
+        fx->anchorY = 0;
+        fx->x = target->x + 10;
+        fx->y = target->y;
+        fx->setSequence("attack");
+        fx->play();
+        platform::Sprite* fxRaw = fx.get();
+        fx->addEventListener("sprite", [fxRaw](platform::Event& fe) {
+          if (fe.phase == "ended") fxRaw->removeSelf();
+          return false;
+        });
+        u->dmgAnimation_ = fx;
+      }
+      // The blow counts the attacker's soldiers as they are now.
+      target->takeDamage(randomWide(u->kind_.atk, unit::mulSat(u->kind_.atk, u->armySize_)));
+      sprite->removeEventListener(u->attackToken_);
+      u->attackToken_ = 0;
+      return false;
+    });
+  }
+  playAnimation(0, 0, "attack");
+  if (timebar_) timebar_->setCharging();
+}
+
+void Unit::aiAttack(const Party& battleParty) {
+  std::vector<Unit*> stacks;
+  for (const auto& [slot, u] : battleParty)
+    if (u) stacks.push_back(u.get());
+  const bool anyAlive = std::any_of(stacks.begin(), stacks.end(), [](Unit* u) { return !u->isDead(); });
+  if (!anyAlive) return;
+  Unit* victim = nullptr;
+  do {
+    victim = stacks[static_cast<std::size_t>(platform::random(0, static_cast<int>(stacks.size()) - 1))];
+  } while (victim->isDead());
+  // The enemy plays its own attack and starts charging again; its blow is its attack alone.
+  playAnimation(0, 0, "attack");
+  battleTenths_ = 0;
+  victim->takeDamage(kind_.atk);
+}
+
+void Unit::takeDamage(std::int64_t dmg) {
+  unit::DamageOutcome out = unit::applyDamage(dmg, kind_.def, kind_.maxHP, armySize_, curHP_);
+  auto text = platform::newText(nullptr, count(out.shown), x + 10, y, font::getFont(), font::getDamageSize());
+  text->anchorX = 0;
+  text->anchorY = 0;
+  text->x = x + 10;
+  text->y = y;
+  platform::TweenProps props;
+  props.y = text->y + 15;
+  platform::TweenOptions opts;
+  opts.onComplete = [](platform::DisplayObject& o) { o.removeSelf(); };
+  platform::transitionTo(text, props, opts);
+  if (out.dies) die();
+}
+
+void Unit::die() {
+  battleTenths_ = 0;
+  ready_ = false;
+  removeStatus(STATUS::NORMAL);
+  addStatus(STATUS::DEAD);
+  battleEnd();
+}
+
+bool Unit::isDead() const { return hasStatus(STATUS::DEAD); }
+
+void Unit::battleEnd() {
+  // A stack that holds the touch focus lets it go, so later touches reach the rest of the battle.
+  releaseFocus();
+  cleanup();
+  if (touchToken_ != 0) removeEventListener(touchToken_);
+  touchToken_ = 0;
+}

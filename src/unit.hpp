@@ -2,12 +2,16 @@
 // reading, charging in tenths, the damage table, the charge bar width) and the stack itself.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/display.hpp"
 
 namespace unit {
 
@@ -56,6 +60,10 @@ std::vector<int> framesFromText(std::string_view text);
 // below 1 reads as 1 and NULL statistics as 0, reported in one line.
 Kind kindFromRows(const CatalogueRow& unitRow, const std::vector<CatalogueRow>& animationRows);
 
+// The kind named `name` from the catalogue open in worlddata, asked with bound parameters. A
+// name the catalogue lacks gives a kind with `found` false and the line "kind not found: name".
+Kind readKind(std::string_view name);
+
 // Saturating 64-bit product: soldier counts come from data and may be large.
 std::int64_t mulSat(std::int64_t a, std::int64_t b);
 
@@ -73,3 +81,117 @@ int barWidthForTenths(std::int64_t tenths);
 int barWidthForFraction(double fraction);
 
 }  // namespace unit
+
+// ---------------------------------------------------------------------------------------------
+// The unit stack: a display group for one stack of soldiers of one kind.
+
+class Timebar;
+
+class Unit : public platform::Group {
+ public:
+  // The stack of `armySize` soldiers of the kind `unitName`, read from the catalogue held in
+  // worlddata. A kind the catalogue lacks gives an invalid stack that says so.
+  static std::shared_ptr<Unit> create(std::string_view unitName, std::int64_t armySize);
+  // A stack of a kind already read (tests and tools build kinds from their own rows).
+  static std::shared_ptr<Unit> fromKind(unit::Kind kind, std::int64_t armySize);
+  ~Unit() override;
+
+  // False for a stack whose kind the catalogue lacks: callers skip it.
+  bool valid() const { return kind_.found; }
+  const unit::Kind& kind() const { return kind_; }
+
+  const std::string& getName() const { return kind_.name; }
+  std::int64_t getID() const { return kind_.id; }
+  std::int64_t getRewardXP() const { return kind_.rewardXP; }
+  std::int64_t getRewardHearts() const { return kind_.hearts; }
+  int getWidth() const { return kind_.sheet.frameWidth; }
+  int getHeight() const { return kind_.sheet.frameHeight; }
+  std::int64_t getArmySize() const { return armySize_; }
+  std::int64_t getMaxHP() const { return kind_.maxHP; }
+  std::int64_t getCurHP() const { return curHP_; }
+  std::int64_t getAtk() const { return kind_.atk; }
+  std::int64_t getDef() const { return kind_.def; }
+  std::int64_t getAgi() const { return kind_.agi; }
+  double getBlock() const { return kind_.block; }
+  double getMagicBlock() const { return kind_.mblock; }
+  double getBattleTime() const { return static_cast<double>(battleTenths_) / unit::gameSpeed; }
+  int getUnitsPerLevel() const { return 10; }
+  // The charge in whole tenths; the setter serves tests and developer tools.
+  std::int64_t battleTenths() const { return battleTenths_; }
+  void setBattleTenths(std::int64_t tenths) { battleTenths_ = tenths; }
+
+  void setArmySize(std::int64_t newArmySize);
+  void setPos(double px, double py);
+  void addStatus(std::string_view status);
+  void removeStatus(std::string_view status);
+  bool hasStatus(std::string_view status) const;
+  std::string dump() const;
+  bool checkCollision(double sx, double sy) const;
+  void playAnimation(double px, double py, std::string_view sequence);
+
+  void menuDisplay();
+  void reservesDisplay();
+  void shopDisplay();
+  void statusDisplay();
+  void cleanup();
+
+  // Battle.
+  struct TargetBox {
+    double x = 0, y = 0, width = 0, height = 0;
+  };
+  using Party = std::map<int, std::shared_ptr<Unit>>;
+
+  void battleStart(bool useAI);
+  void flipAnimation();
+  void update();
+  bool touch(platform::Event& e);
+  void displayActions();
+  void removeActions();
+  void displayTargets(const std::vector<TargetBox>& targets);
+  void hideTargets();
+  void attack(const std::shared_ptr<Unit>& target);
+  void aiAttack(const Party& battleParty);
+  void takeDamage(std::int64_t dmg);
+  void die();
+  bool isDead() const;
+  bool actionReady() const { return ready_; }
+  std::optional<bool> isAI() const { return ai_; }
+  void battleEnd();
+
+  // The displays the stack holds (nullptr when absent).
+  const platform::SpritePtr& animation() const { return animation_; }
+  const platform::TextPtr& armySizeDisplay() const { return armySizeDisplay_; }
+  const std::shared_ptr<Timebar>& timebar() const { return timebar_; }
+  const platform::GroupPtr& targetHighlights() const { return targetHighlights_; }
+  const std::vector<platform::DisplayObjectPtr>& actionButtons() const { return actionButtons_; }
+  const platform::SpritePtr& dmgAnimation() const { return dmgAnimation_; }
+
+  struct Token {};
+  Unit(Token, unit::Kind kind, std::int64_t armySize);
+
+ private:
+  platform::SpritePtr makeSprite(double scaleW, double scaleH);
+  void makeLabel(double lx, double ly, double size);
+  std::shared_ptr<Unit> self();
+  void releaseFocus();
+
+  unit::Kind kind_;
+  std::int64_t armySize_ = 0;
+  std::int64_t curHP_ = 1;
+  std::int64_t battleTenths_ = 0;
+  bool ready_ = false;
+  std::optional<bool> ai_;
+  bool focused_ = false;
+  std::vector<std::string> status_;
+  platform::ImageSheetPtr sheet_, dmgSheet_;
+  platform::SpritePtr animation_;
+  platform::TextPtr armySizeDisplay_;
+  std::shared_ptr<Timebar> timebar_;
+  platform::GroupPtr targetHighlights_;
+  std::vector<platform::DisplayObjectPtr> actionButtons_;
+  platform::SpritePtr dmgAnimation_;
+  platform::ListenerToken touchToken_ = 0;
+  platform::ListenerToken attackToken_ = 0;
+};
+
+using UnitPtr = std::shared_ptr<Unit>;

@@ -1,0 +1,6 @@
+#include "worlddata.hpp"
+
+WorldData& worldData() {
+  static WorldData data;
+  return data;
+}
