@@ -17,6 +17,9 @@ std::vector<std::shared_ptr<DisplayObject>>& scratch() {
 }
 }  // namespace
 
+// Frame ticks add up in floating point; a tiny slack keeps exact boundaries on their frame.
+constexpr double kTick = 1e-6;
+
 std::vector<int> frameRange(int start, int count) {
   std::vector<int> v;
   for (int i = 0; i < count; ++i) v.push_back(start + i);
@@ -64,6 +67,10 @@ void Sprite::setShown() {
 
 void Sprite::play() {
   if (removed() || seq_ < 0) return;
+  const Sequence& s = sequences_[static_cast<std::size_t>(seq_)];
+  const int n = static_cast<int>(s.frames.size());
+  const double perFrame = s.time > 0 ? s.time / n : 1000.0 / frameRate();
+  if (s.loopCount > 0 && elapsed_ + kTick >= perFrame * n * s.loopCount) elapsed_ = 0;  // finished: start over
   playing_ = true;
   if (!registered_) {
     playing().push_back(this);
@@ -127,7 +134,7 @@ void Sprite::advance(double dt) {
   const double perFrame = s.time > 0 ? s.time / n : 1000.0 / frameRate();
   const double pass = perFrame * n;
   elapsed_ += dt;
-  if (s.loopCount > 0 && elapsed_ >= pass * s.loopCount) {
+  if (s.loopCount > 0 && elapsed_ + kTick >= pass * s.loopCount) {
     index_ = n - 1;
     setShown();
     pause();
@@ -137,8 +144,8 @@ void Sprite::advance(double dt) {
     dispatchEvent(e);
     return;
   }
-  if (s.loopCount == 0 && elapsed_ >= pass) elapsed_ = std::fmod(elapsed_, pass);
-  int idx = static_cast<int>(std::floor(std::fmod(elapsed_, pass) / perFrame));
+  if (s.loopCount == 0 && elapsed_ + kTick >= pass) elapsed_ = std::max(0.0, std::fmod(elapsed_ + kTick, pass) - kTick);
+  int idx = static_cast<int>(std::floor(std::fmod(elapsed_ + kTick, pass) / perFrame));
   index_ = std::clamp(idx, 0, n - 1);
   setShown();
 }
