@@ -11,6 +11,7 @@
 // calls end without firing. Inserting it again brings it back.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +127,10 @@ class Group : public DisplayObject {
   double width() const override { return localBounds().width(); }
   double height() const override { return localBounds().height(); }
   Bounds localBounds() const override;
+
+  // When set, children are drawn and touched only inside this box of the group's own
+  // coordinates (its screen-aligned bounding box when the group is rotated).
+  std::optional<Bounds> clip;
 
  private:
   friend class DisplayObject;

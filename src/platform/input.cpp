@@ -27,7 +27,12 @@ bool collect(const DisplayObjectPtr& o, double cx, double cy, bool parentShown, 
   bool shown = parentShown && o->visible;
   if (!shown && !o->hitTestable) return false;
   if (o->kind() == Kind::Group) {
-    auto& kids = static_cast<const Group&>(*o).children();
+    auto& g = static_cast<const Group&>(*o);
+    if (g.clip) {
+      Point l = o->contentToLocal(cx, cy);
+      if (g.clip->empty || !g.clip->contains(l.x, l.y)) return false;
+    }
+    auto& kids = g.children();
     bool any = false;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) any |= collect(*it, cx, cy, shown, out);
     if (any) out.push_back(o);

@@ -151,6 +151,31 @@ void fillLocalOutline(const Affine& m, SDL_Color col) {
   fillFan(col);
 }
 
+void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha);
+
+// The clip in force, in window pixels; w < 0 when none.
+SDL_Rect g_clip{0, 0, -1, -1};
+
+void drawClipped(const Group& g, const Affine& m, double alpha) {
+  const Bounds& c = *g.clip;
+  SDL_FPoint p[4] = {pt(m, c.xMin, c.yMin), pt(m, c.xMax, c.yMin), pt(m, c.xMax, c.yMax), pt(m, c.xMin, c.yMax)};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (const auto& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
+  r.w = std::max(0, static_cast<int>(std::ceil(x1)) - r.x);
+  r.h = std::max(0, static_cast<int>(std::ceil(y1)) - r.y);
+  const SDL_Rect outer = g_clip;
+  if (outer.w >= 0 && !SDL_IntersectRect(&outer, &r, &r)) r.w = r.h = 0;
+  if (c.empty || r.w <= 0 || r.h <= 0) return;
+  flush();
+  g_clip = r;
+  SDL_RenderSetClipRect(currentRenderer(), &r);
+  for (const auto& child : g.children()) drawObject(*child, m, alpha);
+  flush();
+  g_clip = outer;
+  SDL_RenderSetClipRect(currentRenderer(), outer.w >= 0 ? &outer : nullptr);
+}
+
 void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha) {
   if (!o.visible) return;
   double alpha = parentAlpha * std::clamp(std::isfinite(o.alpha) ? o.alpha : 1.0, 0.0, 1.0);
@@ -160,9 +185,15 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
   const double w = o.width(), h = o.height();
   const double x0 = -o.anchorX * w, y0 = -o.anchorY * h;
   switch (o.kind()) {
-    case Kind::Group:
-      for (const auto& c : static_cast<const Group&>(o).children()) drawObject(*c, m, alpha);
+    case Kind::Group: {
+      auto& g = static_cast<const Group&>(o);
+      if (g.clip) {
+        drawClipped(g, m, alpha);
+        return;
+      }
+      for (const auto& c : g.children()) drawObject(*c, m, alpha);
       return;
+    }
     case Kind::Image: {
       auto& img = static_cast<const Image&>(o);
       texturedBox(m, img.texture().get(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));

@@ -1,0 +1,90 @@
+// The scene manager: named scenes, changes with an optional fade, and overlays.
+//
+// A scene module registers a load step under the scene's name; it runs once per run, at the
+// first change to that scene, and adds the scene's listeners. Events dispatched on a Scene:
+//   "create"       the view is new and empty; the change's params are fields of the event
+//   "willEnter"    just after create (or, unpurged, when the kept view comes back)
+//   "enter"        when the change (and its fade) is over
+//   "exit"         at the request that leaves the scene
+//   "destroy"      when the scene is purged; its view is removed right after
+//   "overlayEnded" in the scene below an overlay that is hidden; field "sceneName"
+// A change runs, at the request: exit of the current scene; with purging on, its destroy and
+// the removal of its view; the new scene's load step (first use), create and willEnter. A fade
+// holds the last drawn frame as a still picture, darkens it to black over half the time, then
+// uncovers the new scene over the other half; enter follows. While a change runs, other
+// requests are ignored with a console line and no touch reaches anything.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "platform/event.hpp"
+
+namespace platform {
+
+class Scene : public EventTarget {
+ public:
+  explicit Scene(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  // The scene's group; nullptr before create and after destroy.
+  const GroupPtr& view() const { return view_; }
+
+ private:
+  friend struct SceneAccess;
+  std::string name_;
+  GroupPtr view_;
+  bool loaded_ = false;
+};
+
+using ScenePtr = std::shared_ptr<Scene>;
+using SceneLoad = std::function<void(Scene&)>;
+using SceneParams = std::vector<std::pair<std::string, EventValue>>;
+
+struct SceneOptions {
+  std::string effect;  // "" for none, or "fade"
+  double time = 500;   // ms, the whole fade
+  SceneParams params;  // copied into the fields of create, willEnter and enter
+};
+
+struct OverlayOptions {
+  bool isModal = false;
+  std::string effect;  // "" or "fade": the overlay's view fades in
+  double time = 500;
+  SceneParams params;
+};
+
+// Registers (or replaces, before its first use) the load step of a scene.
+void registerScene(std::string name, SceneLoad load);
+bool sceneRegistered(std::string_view name);
+// The scene object of a registered name (made on first request), or nullptr.
+ScenePtr getScene(std::string_view name);
+
+// Purge the scene being left on every change (off at start).
+void setPurgeOnSceneChange(bool purge);
+bool purgeOnSceneChange();
+
+// False, with a console line, when the request is ignored (unregistered name, change running).
+bool gotoScene(std::string_view name, const SceneOptions& options = {});
+// Shows an overlay over the current scene. A modal one first puts a full-screen touch blocker on
+// top of the stage; the overlay's view goes above it. A shown overlay is hidden first.
+bool showOverlay(std::string_view name, const OverlayOptions& options = {});
+// Runs the overlay's exit, then overlayEnded in the scene below, then the overlay's destroy
+// (its view removed), then removes the blocker. Nothing without an overlay.
+void hideOverlay();
+
+// "" when none.
+std::string currentSceneName();
+std::string previousSceneName();
+std::string overlayName();
+bool sceneTransitionRunning();
+// The modal blocker while one is up (tests look at it).
+DisplayObjectPtr overlayBlocker();
+
+// Forgets every scene, registration and transition without sending events (tests).
+void resetScenes();
+
+}  // namespace platform

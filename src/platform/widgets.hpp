@@ -1,0 +1,307 @@
+// Ready-made controls: image button, tab bar, scroll view, table view, stepper.
+//
+// Every control is a group of a fixed size. Its anchor starts at the top-left corner; setAnchor
+// keeps x, y and moves the picture, so x, y then name the anchor point. Controls consume every
+// phase of the touches they take and hold the focus until the touch ends. Label colours are
+// Colors: make them with rgb255() or rgbF() for the scale the caller has.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/colour.hpp"
+#include "platform/display.hpp"
+#include "platform/event.hpp"
+
+namespace platform {
+
+class Widget : public Group {
+ public:
+  // Fractions of the control's size; x, y stay where they are.
+  void setAnchor(double ax, double ay);
+  double width() const override { return w_; }
+  double height() const override { return h_; }
+  const std::string& id() const { return id_; }
+
+ protected:
+  Widget(double w, double h, std::string id);
+  // Point in content coordinates -> the control's own (0,0 at its top-left corner).
+  Point toOwn(double cx, double cy) const;
+  bool inside(double cx, double cy) const;
+  const GroupPtr& body() const { return body_; }
+
+ private:
+  GroupPtr body_;
+  double w_ = 0, h_ = 0;
+  std::string id_;
+};
+
+// ---- Image button ---------------------------------------------------------------------------
+
+struct ButtonOptions {
+  std::string id;
+  double left = 0, top = 0;          // top-left corner
+  double width = 0, height = 0;      // 0: the normal image's own size
+  std::string defaultFile, overFile; // overFile empty: defaultFile
+  std::string label, font;
+  double fontSize = 12;
+  Color labelColor = kBlack, labelOverColor = kBlack;
+  // A press is a touch that begins on the button; a release one that ends on it after a press.
+  std::function<bool(Event&)> onPress, onRelease;
+};
+
+class Button : public Widget {
+ public:
+  explicit Button(const ButtonOptions& options);
+  void setLabel(std::string_view text);
+  std::string label() const;
+  bool isPressed() const { return pressed_; }
+  void setEnabled(bool enabled);
+  bool isEnabled() const { return enabled_; }
+
+ private:
+  bool onTouch(Event& e);
+  void show(bool over);
+  ImagePtr normal_, over_;
+  TextPtr label_;
+  Color labelColor_, labelOverColor_;
+  std::function<bool(Event&)> onPress_, onRelease_;
+  bool pressed_ = false;
+  bool enabled_ = true;
+};
+using ButtonPtr = std::shared_ptr<Button>;
+// parent nullptr: the stage.
+ButtonPtr newButton(const ButtonOptions& options, const GroupPtr& parent = nullptr);
+
+// ---- Tab bar --------------------------------------------------------------------------------
+
+struct TabOptions {
+  std::string id, label;
+  std::string defaultFile, overFile;  // overFile empty: defaultFile
+  double width = 32, height = 32;
+  std::string font;
+  double fontSize = 10;
+  Color labelColor = kBlack, labelOverColor = kWhite;
+  bool selected = false;
+  // Called on every press, also of the tab already selected; field "index" (1-based), "id".
+  std::function<bool(Event&)> onPress;
+};
+
+struct TabBarOptions {
+  std::string id;
+  double left = 0, top = 0, width = 480, height = 52;
+  std::string backgroundFile;
+  std::string tabSelectedLeftFile, tabSelectedMiddleFile, tabSelectedRightFile;
+  double tabSelectedFrameWidth = 0, tabSelectedFrameHeight = 0;
+  std::vector<TabOptions> buttons;
+};
+
+// Tabs share the width in equal segments; each tab's image sits centred in its segment with its
+// label under it. The selected tab shows its over image and label colour and the frame images.
+class TabBar : public Widget {
+ public:
+  explicit TabBar(const TabBarOptions& options);
+  int numTabs() const { return static_cast<int>(tabs_.size()); }
+  int selectedIndex() const { return selected_; }  // 1-based, 0 when none
+  // Selects a tab; onPress runs only when asked.
+  void setSelected(int index, bool invokePress = false);
+  // The tab's group (its hit area, images and label), nullptr outside.
+  GroupPtr tab(int index) const;
+
+ private:
+  struct Tab {
+    TabOptions options;
+    GroupPtr group;
+    ImagePtr normal, over;
+    TextPtr label;
+  };
+  bool onTabTouch(int index, Event& e);
+  void showSelection();
+  std::vector<Tab> tabs_;
+  GroupPtr frame_;
+  double segment_ = 0;
+  int selected_ = 0;
+};
+using TabBarPtr = std::shared_ptr<TabBar>;
+TabBarPtr newTabBar(const TabBarOptions& options, const GroupPtr& parent = nullptr);
+
+// ---- Scrolling (shared by the scroll view and the table view) --------------------------------
+
+struct ScrollOptions {
+  std::string id;
+  double left = 0, top = 0, width = 0, height = 0;
+  double topPadding = 0, bottomPadding = 0, leftPadding = 0, rightPadding = 0;
+  bool horizontalScrollDisabled = false, verticalScrollDisabled = false;
+  bool hideBackground = false;
+  Color backgroundColor = kWhite;
+  bool isBounceEnabled = true;  // accepted; scrolling always stops at the limits
+  double maxVelocity = 2;       // content units per ms for a fling
+  double friction = 0.972;      // a fling's speed is multiplied by this every frame
+  // Scroll events: phase "began", "moved", "ended"; at a limit also flag "limitReached" and
+  // text "direction" ("left", "right", "up", "down": the way the finger moves).
+  std::function<bool(Event&)> listener;
+};
+
+// Children live in the scrolled content group; the view clips them to its box.
+class Scroller : public Widget {
+ public:
+  const GroupPtr& content() const { return content_; }
+  // Content offset: where the content's origin sits in the view.
+  Point scrollPosition() const { return {offsetX_, offsetY_}; }
+  void scrollTo(double x, double y);
+  // A child's touch handler calls this on "moved" to hand the touch to the view, which then
+  // scrolls; the child gets "cancelled".
+  void takeFocus(const Event& e);
+  bool isMoving() const { return dragging_ || flingToken_ != 0; }
+
+ protected:
+  explicit Scroller(const ScrollOptions& options);
+  ~Scroller() override;
+  virtual Point contentExtent() const;  // right and bottom edge of the content
+  virtual void scrolled() {}
+  virtual bool touchBegan(Event&) { return false; }
+  virtual void touchDragStarted() {}
+  virtual void touchEnded(Event&) {}
+  bool onTouch(Event& e);
+  const ScrollOptions& options() const { return options_; }
+
+ private:
+  void clamp(double& x, double& y, bool& hitX, bool& hitY) const;
+  void place(double x, double y, const char* phase, double dx, double dy);
+  void startFling();
+  void stopFling();
+  void flingFrame(double time);
+  ScrollOptions options_;
+  GroupPtr content_;
+  double offsetX_ = 0, offsetY_ = 0;
+  bool dragging_ = false, pending_ = false;
+  double startX_ = 0, startY_ = 0, startOffX_ = 0, startOffY_ = 0;
+  double lastX_ = 0, lastY_ = 0, lastTime_ = 0, velX_ = 0, velY_ = 0, flingTime_ = 0;
+  bool limitSent_ = false;
+  std::uint64_t flingToken_ = 0;
+};
+
+class ScrollView : public Scroller {
+ public:
+  explicit ScrollView(const ScrollOptions& options);
+  // Into the scrolled content.
+  void insert(const DisplayObjectPtr& child) { content()->insert(child); }
+  // Extra scroll area beyond the content's own bounds (0: the bounds decide).
+  void setScrollSize(double width, double height);
+
+ protected:
+  Point contentExtent() const override;
+
+ private:
+  double scrollW_ = 0, scrollH_ = 0;
+};
+using ScrollViewPtr = std::shared_ptr<ScrollView>;
+ScrollViewPtr newScrollView(const ScrollOptions& options, const GroupPtr& parent = nullptr);
+
+// ---- Table view -----------------------------------------------------------------------------
+
+class TableRow : public Group {
+ public:
+  int index() const { return index_; }           // 1-based
+  double contentWidth() const { return width_; }
+  double contentHeight() const { return height_; }
+  bool isCategory() const { return category_; }
+  const std::string& id() const { return id_; }
+
+ private:
+  friend class TableView;
+  int index_ = 0;
+  double width_ = 0, height_ = 0, top_ = 0;
+  bool category_ = false, rendered_ = false, shown_ = false;
+  std::string id_;
+  RectPtr background_, line_;
+  Color color_, overColor_;
+};
+using TableRowPtr = std::shared_ptr<TableRow>;
+
+struct RowEvent {
+  TableRow& row;
+  int index = 0;
+  std::string phase;  // touches: "press", "release", "cancelled"
+  double contentWidth = 0, contentHeight = 0;
+};
+using RowCallback = std::function<bool(RowEvent&)>;
+
+struct TableViewOptions : ScrollOptions {
+  bool noLines = false;
+  RowCallback onRowRender;  // the row's first showing: fill the row group
+  RowCallback onRowUpdate;  // a rendered row that comes on screen again
+  RowCallback onRowTouch;
+  TableViewOptions() { horizontalScrollDisabled = true; }
+};
+
+struct RowOptions {
+  std::string id;
+  bool isCategory = false;
+  double rowHeight = 40;
+  Color rowColor = kWhite, rowOverColor = rgbF(0.118, 0.565, 1.0);
+  Color lineColor = rgbF(0.863, 0.863, 0.863);
+};
+
+// Rows lie one under the other. A row is rendered the first time it is on screen; rows that are
+// on screen when inserted are rendered inside insertRow. Rows off screen are hidden.
+class TableView : public Scroller {
+ public:
+  explicit TableView(const TableViewOptions& options);
+  void insertRow(const RowOptions& row);
+  void deleteAllRows();
+  int numRows() const { return static_cast<int>(rows_.size()); }
+  TableRowPtr row(int index) const;  // 1-based, nullptr outside
+
+ protected:
+  Point contentExtent() const override;
+  void scrolled() override;
+  bool touchBegan(Event& e) override;
+  void touchDragStarted() override;
+  void touchEnded(Event& e) override;
+
+ private:
+  void updateVisible();
+  void setShown(TableRow& row, bool shown);
+  bool call(const RowCallback& cb, TableRow& row, const char* phase);
+  TableViewOptions tableOptions_;
+  std::vector<TableRowPtr> rows_;
+  double total_ = 0;
+  int firstShown_ = 0, lastShown_ = -1;  // 0-based range of rows shown
+  std::weak_ptr<TableRow> pressed_;
+};
+using TableViewPtr = std::shared_ptr<TableView>;
+TableViewPtr newTableView(const TableViewOptions& options, const GroupPtr& parent = nullptr);
+
+// ---- Stepper --------------------------------------------------------------------------------
+
+struct StepperOptions {
+  std::string id;
+  double left = 0, top = 0;
+  double width = 100, height = 38;
+  int initialValue = 0, minimumValue = 0, maximumValue = 100;
+  // Phase "increment" or "decrement" and number "value", sent only when the value changes.
+  std::function<bool(Event&)> onPress;
+};
+
+class Stepper : public Widget {
+ public:
+  explicit Stepper(const StepperOptions& options);
+  int value() const { return value_; }
+  void setValue(int v);  // clamped to the bounds; sends nothing
+  int minimum() const { return min_; }
+  int maximum() const { return max_; }
+
+ private:
+  bool onTouch(Event& e);
+  void showLimits();
+  int value_ = 0, min_ = 0, max_ = 0;
+  std::function<bool(Event&)> onPress_;
+  GroupPtr minus_, plus_;
+};
+using StepperPtr = std::shared_ptr<Stepper>;
+StepperPtr newStepper(const StepperOptions& options, const GroupPtr& parent = nullptr);
+
+}  // namespace platform
