@@ -249,6 +249,7 @@ int barWidthForFraction(double fraction) {
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/time.hpp"
+#include "platform/widgets.hpp"
 #include "status.hpp"
 #include "timebar.hpp"
 #include "worlddata.hpp"
@@ -551,30 +552,22 @@ void Unit::displayActions() {
   auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
   std::weak_ptr<Unit> weak = self();
   for (const auto& s : specs) {
-    auto button = platform::newImageRect(me, s.image, 64, 64);
-    button->anchorX = 0;
-    button->anchorY = 0;
-    button->x = s.bx;
-    button->y = s.by;
-    platform::DisplayObject* raw = button.get();
-    // The button keeps every phase of its own touch; a release on it asks for the targets.
-    button->addEventListener("touch", [weak, raw](platform::Event& e) {
-      auto u = weak.lock();
-      if (!u) return true;
-      if (e.phase == "began") {
-        platform::setFocus(raw->shared_from_this());
-      } else if (e.phase == "ended" || e.phase == "cancelled") {
-        const bool inside = raw->contentBounds().contains(e.x, e.y);
-        if (platform::isFocused(raw)) platform::setFocus(nullptr);
-        if (e.phase == "ended" && inside) {
-          platform::Event ev("displayTargets");
-          ev.setObject("target", u);
-          u->dispatchEvent(ev);
-        }
+    platform::ButtonOptions o;
+    o.left = s.bx;
+    o.top = s.by;
+    o.width = 64;
+    o.height = 64;
+    o.defaultFile = o.overFile = s.image;
+    // All three lead to the same choice of target.
+    o.onRelease = [weak](platform::Event&) {
+      if (auto u = weak.lock()) {
+        platform::Event ev("displayTargets");
+        ev.setObject("target", u);
+        u->dispatchEvent(ev);
       }
       return true;
-    });
-    actionButtons_.push_back(button);
+    };
+    actionButtons_.push_back(platform::newButton(o, me));
   }
 }
 
