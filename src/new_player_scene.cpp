@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kSceneName = "new_player_scene";
 constexpr const char* kStartMap = "humanKingdom";
 constexpr std::int64_t kStartingSoldiers = 20;
+constexpr double kHelpTop = 72;  // under the rating row (texts at 40, stars at 50 to 66)
 
 const std::array<Faction, 3> kFactions = {{
     {"Humans", "images/fighter.png", "Human",
@@ -89,15 +90,16 @@ void create(platform::Scene& scene) {
   background->y = m.originY;
   background->fill = platform::rgbF(0 / 255.0, 114 / 255.0, 188 / 255.0);
 
-  // The box keeps a margin of 48 on both sides, so wrapped lines stay on the screen.
+  // The box keeps a margin of 48 on both sides, so wrapped lines stay on the screen, and starts
+  // below the rating row, so the description never runs through the stars.
   g_view.helpText = platform::newTextBox(
       nullptr,
       "Select your starting faction\nYour starting faction determines what nation you fight for, "
       "and what units are available to recruit.",
-      48, 0, m.contentWidth - 96, m.screenHeight / 2, font::getFont(), 18);
+      48, kHelpTop, m.contentWidth - 96, m.screenHeight / 2, font::getFont(), 18);
   g_view.helpText->anchorX = g_view.helpText->anchorY = 0;
   g_view.helpText->x = 48;
-  g_view.helpText->y = 0;
+  g_view.helpText->y = kHelpTop;
   g_view.helpText->fill = platform::kWhite;
 
   platform::ButtonOptions b;

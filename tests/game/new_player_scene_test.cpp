@@ -1,9 +1,11 @@
 // The faction choice as a new user meets it: tabs, help text, stars and "Select Faction".
 #include <filesystem>
+#include <fstream>
 
 #include "new_player_scene.hpp"
 #include "platform/database.hpp"
 #include "platform/scenes.hpp"
+#include "platform/system.hpp"
 #include "player.hpp"
 #include "support/harness.hpp"
 #include "worlddata.hpp"
@@ -12,10 +14,22 @@ namespace {
 
 namespace nps = new_player_scene;
 
+// The game's faces, as start-up maps them: "face<TAB>font file" lines.
+void useGameFonts() {
+  std::ifstream in(std::filesystem::path(harness::sourceDir()) / "assets" / "fonts" / "faces.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto tab = line.find('\t');
+    if (tab != std::string::npos) platform::registerFont(line.substr(0, tab), line.substr(tab + 1));
+  }
+  platform::setFontResolver([](std::string_view face) { return platform::fontFileFor(face); });
+}
+
 class FactionChoice : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::resetScenes();
+    useGameFonts();
     worldData() = WorldData{};
     worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
     ASSERT_TRUE(worldData().db);
@@ -26,6 +40,7 @@ class FactionChoice : public ::testing::Test {
     app.frames(2);
   }
   void TearDown() override {
+    platform::setFontResolver(nullptr);
     platform::resetScenes();
     player.reset();
     worldData() = WorldData{};
@@ -59,6 +74,8 @@ TEST_F(FactionChoice, StartsWithNothingChosenAndTheButtonOutOfReach) {
   EXPECT_EQ(v.rating->parent(), platform::stage().get());  // not in the view
   EXPECT_EQ(v.helpText->text().rfind("Select your starting faction\nYour starting faction", 0), 0u);
   EXPECT_EQ(v.helpText->x, 48);
+  EXPECT_EQ(v.helpText->y, 72);
+  EXPECT_EQ(v.helpText->boxWidth(), 480 - 96);
   EXPECT_EQ(v.helpText->fontSize(), 18);
   EXPECT_EQ(v.tabBar->y, 320 - 128);
   const platform::Bounds early = harness::findText("Early Game:")->contentBounds();
@@ -139,6 +156,12 @@ TEST_F(FactionChoice, LeavingForTheWorldFadesAndRemovesWhatLivesOnTheStage) {
   app.advance(520);
   EXPECT_FALSE(platform::sceneTransitionRunning());
   EXPECT_EQ(platform::currentSceneName(), "world");
+}
+
+TEST_F(FactionChoice, LooksRight) {
+  pressTab(2);
+  app.advance(200);
+  EXPECT_TRUE(app.matchesGolden("faction_choice"));
 }
 
 }  // namespace
