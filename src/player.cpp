@@ -25,7 +25,7 @@ std::shared_ptr<Player> Player::create(std::string_view faction, UnitPtr starter
   for (int i = 0; i < 7; ++i) p->reserves_.push_back(Unit::create("Archer", 2));
   p->reserves_.push_back(Unit::create("FireGolem", 2));
   const std::string starterKind = starter ? starter->getName() : std::string("Unit");
-  p->battleParty_[1] = std::move(starter);
+  if (starter) p->battleParty_[1] = std::move(starter);
   p->battleParty_[2] = Unit::create("Archer", 2);
   p->unlockedUnits_ = {starterKind, "FireGolem"};
   platform::UniformSheetOptions o;

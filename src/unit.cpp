@@ -276,7 +276,11 @@ std::int64_t randomWide(std::int64_t m, std::int64_t n) {
   constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
   if (m >= lo && n <= hi && m <= n && n - m < hi)
     return platform::random(static_cast<int>(m), static_cast<int>(n));
-  if (m > n) return platform::random(1, 0), m;  // the platform's own line for an empty range
+  if (m > n) {
+    platform::print("random: empty range " + std::to_string(m) + " to " + std::to_string(n) +
+                    ", taking " + std::to_string(m));
+    return m;
+  }
   const long double span = static_cast<long double>(n) - static_cast<long double>(m) + 1.0L;
   const long double off = std::floor(static_cast<long double>(platform::randomFraction()) * span);
   const std::int64_t pick = m + static_cast<std::int64_t>(std::min(off, span - 1.0L));
@@ -600,6 +604,8 @@ void Unit::attack(const std::shared_ptr<Unit>& target) {
   battleTenths_ = 0;
   ready_ = false;
   if (animation_ && target) {
+    // One blow per attack: a pending one from an earlier order is dropped.
+    if (attackToken_ != 0) animation_->removeEventListener(attackToken_);
     std::weak_ptr<Unit> weak = self();
     platform::Sprite* sprite = animation_.get();
     attackToken_ = animation_->addEventListener("sprite", [weak, sprite, target](platform::Event& e) {
