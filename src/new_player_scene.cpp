@@ -203,18 +203,18 @@ bool starterSelection(platform::Event&) {
   return true;
 }
 
-void registerScene() {
-  platform::registerScene(kSceneName, [](platform::Scene& scene) {
-    platform::Scene* s = &scene;
-    scene.addEventListener("create", [s](platform::Event&) {
-      create(*s);
-      return true;
-    });
-    scene.addEventListener("destroy", [](platform::Event&) {
-      destroy();
-      return true;
-    });
+void load(platform::Scene& scene) {
+  platform::Scene* s = &scene;
+  scene.addEventListener("create", [s](platform::Event&) {
+    create(*s);
+    return true;
+  });
+  scene.addEventListener("destroy", [](platform::Event&) {
+    destroy();
+    return true;
   });
 }
+
+void registerScene() { platform::registerScene(kSceneName, load); }
 
 }  // namespace new_player_scene

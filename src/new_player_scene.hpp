@@ -7,6 +7,7 @@
 
 #include "platform/display.hpp"
 #include "platform/event.hpp"
+#include "platform/scenes.hpp"
 #include "platform/widgets.hpp"
 
 namespace new_player_scene {
@@ -24,7 +25,8 @@ struct Faction {
 };
 const std::array<Faction, 3>& factions();
 
-// Registers the scene with the scene manager.
+// The scene's load step (adds its listeners), and its registration under "new_player_scene".
+void load(platform::Scene& scene);
 void registerScene();
 
 // The scene's objects while it is shown (tests and tools look at them).
