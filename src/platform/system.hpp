@@ -26,7 +26,7 @@ std::string systemFontFile();
 
 // Texture memory in use, in bytes; the renderer reports each texture it makes and frees.
 void addTextureMemory(long delta);
-long reportedTextureMemory();
+long textureMemory();
 
 // Bytes of heap the program's own data holds (the resident size where the heap cannot tell).
 long programMemory();

@@ -38,10 +38,10 @@ TEST(System, FontRegistryFallsBackToASystemFont) {
 }
 
 TEST(System, MemoryFigures) {
-  long before = platform::reportedTextureMemory();
+  long before = platform::textureMemory();
   platform::addTextureMemory(12345678);
-  EXPECT_EQ(platform::reportedTextureMemory(), before + 12345678);
+  EXPECT_EQ(platform::textureMemory(), before + 12345678);
   platform::addTextureMemory(-12345678);
-  EXPECT_EQ(platform::reportedTextureMemory(), before);
+  EXPECT_EQ(platform::textureMemory(), before);
   EXPECT_GT(platform::programMemory(), 0);
 }
