@@ -441,19 +441,19 @@ void Unit::makeLabel(double lx, double ly, double size) {
 }
 
 void Unit::menuDisplay() {
-  makeSprite(64, 64);
+  makeSprite(minSpriteWidth, minSpriteHeight);
   playAnimation(0, 0, "wait");
   makeLabel(0, 24, font::getMenuSize() + 4);
 }
 
 void Unit::reservesDisplay() {
-  makeSprite(48, 48);
+  makeSprite(minSpriteWidth * 0.75, minSpriteHeight * 0.75);
   playAnimation(0, 0, "wait");
   makeLabel(0, 24, font::getMenuSize() - 2);
 }
 
 void Unit::shopDisplay() {
-  makeSprite(48, 48);
+  makeSprite(minSpriteWidth * 0.75, minSpriteHeight * 0.75);
   playAnimation(0, 0, "wait");
 }
 

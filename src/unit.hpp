@@ -96,6 +96,9 @@ class Unit : public platform::Group {
   static std::shared_ptr<Unit> fromKind(unit::Kind kind, std::int64_t armySize);
   ~Unit() override;
 
+  // The size of the army-menu display; the reserves and the shop show three quarters of it.
+  static constexpr double minSpriteWidth = 64, minSpriteHeight = 64;
+
   // False for a stack whose kind the catalogue lacks: callers skip it.
   bool valid() const { return kind_.found; }
   const unit::Kind& kind() const { return kind_; }
