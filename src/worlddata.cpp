@@ -1,0 +1,8 @@
+#include "worlddata.hpp"
+
+WorldData& worldData() {
+  static WorldData data;
+  return data;
+}
+
+void resetWorldData() { worldData() = WorldData{}; }
