@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "font.hpp"
+#include "main.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
@@ -34,16 +35,9 @@ struct Metrics {
 };
 
 Metrics metrics() {
-  const platform::ScreenMetrics& m = platform::screenMetrics();
-  Metrics out{};
-  out.contentWidth = m.contentWidth;
-  out.originX = m.originX;
-  out.originY = m.originY;
-  out.screenWidth = m.contentWidth - m.originX;
-  out.screenHeight = m.contentHeight - m.originY;
-  out.maximumX = out.screenWidth + std::fabs(m.originX);
-  out.maximumY = out.screenHeight + std::fabs(m.originY);
-  return out;
+  const game::Metrics& g = game::metrics();
+  return {g.originX,  g.originY,  g.screenWidth, g.screenHeight,
+          g.maximumX, g.maximumY, platform::screenMetrics().contentWidth};
 }
 
 const Faction* factionNamed(const std::string& name) {

@@ -4,3 +4,5 @@ WorldData& worldData() {
   static WorldData data;
   return data;
 }
+
+void resetWorldData() { worldData() = WorldData{}; }

@@ -1,4 +1,5 @@
-// The world state record shared by the scenes.
+// The world state record shared by the scenes. Empty at start: every field reads as none until
+// a scene writes it.
 #pragma once
 #include <map>
 #include <memory>
@@ -7,10 +8,19 @@
 
 #include "platform/database.hpp"
 
+class NPC;
+class Battle;
+
 struct WorldData {
-  std::shared_ptr<platform::Database> db;  // the open unit catalogue
-  std::optional<std::string> prevMap;
-  std::optional<std::string> nextMap;
+  std::shared_ptr<platform::Database> db;          // the unit catalogue, open from the title's load
+  std::optional<std::string> prevMap, nextMap;
+  std::optional<std::map<int, std::string>> enemyPool;  // group number -> enemy group text
+  std::optional<int> enemyPoolLength, lastEnemyGroup;
+  std::optional<std::map<std::string, std::shared_ptr<NPC>>> npcs;
+  std::shared_ptr<Battle> currentBattle;
 };
 
+// The one record.
 WorldData& worldData();
+// Back to the empty record (tests).
+void resetWorldData();

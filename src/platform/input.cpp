@@ -158,7 +158,9 @@ void sendTouch(TouchPhase phase, double x, double y) {
     } else {
       deliver(hitTest(x, y), e);
     }
-    if (phase == TouchPhase::Ended && std::hypot(x - g_xStart, y - g_yStart) <= kTapSlop) {
+    // A release that started a scene change taps nothing in the new scene.
+    if (phase == TouchPhase::Ended && !g_swallow && !g_blocked &&
+        std::hypot(x - g_xStart, y - g_yStart) <= kTapSlop) {
       Event tap = touchEvent("tap", phase, x, y);
       tap.phase.clear();
       tap.numTaps = 1;

@@ -164,8 +164,8 @@ void onFrame(double time) {
 }
 
 void startFrameListener() {
+  // Keyed, so a listener still registered is kept and one dropped by a shutdown comes back.
   Manager& m = mgr();
-  if (m.frameToken) return;
   m.frameToken = runtimeEvents().addEventListener(
       "enterFrame",
       [](Event& e) {

@@ -1,11 +1,14 @@
 // The faction choice as a new user meets it: tabs, help text, stars and "Select Faction".
-#include <filesystem>
-#include <fstream>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "font.hpp"
+#include "main.hpp"
 #include "new_player_scene.hpp"
+#include "platform/files.hpp"
 #include "platform/database.hpp"
 #include "platform/scenes.hpp"
-#include "platform/system.hpp"
 #include "player.hpp"
 #include "support/harness.hpp"
 #include "worlddata.hpp"
@@ -14,22 +17,11 @@ namespace {
 
 namespace nps = new_player_scene;
 
-// The game's faces, as start-up maps them: "face<TAB>font file" lines.
-void useGameFonts() {
-  std::ifstream in(std::filesystem::path(harness::sourceDir()) / "assets" / "fonts" / "faces.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto tab = line.find('\t');
-    if (tab != std::string::npos) platform::registerFont(line.substr(0, tab), line.substr(tab + 1));
-  }
-  platform::setFontResolver([](std::string_view face) { return platform::fontFileFor(face); });
-}
-
 class FactionChoice : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::resetScenes();
-    useGameFonts();
+    font::registerFaces();  // the game's faces, as start-up maps them
     worldData() = WorldData{};
     worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
     ASSERT_TRUE(worldData().db);
@@ -162,6 +154,52 @@ TEST_F(FactionChoice, LooksRight) {
   pressTab(2);
   app.advance(200);
   EXPECT_TRUE(app.matchesGolden("faction_choice"));
+}
+
+// The whole road of a new user: title, "Play Now", the three tabs, "Select Faction".
+TEST(NewUser, FromTheTitleToTheStartingArmy) {
+  namespace fs = std::filesystem;
+  const fs::path docs = fs::temp_directory_path() / ("gale-newuser-" + std::to_string(::getpid()));
+  fs::remove_all(docs);
+  fs::create_directories(docs);
+  platform::setDirectory(platform::Dir::Documents, docs);
+  {
+    harness::Platform app;
+    platform::resetScenes();
+    resetWorldData();
+    player.reset();
+    game::startUp();
+    app.frames(1);
+    ASSERT_EQ(platform::currentSceneName(), "menu");
+    app.tap(240, 210);  // "Play Now"
+    app.advance(520);
+    ASSERT_EQ(platform::currentSceneName(), "new_player_scene");
+    const auto& v = nps::view();
+    struct Case {
+      double x;  // the middle of the tab
+      const char* faction;
+      int early, late;
+    } cases[] = {{80, "Human", 4, 2}, {400, "Golem", 1, 5}, {240, "Imp", 3, 3}};
+    for (const auto& c : cases) {
+      app.tap(c.x, 256);
+      EXPECT_EQ(v.helpText->text().rfind(std::string(c.faction) + "\n\n", 0), 0u) << c.faction;
+      int early = 0;
+      for (const auto& star : v.stars) early += star->x < v.lateStarX;
+      EXPECT_EQ(early, c.early) << c.faction;
+      EXPECT_EQ(6 - early, c.late) << c.faction;
+    }
+    app.tap(416, 198);  // "Select Faction"
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->getFaction(), "Imp");
+    EXPECT_EQ(player->getBattleParty().at(1)->dump(), "Archer\t20");
+    EXPECT_TRUE(player->getBattleParty().at(1)->valid());
+    EXPECT_EQ(worldData().nextMap, "humanKingdom");
+    platform::resetScenes();
+    resetWorldData();
+    player.reset();
+  }
+  platform::setDirectory(platform::Dir::Documents, {});
+  fs::remove_all(docs);
 }
 
 }  // namespace

@@ -114,6 +114,27 @@ TEST_F(ScenesFixture, RequestsDuringAFadeAreIgnoredAndTouchesReachNothing) {
   EXPECT_TRUE(gotoScene("a"));
 }
 
+TEST_F(ScenesFixture, ReleaseThatChangesSceneTapsNothingInTheNewOne) {
+  int taps = 0;
+  add("a", [](Scene& s, Event&) {
+    auto r = platform::newRect(s.view(), 100, 100, 50, 50);
+    r->addEventListener("touch", [](Event& e) {
+      if (e.phase == "ended") gotoScene("b");
+      return true;
+    });
+  });
+  add("b", [&](Scene& s, Event&) {
+    auto r = platform::newRect(s.view(), 100, 100, 50, 50);
+    r->addEventListener("tap", [&](Event&) { return ++taps, true; });
+  });
+  gotoScene("a");
+  p.tap(120, 120);
+  EXPECT_EQ(platform::currentSceneName(), "b");
+  EXPECT_EQ(taps, 0);
+  p.tap(120, 120);
+  EXPECT_EQ(taps, 1);
+}
+
 TEST_F(ScenesFixture, FadeDarkensTheHeldFrameThenUncoversTheNewScene) {
   add("red", [](Scene& s, Event&) { paint(s, platform::rgb255(200, 0, 0)); });
   add("blue", [](Scene& s, Event&) { paint(s, platform::rgb255(0, 0, 200)); });

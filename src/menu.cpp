@@ -1,0 +1,136 @@
+#include "menu.hpp"
+
+#include <memory>
+#include <string>
+
+#include "font.hpp"
+#include "main.hpp"
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+#include "platform/renderer.hpp"
+#include "platform/runtime.hpp"
+#include "platform/widgets.hpp"
+#include "worlddata.hpp"
+
+namespace menu {
+
+namespace {
+
+constexpr const char* kCatalogue = "gale.db";
+
+platform::ButtonPtr playBtn;
+platform::GroupPtr errorBox;  // shown in place of the button when the catalogue is missing
+bool ready = false;
+
+bool hasTables(platform::Database& db) {
+  int found = 0;
+  bool ok = db.query(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (?1, ?2)",
+      {"units_unit", "units_unitanimation"}, [&](const platform::DbRow&) { return ++found, true; });
+  return ok && found == 2;
+}
+
+// Copy (replacing a copy an earlier run left), open read-only, check the tables. Any failure
+// leaves worldData.db empty, so no run can start without the catalogue.
+bool openCatalogue() {
+  if (!platform::copyFile(kCatalogue, platform::Dir::Resource, kCatalogue, platform::Dir::Documents)) {
+    platform::print("ERROR: the unit catalogue could not be copied to the documents directory");
+    return false;
+  }
+  auto path = platform::pathFor(kCatalogue, platform::Dir::Documents);
+  if (!path) return false;
+  auto db = platform::Database::open(*path);
+  if (!db) {
+    platform::print("ERROR: the unit catalogue could not be opened: " + path->string());
+    return false;
+  }
+  if (!hasTables(*db)) {
+    platform::print("ERROR: the unit catalogue lacks the tables units_unit and units_unitanimation: " +
+                    path->string());
+    db->close();
+    return false;
+  }
+  worldData().db = std::move(db);
+  return true;
+}
+
+void showError(const platform::GroupPtr& view, double cx, double cy) {
+  errorBox = platform::newGroup(view);
+  auto panel = platform::newRoundedRect(errorBox, cx - 130, cy - 16, 260, 32, 8);
+  panel->fill = platform::rgbF(0, 0, 0, 0.75);
+  panel->stroke = platform::rgb255(200, 60, 40);
+  panel->strokeWidth = 1;
+  auto text = platform::newText(errorBox, "The unit catalogue is missing.", cx, cy, font::getFont(),
+                                font::getButtonFontSize());
+  text->anchorX = text->anchorY = 0.5;
+  text->x = cx;
+  text->y = cy;
+  text->fill = platform::kWhite;
+}
+
+bool onCreate(platform::Scene& scene) {
+  const game::Metrics& m = game::metrics();
+  const platform::GroupPtr& view = scene.view();
+  const double w = platform::kContentWidth, h = platform::kContentHeight;
+
+  auto background = platform::newImageRect(view, "images/Map2.sm.png", m.maximumX, m.maximumY);
+  background->x = m.originX;
+  background->y = m.originY;
+
+  auto logo = platform::newImageRect(view, "images/logo.png", 256, 64);
+  logo->x = w * 0.5 - 128;
+  logo->y = 100;
+
+  const double bx = w * 0.5 - 48, by = h - 125;
+  if (!ready) {
+    showError(view, bx + 48, by + 16);
+    return false;
+  }
+  platform::ButtonOptions o;
+  o.left = bx;
+  o.top = by;
+  o.width = 96;
+  o.height = 32;
+  o.defaultFile = o.overFile = "images/blue_button.png";
+  o.label = "Play Now";
+  o.font = font::getFont();
+  o.fontSize = font::getButtonFontSize();
+  o.labelColor = platform::rgb255(255, 255, 255);
+  o.labelOverColor = platform::rgb255(128, 128, 128);
+  o.onRelease = onPlayBtnRelease;
+  playBtn = platform::newButton(o, view);
+  return false;
+}
+
+bool onDestroy() {
+  if (playBtn) playBtn->removeSelf();
+  playBtn.reset();
+  if (errorBox) errorBox->removeSelf();
+  errorBox.reset();
+  return false;
+}
+
+}  // namespace
+
+void load(platform::Scene& scene) {
+  ready = openCatalogue();
+  platform::runtimeEvents().addEventListener("applicationExit", onSystemEvent, "menu.onSystemEvent");
+  scene.addEventListener("create", [&scene](platform::Event&) { return onCreate(scene); });
+  scene.addEventListener("destroy", [](platform::Event&) { return onDestroy(); });
+}
+
+bool onPlayBtnRelease(platform::Event&) {
+  platform::gotoScene("new_player_scene", {"fade", 500, {}});
+  return true;
+}
+
+bool onSystemEvent(platform::Event& e) {
+  if (e.name != "applicationExit") return false;
+  auto& db = worldData().db;
+  if (db && db->isOpen()) db->close();
+  return false;
+}
+
+bool catalogueReady() { return ready; }
+
+}  // namespace menu

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "font.hpp"
+#include "main.hpp"
+#include "menu.hpp"
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+#include "platform/scenes.hpp"
+#include "platform/system.hpp"
+#include "platform/widgets.hpp"
+#include "support/harness.hpp"
+#include "worlddata.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh documents folder (and, when asked, resource folder) for one test.
+struct TempRoots {
+  fs::path base;
+  explicit TempRoots(const std::string& tag) {
+    base = fs::temp_directory_path() / ("gale-title-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "documents");
+    platform::setDirectory(platform::Dir::Documents, base / "documents");
+  }
+  ~TempRoots() {
+    platform::setDirectory(platform::Dir::Documents, {});
+    platform::setDirectory(platform::Dir::Resource, {});
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+  // Resources holding only what the test puts there.
+  fs::path resources() {
+    fs::create_directories(base / "resources");
+    platform::setDirectory(platform::Dir::Resource, base / "resources");
+    return base / "resources";
+  }
+};
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+struct Game {
+  harness::Platform p;
+  TempRoots roots{testName()};
+  explicit Game(harness::Options o = {}) : p(o) {
+    platform::resetScenes();
+    resetWorldData();
+  }
+  ~Game() {
+    platform::resetScenes();
+    resetWorldData();
+  }
+  platform::GroupPtr titleView() { return platform::getScene("menu")->view(); }
+};
+
+struct Title : ::testing::Test {
+  Game g;
+};
+
+TEST(StartUp, MetricsFromTheScreenOrigin) {
+  struct Case {
+    double ox, oy;
+    int pw, ph;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 0, 960, 640, "0 0 480 320 480 320 0 0"},
+      {0, -20, 480, 360, "0 -20 480 340 480 360 0 40"},
+      {-16, 0, 512, 320, "-16 0 496 320 512 320 32 0"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(game::metricsLine(game::computeMetrics(480, 320, c.ox, c.oy, c.pw, c.ph)), c.line) << c.line;
+}
+
+TEST(StartUp, FaceByPlatformName) {
+  EXPECT_EQ(font::getFontFor("Win"), "Bavaria Regular");
+  EXPECT_EQ(font::getFontFor("Android"), "BavariaRegular");
+  EXPECT_EQ(font::getFontFor("Linux"), "BavariaRegular");
+  EXPECT_EQ(font::getFont(), font::getFontFor(platform::platformName()));
+}
+
+TEST(StartUp, WorldDataStartsEmpty) {
+  resetWorldData();
+  const WorldData& w = worldData();
+  EXPECT_FALSE(w.db);
+  EXPECT_FALSE(w.prevMap);
+  EXPECT_FALSE(w.nextMap);
+  EXPECT_FALSE(w.enemyPool);
+  EXPECT_FALSE(w.enemyPoolLength);
+  EXPECT_FALSE(w.lastEnemyGroup);
+  EXPECT_FALSE(w.npcs);
+  EXPECT_FALSE(w.currentBattle);
+}
+
+TEST(StartUp, PrintsMetricsAndFontsThenOpensTheTitle) {
+  Game g;
+  game::startUp();
+  const auto& lines = g.p.console();
+  auto at = [&](std::string_view text) {
+    auto it = std::find(lines.begin(), lines.end(), text);
+    return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
+  };
+  const auto fonts = platform::installedFontNames();
+  const int metricsAt = at("0 0 480 320 480 320 0 0");
+  const int countAt = at("\rFont count = " + platform::fmtNum(static_cast<double>(fonts.size())));
+  ASSERT_GE(metricsAt, 0);
+  EXPECT_GT(countAt, metricsAt);
+  // Both game faces hold "ba"; every name that does follows the count, in list order.
+  std::vector<std::string> shown;
+  for (int i = countAt + 1; i < static_cast<int>(lines.size()); ++i)
+    if (lines[i].rfind("fontname = ", 0) == 0) shown.push_back(lines[i].substr(11));
+  std::vector<std::string> want;
+  for (const auto& f : fonts) {
+    std::string l = f;
+    for (auto& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (l.find("ba") != std::string::npos) want.push_back(f);
+  }
+  EXPECT_EQ(shown, want);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "BavariaRegular"), shown.end());
+  EXPECT_EQ(platform::currentSceneName(), "menu");
+  EXPECT_TRUE(platform::purgeOnSceneChange());
+  EXPECT_FALSE(platform::sceneTransitionRunning());  // no effect
+  // Texts reach the game's face, not the platform's default.
+  EXPECT_NE(platform::fontFileFor("BavariaRegular"), platform::systemFontFile());
+}
+
+TEST(StartUp, TallerWindowGivesANegativeOrigin) {
+  Game g({960, 720});
+  game::startUp();
+  EXPECT_TRUE(g.p.printed("0 -20 480 340 480 360 0 80"));
+  EXPECT_EQ(game::metrics().maximumY, 360);
+  auto bg = g.titleView()->child(0);
+  EXPECT_EQ(bg->y, -20);
+  EXPECT_EQ(bg->height(), 360);
+}
+
+TEST(StartUp, EveryGameSceneNameIsKnown) {
+  const std::vector<std::string_view> want = {"menu",      "new_player_scene", "world",         "battleScene",
+                                              "defeat",    "menuScene",        "splitUnitScene", "unitInfoScene",
+                                              "unitShopScene", "victory"};
+  auto names = game::sceneNames();
+  std::sort(names.begin(), names.end());
+  auto sorted = want;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(names, sorted);
+}
+
+TEST_F(Title, GeometryOfTheContentArea) {
+  game::startUp();
+  auto view = g.titleView();
+  ASSERT_EQ(view->numChildren(), 3);
+  struct Want {
+    double x, y, w, h;
+  };
+  const Want want[] = {{0, 0, 480, 320}, {112, 100, 256, 64}, {192, 195, 96, 32}};
+  for (int i = 0; i < 3; ++i) {
+    auto b = view->child(i)->contentBounds();
+    EXPECT_DOUBLE_EQ(b.xMin, want[i].x) << i;
+    EXPECT_DOUBLE_EQ(b.yMin, want[i].y) << i;
+    EXPECT_DOUBLE_EQ(b.width(), want[i].w) << i;
+    EXPECT_DOUBLE_EQ(b.height(), want[i].h) << i;
+  }
+  auto label = harness::findText("Play Now");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->face(), font::getFont());
+  EXPECT_EQ(label->fontSize(), 12);
+  EXPECT_EQ(label->fill, platform::kWhite);
+  g.p.began(240, 210);
+  EXPECT_EQ(label->fill, platform::rgb255(128, 128, 128));
+}
+
+TEST_F(Title, CatalogueCopyIsOpenReadOnly) {
+  game::startUp();
+  ASSERT_TRUE(menu::catalogueReady());
+  auto& db = worldData().db;
+  ASSERT_TRUE(db);
+  EXPECT_TRUE(db->isOpen());
+  EXPECT_TRUE(fs::exists(g.roots.base / "documents" / "gale.db"));
+  int kinds = 0;
+  EXPECT_TRUE(db->query("SELECT name FROM units_unit WHERE name = ?1", {"Valkyrie"},
+                        [&](const platform::DbRow&) { return ++kinds, true; }));
+  EXPECT_EQ(kinds, 1);
+  g.p.clearConsole();
+  EXPECT_FALSE(db->query("DELETE FROM units_unit", {}, [](const platform::DbRow&) { return true; }));
+  EXPECT_TRUE(g.p.printed("ERROR: "));
+}
+
+TEST_F(Title, ExitEventClosesTheCatalogueOnce) {
+  game::startUp();
+  auto db = worldData().db;
+  ASSERT_TRUE(db && db->isOpen());
+  int exits = 0;
+  platform::runtimeEvents().addEventListener("applicationExit", [&](platform::Event&) { return ++exits, false; });
+  platform::requestQuit();
+  platform::requestQuit();
+  EXPECT_EQ(exits, 1);
+  EXPECT_FALSE(db->isOpen());
+  EXPECT_EQ(worldData().db, db);  // kept, never replaced
+  // A later visit of the title loads nothing again: the handle stays closed.
+  platform::gotoScene("menu");
+  EXPECT_FALSE(worldData().db->isOpen());
+  platform::Event e("applicationExit");
+  EXPECT_FALSE(menu::onSystemEvent(e));
+}
+
+TEST_F(Title, StaleCopyFromAnEarlierRunIsReplaced) {
+  writeFile(g.roots.base / "documents" / "gale.db", "left over by an older build");
+  game::startUp();
+  EXPECT_TRUE(menu::catalogueReady());
+  ASSERT_TRUE(worldData().db);
+  EXPECT_TRUE(worldData().db->isOpen());
+}
+
+TEST_F(Title, PlayNowFadesToTheFactionChoice) {
+  game::startUp();
+  auto view = g.titleView();
+  g.p.tap(240, 210);
+  EXPECT_TRUE(platform::sceneTransitionRunning());
+  EXPECT_TRUE(view->removed());
+  EXPECT_FALSE(harness::findText("Play Now") && harness::findText("Play Now")->isOnStage());
+  g.p.advance(500);
+  EXPECT_EQ(platform::currentSceneName(), "new_player_scene");
+  EXPECT_TRUE(harness::findText("Select Faction"));
+}
+
+TEST_F(Title, UnbuiltSceneIsReportedAndTheSceneStays) {
+  game::startUp();
+  g.p.tap(240, 210);
+  g.p.advance(520);
+  g.p.tap(240, 256);  // the "Imps" tab
+  g.p.clearConsole();
+  g.p.tap(416, 198);  // "Select Faction"
+  EXPECT_TRUE(g.p.printed("ERROR: gotoScene: no scene named \"world\""));
+  EXPECT_EQ(platform::currentSceneName(), "new_player_scene");
+}
+
+TEST_F(Title, GoldenScreenshot) {
+  game::startUp();
+  g.p.frames(1);
+  EXPECT_TRUE(g.p.matchesGolden("title"));
+}
+
+// A catalogue that cannot be copied, opened or read stops the run at the title.
+TEST(TitleFailure, NoRunStartsWithoutTheCatalogue) {
+  struct Case {
+    const char* what;
+    const char* bytes;  // nullptr: no gale.db in the resources
+    const char* line;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "ERROR: the unit catalogue could not be copied"},
+      {"garbage", "this is not a database", "ERROR: the unit catalogue could not be opened"},
+      {"no tables", "", "ERROR: the unit catalogue lacks the tables"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    fs::path res = g.roots.resources();
+    fs::copy(fs::path(harness::buildDir()) / "assets" / "fonts", res / "fonts", fs::copy_options::recursive);
+    if (c.bytes) writeFile(res / "gale.db", c.bytes);
+    game::startUp();
+    EXPECT_TRUE(g.p.printed(c.line));
+    EXPECT_FALSE(menu::catalogueReady());
+    EXPECT_FALSE(worldData().db);
+    EXPECT_FALSE(harness::findText("Play Now"));
+    auto msg = harness::findText("The unit catalogue is missing.");
+    ASSERT_TRUE(msg);
+    EXPECT_TRUE(msg->isOnStage());
+    g.p.tap(240, 210);
+    EXPECT_EQ(platform::currentSceneName(), "menu");
+    EXPECT_FALSE(platform::sceneTransitionRunning());
+  }
+}
+
+}  // namespace
