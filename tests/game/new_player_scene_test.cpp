@@ -77,6 +77,8 @@ TEST_F(FactionChoice, StartsWithNothingChosenAndTheButtonOutOfReach) {
   EXPECT_EQ(v.stars[3]->x, v.lateStarX);
   EXPECT_EQ(v.stars[5]->y, 50);
   EXPECT_EQ(v.stars[5]->width(), 16);
+  app.tap(416, 198);  // where the button goes once a tab is pressed
+  EXPECT_FALSE(player);
 }
 
 TEST_F(FactionChoice, TabsSwitchTheHelpTextAndTheStars) {

@@ -463,4 +463,20 @@ TEST_F(StackTest, TargetHighlights) {
   EXPECT_NE(u->targetHighlights(), old);
 }
 
+TEST_F(StackTest, NothingResetsBetweenBattles) {
+  UnitPtr u = onStage(Unit::create("Archer", 5), 200, 100);
+  u->battleStart(false);
+  u->setBattleTenths(800);
+  u->update();
+  const std::int64_t charge = u->battleTenths();
+  u->takeDamage(13);  // 3 after the defence
+  u->battleEnd();
+  u->battleStart(false);  // the next battle
+  EXPECT_TRUE(u->actionReady());
+  EXPECT_EQ(u->getCurHP(), 5);
+  u->update();
+  EXPECT_EQ(u->timebar()->barWidth(), 0);  // stays empty until the first attack
+  EXPECT_EQ(u->battleTenths(), charge);
+}
+
 }  // namespace
