@@ -28,7 +28,7 @@ const std::array<Faction, 3> kFactions = {{
      "Golems are weak early on, but they gain immense strength later on", "CogGolem", 1, 5},
 }};
 
-View g_view;
+View& g_view = *new View();  // never destroyed: it may hold display objects at exit
 
 struct Metrics {
   double originX, originY, screenWidth, screenHeight, maximumX, maximumY, contentWidth;

@@ -5,7 +5,9 @@
 
 #include "platform/console.hpp"
 
-std::shared_ptr<Player> player;
+// Never destroyed: the record's stacks hold textures, which must not outlive the platform's own
+// static tables at exit.
+std::shared_ptr<Player>& player = *new std::shared_ptr<Player>();
 
 namespace {
 std::int64_t addSat(std::int64_t a, std::int64_t b) {

@@ -78,4 +78,4 @@ class Player {
 };
 
 // The player of the run, made by the faction choice.
-extern std::shared_ptr<Player> player;
+extern std::shared_ptr<Player>& player;

@@ -130,6 +130,7 @@ class Unit : public platform::Group {
   bool hasStatus(std::string_view status) const;
   std::string dump() const;
   bool checkCollision(double sx, double sy) const;
+  bool checkCollision(const platform::Event& selector) const { return checkCollision(selector.x, selector.y); }
   void playAnimation(double px, double py, std::string_view sequence);
 
   void menuDisplay();
