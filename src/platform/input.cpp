@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/renderer.hpp"
 #include "platform/time.hpp"
 
 namespace platform {
@@ -106,6 +107,18 @@ std::vector<DisplayObjectPtr> hitTest(double x, double y) {
   collect(stage(), x, y, true, out);
   if (!out.empty() && out.back() == stage()) out.pop_back();  // the stage itself is never a target
   return out;
+}
+
+RectPtr newTouchBlocker(const GroupPtr& parent) {
+  const ScreenMetrics& m = screenMetrics();
+  auto r = newRect(parent, m.originX, m.originY, m.viewableWidth, m.viewableHeight);
+  r->anchorX = r->anchorY = 0;
+  r->visible = false;
+  r->hitTestable = true;
+  r->name = "touchBlocker";
+  r->addEventListener("touch", [](Event&) { return true; });
+  r->addEventListener("tap", [](Event&) { return true; });
+  return r;
 }
 
 void setInputBlocked(bool blocked) {

@@ -28,6 +28,10 @@ bool touchActive();
 // Objects whose box holds the content point, top-most first (visible or hit-testable ones).
 std::vector<DisplayObjectPtr> hitTest(double x, double y);
 
+// An invisible, hit-testable rectangle over the whole window that takes every touch and tap
+// (modal overlays put one on top of the stage before they build their own view).
+RectPtr newTouchBlocker(const GroupPtr& parent = nullptr);
+
 // Largest distance in content units between began and ended for a tap.
 inline constexpr double kTapSlop = 10;
 
