@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "platform/sheet.hpp"
@@ -225,4 +228,19 @@ TEST(Runtime, WindowedFramesAndOneApplicationExit) {
   EXPECT_TRUE(saveScreenshot(shot));
   shutdown();
   setConsoleSink(nullptr);
+}
+
+TEST_F(Render, BadNumbersDrawNothingAndDoNoHarm) {
+  auto r = newRect(nullptr, 10, 10, 20, 20);
+  r->x = std::nan("");
+  auto huge = newRect(nullptr, 0, 0, 10, 10);
+  huge->xScale = 1e30;
+  auto poly = newPolygon(nullptr, 0, 0, {{0, 0}, {10, 0}, {0, 10}});
+  poly->rotation = std::numeric_limits<double>::infinity();
+  auto t = newText(nullptr, "x", 0, 0, "x", std::nan(""));
+  EXPECT_GT(t->height(), 0);  // a bad size falls back to the default
+  auto c = newCircle(nullptr, 100, 100, -4);
+  EXPECT_EQ(c->width(), 0);
+  p.frames(2);
+  EXPECT_EQ(p.pixel(20, 20), (Pixel{0, 0, 0, 255}));
 }
