@@ -15,6 +15,7 @@ bool g_active = false;
 bool g_swallow = false;  // the touch under way reaches nothing
 int g_touchId = 0;
 double g_xStart = 0, g_yStart = 0;
+double g_lastX = 0, g_lastY = 0;
 
 bool hits(const DisplayObject& o, double cx, double cy) {
   Bounds b = o.localBounds();
@@ -137,6 +138,10 @@ void setInputBlocked(bool blocked) {
 bool inputBlocked() { return g_blocked; }
 bool touchActive() { return g_active; }
 
+void cancelTouch() {
+  if (g_active) sendTouch(TouchPhase::Cancelled, g_lastX, g_lastY);
+}
+
 void resetInput() {
   clearFocus();
   g_active = false;
@@ -157,6 +162,8 @@ void sendTouch(TouchPhase phase, double x, double y) {
   } else if (!g_active) {
     return;
   }
+  g_lastX = x;
+  g_lastY = y;
   const bool last = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
   if (!g_swallow && !g_blocked) {
     Event e = touchEvent("touch", phase, x, y);

@@ -24,6 +24,8 @@ bool inputBlocked();
 // directly). A began while another touch is down is ignored.
 void sendTouch(TouchPhase phase, double x, double y);
 bool touchActive();
+// Ends the touch under way with "cancelled" at its last point (the window lost the focus).
+void cancelTouch();
 
 // Objects whose box holds the content point, top-most first (visible or hit-testable ones).
 std::vector<DisplayObjectPtr> hitTest(double x, double y);

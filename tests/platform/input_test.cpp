@@ -179,3 +179,17 @@ TEST_F(Input, TouchBlockerCoversEverythingBelowIt) {
   p.tap(300, 200);
   EXPECT_EQ(rec.log.back(), "below:ended");
 }
+
+TEST_F(Input, CancelEndsTheTouchAtItsLastPoint) {
+  auto a = newRect(nullptr, 0, 0, 50, 50);
+  a->addEventListener("touch", [&](Event& e) {
+    rec.log.push_back("a:" + e.phase + "@" + std::to_string(int(e.x)));
+    return true;
+  });
+  p.began(10, 10);
+  p.moved(30, 10);
+  cancelTouch();
+  EXPECT_FALSE(touchActive());
+  cancelTouch();  // nothing under way: nothing
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"a:began@10", "a:moved@30", "a:cancelled@30"}));
+}
