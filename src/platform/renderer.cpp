@@ -160,14 +160,13 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
   if (alpha <= 0) return;
   const Affine m = parent * o.localTransform();
   ++g_stats.objects;
-  if (o.kind() == Kind::Group) {
-    for (const auto& c : static_cast<const Group&>(o).children()) drawObject(*c, m, alpha);
-    return;
-  }
-  const double w = o.width(), h = o.height();
+  const bool box = o.kind() != Kind::Group;  // a group's size walks its children: not needed here
+  const double w = box ? o.width() : 0, h = box ? o.height() : 0;
   const double x0 = -o.anchorX * w, y0 = -o.anchorY * h;
   switch (o.kind()) {
-    case Kind::Group: return;
+    case Kind::Group:
+      for (const auto& c : static_cast<const Group&>(o).children()) drawObject(*c, m, alpha);
+      return;
     case Kind::Image: {
       auto& img = static_cast<const Image&>(o);
       texturedBox(m, img.texture().get(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));

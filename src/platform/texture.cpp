@@ -13,10 +13,9 @@ namespace {
 SDL_Renderer* g_renderer = nullptr;
 std::uint64_t g_generation = 1;
 std::uint64_t g_textureBytes = 0;
-// Never destroyed: textures held by other statics may go after these would.
 std::unordered_set<Texture*>& live() {
-  static auto* s = new std::unordered_set<Texture*>;
-  return *s;
+  static auto* s = new std::unordered_set<Texture*>;  // never destroyed: textures held by
+  return *s;                                          // other statics may go after it
 }
 std::unordered_map<std::string, std::shared_ptr<Texture>>& cache() {
   static auto* c = new std::unordered_map<std::string, std::shared_ptr<Texture>>;
