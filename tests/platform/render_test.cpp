@@ -132,9 +132,9 @@ TEST_F(Render, CapturedFrameIsAStillPictureOfTheScreen) {
   EXPECT_EQ(p.pixel(100, 100), (Pixel{5, 100, 142, 255}));
 }
 
+namespace {
 // Every display kind: tinted, rotated, flipped and half transparent.
-TEST(Golden, SceneOfEveryKind) {
-  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform")}};
+void buildScene() {
   setBackground(rgb255(24, 28, 40));
   auto bg = newRect(nullptr, 0, 0, 480, 40);
   bg->fill = rgb255(0, 114, 188);
@@ -157,6 +157,7 @@ TEST(Golden, SceneOfEveryKind) {
   sprite->x = 300, sprite->y = 80, sprite->xScale = sprite->yScale = 2;
   sprite->rotation = -20;
   sprite->play();
+  (void)sprite;
 
   auto rect = newRect(nullptr, 10, 110, 60, 40);
   rect->fill = rgbF(0.9, 0.2, 0.2, 0.5);
@@ -197,9 +198,26 @@ TEST(Golden, SceneOfEveryKind) {
   turned->rotation = 30;
   turned->fill = rgbF(1, 0.3, 0.3, 0.5);
 
+}
+}  // namespace
+
+TEST(Golden, SceneOfEveryKind) {
+  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform")}};
+  buildScene();
   p.advance(100);  // the sprite shows its second frame
-  EXPECT_EQ(sprite->sheetFrame(), 6);
+  EXPECT_EQ(harness::findKind(Kind::Sprite).size(), 1u);
+  EXPECT_EQ(std::static_pointer_cast<Sprite>(harness::findKind(Kind::Sprite)[0])->sheetFrame(), 6);
   EXPECT_TRUE(p.matchesGolden("platform_scene"));
+}
+
+// The same scene in a taller window: scaled by 2, letterboxed, texts rendered at the window's scale.
+TEST(Golden, SceneScaledAndLetterboxed) {
+  harness::Platform p{{.width = 960, .height = 720, .resourceDir = harness::fixtureDir("platform")}};
+  buildScene();
+  auto band = newRect(nullptr, 0, screenMetrics().originY, 480, 20);  // the strip above the content
+  band->fill = rgbF(0.3, 0.3, 0.3);
+  p.advance(100);
+  EXPECT_TRUE(p.matchesGolden("platform_scene_960x720"));
 }
 
 TEST(Runtime, WindowedFramesAndOneApplicationExit) {
