@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
+#include "platform/runtime.hpp"
+#include "platform/time.hpp"
 
 namespace platform {
 namespace {
@@ -385,6 +389,57 @@ void Body::remove() {
   }
 }
 
+// --- Display objects ------------------------------------------------------------------------
+
+namespace {
+class DisplayTarget : public BodyTarget {
+ public:
+  explicit DisplayTarget(const DisplayObjectPtr& o) : object_(o), key_(o.get()) {}
+  bool alive() const override {
+    auto o = object_.lock();
+    return o && !o->removed();
+  }
+  Pose pose() const override {
+    auto o = object_.lock();
+    return o ? Pose{o->x, o->y, o->rotation} : Pose{};
+  }
+  void setPose(const Pose& p) override {
+    if (auto o = object_.lock()) {
+      o->x = p.x;
+      o->y = p.y;
+      o->rotation = p.rotation;
+    }
+  }
+  LocalBox box() const override {
+    auto o = object_.lock();
+    if (!o) return {};
+    Bounds b = o->localBounds();
+    if (b.empty) return {};
+    double x1 = b.xMin * o->xScale, x2 = b.xMax * o->xScale;
+    double y1 = b.yMin * o->yScale, y2 = b.yMax * o->yScale;
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  }
+  const void* key() const override { return key_; }
+
+ private:
+  std::weak_ptr<DisplayObject> object_;
+  const void* key_;
+};
+}  // namespace
+
+std::shared_ptr<BodyTarget> displayTarget(const DisplayObjectPtr& object) {
+  if (!object) return nullptr;
+  return std::make_shared<DisplayTarget>(object);
+}
+
+BodyPtr PhysicsWorld::addBody(const DisplayObjectPtr& object, const BodyDef& def) {
+  if (!object) {
+    warn("a body needs an object to move");
+    return nullptr;
+  }
+  return addBody(displayTarget(object), def);
+}
+
 // --- World ----------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(double pixelsPerMetre)
@@ -394,6 +449,8 @@ PhysicsWorld::PhysicsWorld(double pixelsPerMetre)
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  // The runtime may outlive or predecease this world; its listener only checks the flag.
+  *exists_ = false;
   for (auto& b : bodies_) {
     b->body_ = nullptr;
     b->world_ = nullptr;
@@ -425,8 +482,9 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
     return nullptr;
   }
   if (auto old = byKey_.find(target->key()); old != byKey_.end()) {
-    warn("the object already has a body; it is replaced");
-    old->second->remove();
+    Body* previous = old->second;
+    if (previous->target_ && previous->target_->alive()) warn("the object already has a body; it is replaced");
+    previous->remove();
   }
   Pose start = target->pose();
   if (!validPose(start, ppm_)) {
@@ -576,6 +634,24 @@ void PhysicsWorld::step(double dt) {
   sweep();
   stepping_ = false;
 }
+
+void PhysicsWorld::start() {
+  running_ = true;
+  // Keyed, so a second start keeps one listener; a runtime restart drops it and start adds it again.
+  char key[48];
+  std::snprintf(key, sizeof key, "physics %p", static_cast<void*>(this));
+  std::weak_ptr<bool> exists = exists_;
+  runtimeEvents().addEventListener(
+      "enterFrame",
+      [this, exists](Event&) {
+        auto e = exists.lock();
+        if (e && *e && running_) step(1.0 / kFrameRate);
+        return false;
+      },
+      key);
+}
+
+void PhysicsWorld::stop() { running_ = false; }
 
 void PhysicsWorld::clear() {
   for (auto& b : bodies_) {
