@@ -18,6 +18,9 @@ namespace {
 constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
 // Box2D works in floats; positions beyond this many metres lose all precision.
 constexpr double kMaxMetres = 1e7;
+// Shape points are local to their body; this bound keeps a float's step well below the weld
+// distance, so the checks here and Box2D's own arithmetic agree.
+constexpr double kMaxShapeMetres = 4096;
 // More points than this are refused rather than split (splitting grows with the square).
 constexpr size_t kMaxPolygonPoints = 1000;
 
@@ -47,7 +50,7 @@ struct Tolerance {
   double weld, flat, minArea;
   explicit Tolerance(double unitsPerMetre)
       : weld(b2_linearSlop * unitsPerMetre),
-        flat(0.25 * b2_linearSlop * unitsPerMetre),
+        flat(0.02 * b2_linearSlop * unitsPerMetre),
         minArea(b2_linearSlop * b2_linearSlop * unitsPerMetre * unitsPerMetre) {}
 };
 
@@ -222,8 +225,9 @@ T filterField(const std::optional<double>& v, const char* name, double lo, doubl
   return static_cast<T>(*v);
 }
 
-double setting(double v, double lo, double fallback, const char* name) {
-  if (std::isfinite(v) && v >= lo) return v;
+// Settings go to Box2D as floats: bounded so none becomes infinite there.
+double setting(double v, double lo, double fallback, const char* name, double hi = 1e9) {
+  if (std::isfinite(v) && v >= lo && v <= hi) return v;
   warn(std::string(name) + " " + fmtNum(v) + " is not usable, " + fmtNum(fallback) + " used");
   return fallback;
 }
@@ -265,8 +269,8 @@ std::vector<ConvexPart> convexParts(const std::vector<double>& flat, double unit
   std::vector<V> p;
   p.reserve(flat.size() / 2);
   for (size_t i = 0; i + 1 < flat.size(); i += 2) {
-    if (!finite(flat[i]) || !finite(flat[i + 1]) || std::fabs(flat[i] / unitsPerMetre) > kMaxMetres ||
-        std::fabs(flat[i + 1] / unitsPerMetre) > kMaxMetres)
+    if (!finite(flat[i]) || !finite(flat[i + 1]) || std::fabs(flat[i] / unitsPerMetre) > kMaxShapeMetres ||
+        std::fabs(flat[i + 1] / unitsPerMetre) > kMaxShapeMetres)
       return fail("a coordinate is not a usable number");
     // Rounded as Box2D will store them, so every test below sees Box2D's values.
     p.push_back({static_cast<float>(flat[i] / unitsPerMetre) * unitsPerMetre,
@@ -501,7 +505,7 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
   bd.bullet = def.bullet;
   bd.linearDamping = static_cast<float>(setting(def.linearDamping, 0, 0, "linear damping"));
   bd.angularDamping = static_cast<float>(setting(def.angularDamping, 0, 0, "angular damping"));
-  bd.gravityScale = std::isfinite(def.gravityScale) ? static_cast<float>(def.gravityScale) : 1.0f;
+  bd.gravityScale = static_cast<float>(setting(def.gravityScale, -1e6, 1, "gravity scale", 1e6));
 
   auto body = std::make_shared<Body>();
   body->world_ = this;
@@ -526,7 +530,7 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
     }
     if (part.radius) {
       double r = *part.radius / ppm_;
-      if (!std::isfinite(r) || r < b2_linearSlop || r > kMaxMetres) {
+      if (!std::isfinite(r) || r < b2_linearSlop || r > kMaxShapeMetres) {
         warn(which + "radius " + fmtNum(*part.radius) + " is not usable, part skipped");
         continue;
       }

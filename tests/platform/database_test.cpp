@@ -88,7 +88,7 @@ TEST_F(DatabaseTest, ParametersAreBoundNotSpliced) {
   EXPECT_TRUE(db->query("SELECT name FROM units WHERE name = ?", {"Archer's Guild"}, collect));
   EXPECT_TRUE(db->query("SELECT name FROM units WHERE name = ?1", {"x' OR '1'='1"}, collect));
   EXPECT_TRUE(db->query("SELECT name FROM units WHERE unit_id = ?1 AND hp > ?2", {3, 10.5}, collect));
-  EXPECT_TRUE(db->queryNamed("SELECT name FROM units WHERE unit_id = :id", {{":id", 1}}, collect));
+  EXPECT_TRUE(db->queryNamed("SELECT name FROM units WHERE unit_id = :id", {{":id", 1LL}}, collect));
   EXPECT_TRUE(db->query("SELECT name FROM units WHERE dmg_spritesheet IS ?", {nullptr}, collect));
   EXPECT_EQ(names, (std::vector<std::string>{"Archer's Guild", "Mage", "Knight", "Knight"}));
 

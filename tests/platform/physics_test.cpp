@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,30 @@ TEST_F(PhysicsTest, PolygonsSplitIntoValidConvexParts) {
   }
   EXPECT_EQ(platform::convexParts({0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20}, 30).size(), 2u);
   EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(PhysicsTest, RandomSimpleOutlinesSplitWithoutLoss) {
+  // Star-shaped outlines (simple by construction) with 9 to 60 points, both windings.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> radius(5, 120);
+  for (int round = 0; round < 200; ++round) {
+    int n = 9 + round % 52;
+    std::vector<double> flat;
+    for (int i = 0; i < n; ++i) {
+      double a = (round % 2 ? -1 : 1) * 2 * 3.14159265358979 * i / n, r = radius(rng);
+      flat.push_back(std::round(r * std::cos(a) * 4) / 4);  // quarter pixels make straight runs
+      flat.push_back(std::round(r * std::sin(a) * 4) / 4);
+    }
+    std::string why;
+    auto parts = platform::convexParts(flat, 30, &why);
+    ASSERT_FALSE(parts.empty()) << round << ": " << why;
+    double sum = 0;
+    for (const auto& p : parts) {
+      ASSERT_LE(p.size(), 8u);
+      sum += area(p);
+    }
+    EXPECT_NEAR(sum, area(flat), 1e-4 * area(flat)) << round;
+  }
 }
 
 TEST_F(PhysicsTest, BodiesOfDeadOrRemovedObjectsGoSafely) {
