@@ -51,9 +51,15 @@ class DatabaseTest : public ::testing::Test {
 TEST_F(DatabaseTest, MissingFileIsAnErrorAndCreatesNothing) {
   EXPECT_EQ(Database::open(dir / "nothere.db"), nullptr);
   EXPECT_FALSE(fs::exists(dir / "nothere.db"));
+  // A URI asking for an empty database in memory is still only a file name.
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  EXPECT_EQ(Database::open("file:made.db?mode=memory"), nullptr);
+  fs::current_path(cwd);
+  EXPECT_FALSE(fs::exists(dir / "made.db"));
   std::ofstream(dir / "text.db") << "this is no database, just some text that is long enough......";
   EXPECT_EQ(Database::open(dir / "text.db"), nullptr);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   for (const auto& l : lines) EXPECT_EQ(l.rfind("ERROR: ", 0), 0u) << l;
 }
 
