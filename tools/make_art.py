@@ -43,6 +43,7 @@ C = {
     "green": (86, 172, 66),
     "green2": (48, 116, 54),
     "green3": (30, 76, 46),
+    "meadow": (70, 148, 62),
     "lime": (150, 214, 92),
     "blue": (64, 116, 204),
     "blue2": (40, 66, 140),
@@ -1475,7 +1476,7 @@ def shore(side):
 def make_basic_tileset(root):
     tiles = [None] * 64
     tiles[0] = grass(1)[0]
-    tiles[1] = grass(2, "green2", "green", "green3", 8)[0]
+    tiles[1] = grass(2, "meadow", "green", "green2", 8)[0]
     fl, fd = grass(3)
     rng = random.Random(30)
     for _ in range(7):
