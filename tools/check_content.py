@@ -297,14 +297,25 @@ class Checker:
                     full = os.path.normpath(os.path.join(os.path.dirname(path), image))
                     if not os.path.isfile(full):
                         self.problem("map %s: tileset image %s not found" % (rel, image))
-            for group in self.enemy_groups(data):
-                for kind, _ in ENEMY_TOKEN.findall(group):
-                    if kind not in kinds:
-                        self.problem("map %s: enemy group \"%s\" names %s, which the catalogue lacks"
-                                     % (rel, group, kind))
+            for kind_of_object, props in self.objects(data):
+                if kind_of_object == "monsterList":
+                    for group in props.values():
+                        if not isinstance(group, str):
+                            continue
+                        for kind, _ in ENEMY_TOKEN.findall(group):
+                            if kind not in kinds:
+                                self.problem("map %s: enemy group \"%s\" names %s, which the catalogue lacks"
+                                             % (rel, group, kind))
+                sheet = props.get("spriteSheet")
+                if sheet is not None:
+                    if not isinstance(sheet, str) or not safe_relative(sheet):
+                        self.problem("map %s: unsafe spriteSheet %r" % (rel, sheet))
+                    elif not os.path.isfile(os.path.join(self.content, sheet)):
+                        self.problem("map %s: spriteSheet %s not found" % (rel, sheet))
 
     @staticmethod
-    def enemy_groups(data):
+    def objects(data):
+        """(type, properties) of every map object, in layer order, group layers included."""
         layers = list(data.get("layers", [])) if isinstance(data, dict) else []
         while layers:
             layer = layers.pop(0)
@@ -312,14 +323,14 @@ class Checker:
                 continue
             layers.extend(layer.get("layers", []) or [])
             for obj in layer.get("objects", []) or []:
-                if not isinstance(obj, dict) or (obj.get("type") or obj.get("class")) != "monsterList":
+                if not isinstance(obj, dict):
                     continue
                 props = obj.get("properties", {})
                 if isinstance(props, list):  # the form current Tiled writes
                     props = {p.get("name"): p.get("value") for p in props if isinstance(p, dict)}
-                for value in props.values() if isinstance(props, dict) else []:
-                    if isinstance(value, str):
-                        yield value
+                if not isinstance(props, dict):
+                    props = {}
+                yield obj.get("type") or obj.get("class"), props
 
 
 def check_content(content, catalogue=None):
@@ -344,6 +355,8 @@ BREAKS = [
     ("a kind without its wait", "kind Troll: no own sequence \"wait\""),
     ("a damage sheet without its attack", "kind Valkyrie: no damage-effect sequence \"attack\""),
     ("a map naming an unknown kind", "names Dragon, which the catalogue lacks"),
+    ("a map naming a missing NPC sheet", "spriteSheet images/ghost.png not found"),
+    ("a map naming an NPC sheet outside the content", "unsafe spriteSheet '../secret.png'"),
     ("a light menu background", "images/menu_background.png is too light"),
 ]
 
@@ -371,7 +384,10 @@ DELETE FROM units_unitanimation
     os.makedirs(os.path.join(root, "maps"), exist_ok=True)
     with open(os.path.join(root, "maps", "broken.json"), "w", encoding="utf-8") as f:
         json.dump({"layers": [{"type": "objectgroup", "objects": [
-            {"type": "monsterList", "properties": {"1": "Goblin:2, Dragon:1"}}]}]}, f)
+            {"type": "monsterList", "properties": {"1": "Goblin:2, Dragon:1"}},
+            {"type": "npc", "properties": [{"name": "spriteSheet", "type": "string",
+                                            "value": "images/ghost.png"}]},
+            {"type": "npc", "properties": {"spriteSheet": "../secret.png"}}]}]}, f)
 
 
 def self_test(content):
