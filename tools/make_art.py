@@ -1152,14 +1152,24 @@ def make_battle_strip(root):
 
 def make_logo(root):
     img = canvas(256, 64)
-    d = ImageDraw.Draw(img)
-    # wind streaks behind the letters
-    for j, (y, x0, x1) in enumerate(((18, 4, 58), (44, 198, 252), (52, 14, 52), (12, 200, 240))):
-        d.line((x0, y, x1, y), fill=col("cyan" if j % 2 == 0 else "white"), width=2)
+    # a sword lies behind the letters, point to the right
+    sword = canvas(256, 64)
+    d = ImageDraw.Draw(sword)
+    d.polygon([(42, 30), (236, 30), (250, 33), (236, 37), (42, 37)], fill=col("grey1"))
+    d.line((44, 33, 238, 33), fill=col("white"))
+    d.line((44, 36, 236, 36), fill=col("grey2"))
+    d.rectangle((36, 20, 41, 47), fill=col("gold"))
+    d.rectangle((39, 20, 41, 47), fill=col("gold2"))
+    d.rectangle((18, 30, 35, 37), fill=col("brown"))
+    for x in range(20, 35, 4):
+        d.line((x, 30, x + 2, 37), fill=col("brown2"))
+    disc(d, 14, 33.5, 4, col("gold"))
+    d.point((13, 32), fill=col("yellow"))
+    img.alpha_composite(outlined(sword))
     text = "GALE"
     scale = 7
     w = pixel_text_width(text, scale, 1)
-    x = 128 - w // 2
+    x = 128 - w // 2 + 6
     y = 32 - 49 // 2
     shadow = canvas(256, 64)
     pixel_text(ImageDraw.Draw(shadow), x + 3, y + 3, text, col("ink"), scale)
@@ -1172,7 +1182,9 @@ def make_logo(root):
         for xx in range(256):
             if px[xx, yy][3]:
                 t = (yy - y) / 49
-                if t < 0.3:
+                if yy == 0 or px[xx, yy - 1][3] == 0 and t < 0.99:
+                    px[xx, yy] = col("white")
+                elif t < 0.3:
                     px[xx, yy] = col("yellow")
                 elif t > 0.72:
                     px[xx, yy] = col("orange2")
