@@ -341,14 +341,12 @@ def draw_demonmother(i):
     cx = 35
     # bat wings
     flap = [0, 2, 3, 1][k]
-    for side in (1,):
-        wx = cx + 3
-        wy = 22 + hover
-        d.polygon([(wx, wy), (wx + 14, wy - 14 + flap), (wx + 24, wy - 10 + flap), (wx + 20, wy - 4),
-                   (wx + 24, wy + 4), (wx + 16, wy + 2), (wx + 14, wy + 10), (wx + 4, wy + 12)],
-                  fill=col("purple2"))
-        line(d, [(wx + 2, wy + 2), (wx + 14, wy - 14 + flap)], col("purple"))
-        line(d, [(wx + 2, wy + 4), (wx + 20, wy - 4)], col("purple"))
+    wx, wy = cx + 3, 22 + hover
+    d.polygon([(wx, wy), (wx + 14, wy - 14 + flap), (wx + 24, wy - 10 + flap), (wx + 20, wy - 4),
+               (wx + 24, wy + 4), (wx + 16, wy + 2), (wx + 14, wy + 10), (wx + 4, wy + 12)],
+              fill=col("purple2"))
+    line(d, [(wx + 2, wy + 2), (wx + 14, wy - 14 + flap)], col("purple"))
+    line(d, [(wx + 2, wy + 4), (wx + 20, wy - 4)], col("purple"))
     # long robe
     d.polygon([(cx - 6, 24 + hover), (cx + 7, 24 + hover), (cx + 12, 59), (cx - 11, 59)], fill=col("purple"))
     d.polygon([(cx + 3, 24 + hover), (cx + 7, 24 + hover), (cx + 12, 59), (cx + 5, 59)], fill=col("purple2"))
@@ -799,7 +797,7 @@ def walker(ch, facing, step):
             d.polygon([(17, 17 + bob), (22, 17 + bob), (24, 27 + bob), (18, 27 + bob)], fill=col(ch["cape"]))
         spread = 3 if step in (1, 3) else 0
         d.rectangle((13 - spread, 25, 16 - spread, 30), fill=legs)
-        d.rectangle((16 + spread, 25, 19 + spread, 30), fill=col(ch["legs"]) if spread else legs)
+        d.rectangle((16 + spread, 25, 19 + spread, 30), fill=legs)
         if ch.get("robe"):
             d.polygon([(12, 17 + bob), (20, 17 + bob), (22, 28), (10, 28)], fill=tunic)
         else:
@@ -914,17 +912,10 @@ def make_heart(root):
     img = canvas(32, 32)
     d = ImageDraw.Draw(img)
     heart_shape(d, 3, 4, 25, col("red"))
-    heart_shape(d, 5, 6, 13, col("red2"))
-    heart_shape(d, 3, 4, 25, col("red")) if False else None
+    d.polygon([(16, 28), (27, 13), (27, 16)], fill=col("red2"))
     d.ellipse((7, 7, 11, 11), fill=col("pink"))
     d.point((8, 8), fill=col("white"))
-    img2 = canvas(32, 32)
-    d2 = ImageDraw.Draw(img2)
-    heart_shape(d2, 3, 4, 25, col("red"))
-    d2.polygon([(16, 28), (27, 13), (27, 16)], fill=col("red2"))
-    d2.ellipse((7, 7, 11, 11), fill=col("pink"))
-    d2.point((8, 8), fill=col("white"))
-    return [save(outlined(img2), root, "images/heart.png")]
+    return [save(outlined(img), root, "images/heart.png")]
 
 
 def make_timebars(root):
@@ -1630,7 +1621,7 @@ def wall_base(kind):
     return flagstones("stone2", "stone3", "stone", 51, 16)
 
 
-def door_fig(d, colour="brown", arch=True):
+def door_fig(d, colour="brown"):
     d.rectangle((8, 8, 23, 31), fill=col("brown2"))
     d.rectangle((10, 10, 21, 31), fill=col(colour))
     for x in (13, 18):
@@ -1691,7 +1682,7 @@ def make_town_tileset(root):
     tiles[7] = bed
     tiles[8] = wall_base("house")[0]
     tiles[9] = wall_base("castle")[0]
-    tiles[10] = on(lambda: tile(col("stone2")) if False else (cob.copy(), ImageDraw.Draw(cob.copy())),
+    tiles[10] = on(lambda: (cob.copy(), None),
                    lambda d: (d.rectangle((3, 10, 6, 29), fill=col("brown3")),
                               d.rectangle((25, 10, 28, 29), fill=col("brown3")),
                               d.rectangle((0, 13, 31, 16), fill=col("brown3")),
