@@ -1610,13 +1610,13 @@ def make_basic_tileset(root):
 
 def wall_base(kind):
     if kind == "house":
+        # plaster between timber posts and one beam; it joins with itself on every side
         img, d = tile(col("sand"))
-        for y in (10, 21):
-            d.line((0, y, T - 1, y), fill=col("sand2"))
-        for x in (0, 31):
-            d.line((x, 0, x, T - 1), fill=col("brown"))
-        d.rectangle((0, 0, T - 1, 2), fill=col("brown"))
-        d.rectangle((0, 29, T - 1, 31), fill=col("stone2"))
+        for y in (6, 25):
+            d.line((2, y, T - 3, y), fill=col("sand2"))
+        d.rectangle((0, 0, 1, T - 1), fill=col("brown"))
+        d.rectangle((T - 2, 0, T - 1, T - 1), fill=col("brown"))
+        d.rectangle((0, 15, T - 1, 16), fill=col("brown"))
         return img, d
     return flagstones("stone2", "stone3", "stone", 51, 16)
 
@@ -1668,8 +1668,9 @@ def make_town_tileset(root):
         gd.line((x, 6, x, 31), fill=col("grey3"))
     gd.line((5, 20, 26, 20), fill=col("grey3"))
     tiles[4] = gate
-    tiles[5] = door_tile("green2", lambda d: (disc(d, 16, 4, 3, col("gold")), d.point((16, 4), fill=col("gold2"))))
-    tiles[6] = door_tile("blue2", lambda d: icon_shield(d, 16, 4, 7, "red", "grey1"))
+    tiles[5] = door_tile("green2", lambda d: (disc(d, 15.5, 16, 4, col("gold")),
+                                              disc(d, 15.5, 16, 2, col("yellow"))))
+    tiles[6] = door_tile("blue2", lambda d: icon_shield(d, 15.5, 17, 10, "red", "gold"))
     bed, bd = tile(col("brown2"))
     bd.rectangle((0, 0, T - 1, T - 1), fill=col("brown"))
     rng = random.Random(61)
