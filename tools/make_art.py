@@ -221,15 +221,17 @@ def draw_valkyrie(i):
     for t in range(3):
         line(d, [(sx + 4, sy + 2 + t * 2), (sx + 16 + t * 2, sy - 12 + flap + t * 6)], col("grey1"))
     # hair falling behind the head
-    d.polygon([(cx - 2, 14 + bob), (cx + 7, 16 + bob), (cx + 9, 30 + bob), (cx + 3, 28 + bob)],
+    d.polygon([(cx + 1, 17 + bob), (cx + 7, 18 + bob), (cx + 10, 31 + bob), (cx + 3, 29 + bob)],
               fill=col("yellow"))
     hx, hy = humanoid(d, cx, 59, bob, col("blue2"), col("grey1"), col("grey2"), col("skin"),
                       skirt=col("blue"))
     # breastplate trim
     line(d, [(cx - 6, 34 + bob), (cx + 6, 34 + bob)], col("gold"))
     # winged helmet
-    d.chord((hx - 6, hy - 7, hx + 6, hy + 3), 180, 360, fill=col("gold"))
-    d.polygon([(hx + 4, hy - 3), (hx + 11, hy - 9), (hx + 9, hy - 2)], fill=col("white"))
+    d.chord((hx - 6, hy - 7, hx + 6, hy + 3), 180, 360, fill=col("grey1"))
+    d.line((hx - 6, hy - 2, hx + 6, hy - 2), fill=col("gold"))
+    d.polygon([(hx + 3, hy - 3), (hx + 12, hy - 11), (hx + 13, hy - 6), (hx + 8, hy - 1)], fill=col("gold"))
+    d.line((hx + 5, hy - 3, hx + 11, hy - 8), fill=col("yellow"))
     d.point((hx - 3, hy), fill=OUT)
     d.point((hx - 4, hy + 3), fill=col("skin2"))
     # spear in the front hand
@@ -238,7 +240,7 @@ def draw_valkyrie(i):
         tip = [(cx - 9, 0 + bob), (cx - 12, 8 + bob), (cx - 6, 8 + bob)]
         hand = (cx - 9, 36 + bob)
     else:
-        y = 33
+        y = 38
         reach = [8, 0, -12, -6][k]
         shaft = [(cx - 10 + reach + 34, y + 1), (cx - 10 + reach, y)]
         tx = cx - 10 + reach
