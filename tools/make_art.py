@@ -479,39 +479,49 @@ def draw_wolf(i):
     d = ImageDraw.Draw(img)
     attack = i >= 4
     k = i % 4
+    fur, fur2, light = col("wolf"), col("wolf2"), col("grey1")
     breath = [0, 1, 1, 0][k] if not attack else 0
-    dx = [2, 3, -8, -3][k] if attack else 0
-    dy = [2, 3, -4, 0][k] if attack else 0
-    tail = [0, -2, -3, -1][k] if not attack else 2
-    bx = 14 + dx
-    by = 34 + dy
-    # tail
-    d.polygon([(bx + 34, by - 4), (bx + 46, by - 12 + tail), (bx + 47, by - 8 + tail), (bx + 36, by + 2)],
-              fill=col("wolf"))
-    # back legs and front legs
-    legs = [(bx + 28, 0), (bx + 32, 1), (bx + 6, 0), (bx + 10, 1)]
-    for lx, far in legs:
-        shade = col("wolf2") if far else col("wolf")
-        off = 0
-        if attack and k == 2:
-            off = -4 if lx < bx + 20 else 2
-        d.rectangle((lx + off, by + 6, lx + off + 3, min(59, by + 25)), fill=shade)
-    # body
-    d.ellipse((bx, by - 6 + breath, bx + 38, by + 12), fill=col("wolf"))
-    d.chord((bx + 2, by + 2, bx + 36, by + 14), 0, 180, fill=col("grey1"))
-    # head
-    hx, hy = bx - 2, by - 8 + (2 if attack and k == 1 else 0)
-    d.ellipse((hx - 2, hy - 6, hx + 12, hy + 8), fill=col("wolf"))
-    jaw = 4 if attack and k in (2, 3) else 0
-    d.polygon([(hx - 2, hy - 1), (hx - 12, hy + 1), (hx - 12, hy + 4), (hx + 2, hy + 5)], fill=col("wolf"))
+    # body offset and pose: crouch, leap, bite, recover
+    dx, dy = ([(2, 4), (-2, -5), (-3, 0), (-1, 1)][k]) if attack else (0, 0)
+    tail = [0, 1, 2, 1][k] if not attack else -2
+    bx, by = 20 + dx, 36 + dy  # chest
+    legs_stretch = attack and k == 1
+    # far legs first, darker
+    for lx, ly, far in ((bx + 24, by + 6, True), (bx + 4, by + 6, True),
+                        (bx + 28, by + 6, False), (bx + 8, by + 6, False)):
+        shade = fur2 if far else fur
+        if legs_stretch:
+            foot = (lx + (-8 if lx < bx + 16 else 8), min(58, ly + 14))
+        else:
+            foot = (lx + (1 if far else 0), 58)
+        line(d, [(lx, ly), foot], shade, 3)
+        d.rectangle((foot[0] - 2, foot[1] - 1, foot[0] + 1, foot[1]), fill=shade)
+    # bushy tail hanging back
+    d.polygon([(bx + 30, by - 6), (bx + 35, by - 4 + tail), (bx + 38, by + 4 + tail), (bx + 36, by + 10 + tail),
+               (bx + 34, by + 4), (bx + 30, by + 2)], fill=fur)
+    d.point((bx + 36, by + 8 + tail), fill=light)
+    # body: deep chest, tucked belly
+    d.polygon([(bx - 2, by - 10 + breath), (bx + 14, by - 9), (bx + 32, by - 7), (bx + 34, by + 2),
+               (bx + 28, by + 8), (bx + 14, by + 6), (bx + 2, by + 10), (bx - 4, by + 2)], fill=fur)
+    d.polygon([(bx - 3, by + 1), (bx + 2, by + 10), (bx + 12, by + 6), (bx + 6, by + 1)], fill=light)
+    line(d, [(bx + 6, by - 9), (bx + 28, by - 7)], fur2)
+    # head with ears, a long snout and a yellow eye
+    hx, hy = bx - 4, by - 12 + (4 if attack and k == 0 else 0)
+    d.polygon([(hx - 2, hy - 4), (hx + 8, hy - 6), (hx + 10, hy + 4), (hx + 2, hy + 8), (hx - 4, hy + 4)], fill=fur)
+    d.polygon([(hx + 3, hy - 5), (hx + 5, hy - 13), (hx + 8, hy - 5)], fill=fur)
+    d.polygon([(hx - 1, hy - 4), (hx + 1, hy - 11), (hx + 3, hy - 4)], fill=fur2)
+    jaw = 4 if attack and k in (1, 2) else 0
+    d.polygon([(hx - 2, hy - 2), (hx - 12, hy + 1), (hx - 12, hy + 3), (hx - 2, hy + 4)], fill=fur)
+    d.rectangle((hx - 13, hy, hx - 11, hy + 2), fill=OUT)
     if jaw:
-        d.polygon([(hx - 1, hy + 5), (hx - 11, hy + 5 + jaw), (hx - 10, hy + 7 + jaw), (hx + 2, hy + 8)],
-                  fill=col("wolf2"))
-        d.point((hx - 10, hy + 5), fill=col("white"))
-        d.point((hx - 7, hy + 5), fill=col("white"))
-    d.point((hx - 12, hy + 1), fill=OUT)
-    d.polygon([(hx + 5, hy - 5), (hx + 8, hy - 13), (hx + 10, hy - 4)], fill=col("wolf2"))
-    d.rectangle((hx - 3, hy - 1, hx - 1, hy), fill=col("yellow"))
+        d.polygon([(hx - 2, hy + 4), (hx - 11, hy + 4 + jaw), (hx - 11, hy + 6 + jaw), (hx, hy + 8)], fill=fur2)
+        for tx in (hx - 10, hx - 7, hx - 4):
+            d.point((tx, hy + 4), fill=col("white"))
+        d.point((hx - 9, hy + 4 + jaw), fill=col("white"))
+    else:
+        line(d, [(hx - 10, hy + 4), (hx - 2, hy + 5)], fur2)
+    d.rectangle((hx - 1, hy - 2, hx + 1, hy - 1), fill=col("yellow"))
+    d.point((hx - 1, hy - 1), fill=OUT)
     return outlined(img)
 
 
