@@ -594,11 +594,12 @@ def draw_troll(i):
     # club
     if attack:
         hand = [(cx - 10, 22), (cx - 6, 10), (cx - 18, 30), (cx - 16, 34)][k]
-        end = [(cx + 2, 2), (cx + 12, 0), (cx - 30, 40), (cx - 28, 46)][k]
+        end = [(cx + 2, 7), (cx + 12, 6), (cx - 28, 40), (cx - 27, 46)][k]
     else:
         hand = (cx - 16, 36 + breath // 2)
         end = (cx - 22, 10 + breath // 2)
-    line(d, [(cx - 10, 28), hand], col("troll"), 4)
+    line(d, [(cx - 10, 28), hand], col("troll2"), 4)
+    disc(d, hand[0], hand[1], 3, col("troll2"))
     line(d, [hand, end], col("brown"), 4)
     ex, ey = end
     disc(d, ex, ey, 5, col("brown3"))
