@@ -57,6 +57,18 @@ TEST_F(WidgetsFixture, ButtonKeepsEveryPhaseOfItsTouchesFromTheGroupBelow) {
   EXPECT_EQ(parentTouches, 0);
 }
 
+TEST_F(WidgetsFixture, ButtonPressCancelledByAScreenChangeSendsNoRelease) {
+  std::vector<std::string> log;
+  auto btn = platform::newButton(blueButton(log));
+  p.began(200, 200);
+  platform::setInputBlocked(true);  // what a scene change does to the touch under way
+  EXPECT_FALSE(btn->isPressed());
+  EXPECT_EQ(harness::findText("Play Now")->fill, platform::kWhite);
+  p.ended(200, 200);
+  platform::setInputBlocked(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"press"}));
+}
+
 TEST_F(WidgetsFixture, ButtonRemovedInItsOwnReleaseCall) {
   std::vector<std::string> log;
   auto opts = blueButton(log);
