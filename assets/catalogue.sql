@@ -42,7 +42,7 @@ CREATE TABLE units_unitanimation (
 INSERT INTO units_unit VALUES
   (1, 'Valkyrie',    5, 1, 10, 20, 10,  5, 2, 15, 'images/units/valkyrie.png',    64, 64, 4, 2,
       'images/effects/slash.png',      64, 64, 4, 1),
-  (2, 'Archer',      3, 1, 12, 10,  5,  5, 1, 10, 'images/units/archer.png',      64, 64, 4, 2,
+  (2, 'Archer',      4, 1, 12, 10,  5,  5, 1, 10, 'images/units/archer.png',      64, 64, 4, 2,
       'images/effects/arrow_hit.png',  48, 48, 4, 1),
   (3, 'CogGolem',    3, 2,  6, 40, 20,  0, 3, 20, 'images/units/coggolem.png',    64, 64, 4, 2,
       'nil',                            0,  0, 0, 0),
@@ -53,15 +53,15 @@ INSERT INTO units_unit VALUES
 
 -- Enemy kinds named by the maps' enemy groups. They have no damage effect of their own.
 INSERT INTO units_unit VALUES
-  (6,  'Slime',     6, 0,  4,   8,  0,  0, 1,  5, 'images/units/slime.png',    48, 48, 4, 2,
+  (6,  'Slime',     8, 0,  4,  12,  0,  0, 1,  5, 'images/units/slime.png',    48, 48, 4, 2,
        NULL, 0, 0, 0, 0),
-  (7,  'Goblin',   10, 0,  8,   8,  0,  0, 1, 10, 'images/units/goblin.png',   64, 64, 4, 2,
+  (7,  'Goblin',   16, 0,  8,  14,  0,  0, 1, 10, 'images/units/goblin.png',   64, 64, 4, 2,
        NULL, 0, 0, 0, 0),
-  (8,  'Wolf',     14, 0, 12,  10,  0,  0, 1, 12, 'images/units/wolf.png',     64, 64, 4, 2,
+  (8,  'Wolf',     22, 0, 12,  16,  0,  0, 1, 12, 'images/units/wolf.png',     64, 64, 4, 2,
        NULL, 0, 0, 0, 0),
-  (9,  'Skeleton', 20, 1,  7,  14,  5,  0, 2, 20, 'images/units/skeleton.png', 64, 64, 4, 2,
+  (9,  'Skeleton', 30, 1,  7,  22,  5,  0, 2, 20, 'images/units/skeleton.png', 64, 64, 4, 2,
        NULL, 0, 0, 0, 0),
-  (10, 'Troll',    45, 2,  5, 120, 10,  0, 5, 50, 'images/units/troll.png',    64, 64, 4, 2,
+  (10, 'Troll',    60, 2,  5, 180, 10,  0, 5, 50, 'images/units/troll.png',    64, 64, 4, 2,
        NULL, 0, 0, 0, 0);
 
 -- Own sequences: "wait" loops (0 = for ever), "attack" plays once, because a blow lands when

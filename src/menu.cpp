@@ -24,9 +24,9 @@ bool ready = false;
 
 bool hasTables(platform::Database& db) {
   int found = 0;
-  bool ok = db.query(
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (?1, ?2)",
-      {"units_unit", "units_unitanimation"}, [&](const platform::DbRow&) { return ++found, true; });
+  bool ok =
+      db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (?1, ?2)",
+               {"units_unit", "units_unitanimation"}, [&](const platform::DbRow&) { return ++found, true; });
   return ok && found == 2;
 }
 

@@ -44,14 +44,15 @@ const std::vector<SceneEntry>& registry() {
 }
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
 }  // namespace
 
-Metrics computeMetrics(double contentWidth, double contentHeight, double originX, double originY, int pixelWidth,
-                       int pixelHeight) {
+Metrics computeMetrics(double contentWidth, double contentHeight, double originX, double originY,
+                       int pixelWidth, int pixelHeight) {
   Metrics m;
   m.originX = originX;
   m.screenWidth = contentWidth - originX;
@@ -69,9 +70,9 @@ const Metrics& metrics() { return shared(); }
 
 std::string metricsLine(const Metrics& m) {
   using platform::fmtNum;
-  return fmtNum(m.originX) + " " + fmtNum(m.originY) + " " + fmtNum(m.screenWidth) + " " + fmtNum(m.screenHeight) +
-         " " + fmtNum(m.maximumX) + " " + fmtNum(m.maximumY) + " " + fmtNum(m.overflowWidth) + " " +
-         fmtNum(m.overflowHeight);
+  return fmtNum(m.originX) + " " + fmtNum(m.originY) + " " + fmtNum(m.screenWidth) + " " +
+         fmtNum(m.screenHeight) + " " + fmtNum(m.maximumX) + " " + fmtNum(m.maximumY) + " " +
+         fmtNum(m.overflowWidth) + " " + fmtNum(m.overflowHeight);
 }
 
 const std::vector<std::string_view>& sceneNames() {
@@ -99,7 +100,8 @@ void startUp() {
 
   // 3, 4. Screen metrics and their line.
   const platform::ScreenMetrics& sm = platform::screenMetrics();
-  shared() = computeMetrics(sm.contentWidth, sm.contentHeight, sm.originX, sm.originY, sm.pixelWidth, sm.pixelHeight);
+  shared() = computeMetrics(sm.contentWidth, sm.contentHeight, sm.originX, sm.originY, sm.pixelWidth,
+                            sm.pixelHeight);
   platform::print(metricsLine(shared()));
 
   // 5. Font diagnostic.

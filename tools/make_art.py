@@ -43,6 +43,7 @@ C = {
     "green": (86, 172, 66),
     "green2": (48, 116, 54),
     "green3": (30, 76, 46),
+    "meadow": (70, 148, 62),
     "lime": (150, 214, 92),
     "blue": (64, 116, 204),
     "blue2": (40, 66, 140),
@@ -220,15 +221,17 @@ def draw_valkyrie(i):
     for t in range(3):
         line(d, [(sx + 4, sy + 2 + t * 2), (sx + 16 + t * 2, sy - 12 + flap + t * 6)], col("grey1"))
     # hair falling behind the head
-    d.polygon([(cx - 2, 14 + bob), (cx + 7, 16 + bob), (cx + 9, 30 + bob), (cx + 3, 28 + bob)],
+    d.polygon([(cx + 1, 17 + bob), (cx + 7, 18 + bob), (cx + 10, 31 + bob), (cx + 3, 29 + bob)],
               fill=col("yellow"))
     hx, hy = humanoid(d, cx, 59, bob, col("blue2"), col("grey1"), col("grey2"), col("skin"),
                       skirt=col("blue"))
     # breastplate trim
     line(d, [(cx - 6, 34 + bob), (cx + 6, 34 + bob)], col("gold"))
     # winged helmet
-    d.chord((hx - 6, hy - 7, hx + 6, hy + 3), 180, 360, fill=col("gold"))
-    d.polygon([(hx + 4, hy - 3), (hx + 11, hy - 9), (hx + 9, hy - 2)], fill=col("white"))
+    d.chord((hx - 6, hy - 7, hx + 6, hy + 3), 180, 360, fill=col("grey1"))
+    d.line((hx - 6, hy - 2, hx + 6, hy - 2), fill=col("gold"))
+    d.polygon([(hx + 3, hy - 3), (hx + 12, hy - 11), (hx + 13, hy - 6), (hx + 8, hy - 1)], fill=col("gold"))
+    d.line((hx + 5, hy - 3, hx + 11, hy - 8), fill=col("yellow"))
     d.point((hx - 3, hy), fill=OUT)
     d.point((hx - 4, hy + 3), fill=col("skin2"))
     # spear in the front hand
@@ -237,7 +240,7 @@ def draw_valkyrie(i):
         tip = [(cx - 9, 0 + bob), (cx - 12, 8 + bob), (cx - 6, 8 + bob)]
         hand = (cx - 9, 36 + bob)
     else:
-        y = 33
+        y = 38
         reach = [8, 0, -12, -6][k]
         shaft = [(cx - 10 + reach + 34, y + 1), (cx - 10 + reach, y)]
         tx = cx - 10 + reach
@@ -340,14 +343,12 @@ def draw_demonmother(i):
     cx = 35
     # bat wings
     flap = [0, 2, 3, 1][k]
-    for side in (1,):
-        wx = cx + 3
-        wy = 22 + hover
-        d.polygon([(wx, wy), (wx + 14, wy - 14 + flap), (wx + 24, wy - 10 + flap), (wx + 20, wy - 4),
-                   (wx + 24, wy + 4), (wx + 16, wy + 2), (wx + 14, wy + 10), (wx + 4, wy + 12)],
-                  fill=col("purple2"))
-        line(d, [(wx + 2, wy + 2), (wx + 14, wy - 14 + flap)], col("purple"))
-        line(d, [(wx + 2, wy + 4), (wx + 20, wy - 4)], col("purple"))
+    wx, wy = cx + 3, 22 + hover
+    d.polygon([(wx, wy), (wx + 14, wy - 14 + flap), (wx + 24, wy - 10 + flap), (wx + 20, wy - 4),
+               (wx + 24, wy + 4), (wx + 16, wy + 2), (wx + 14, wy + 10), (wx + 4, wy + 12)],
+              fill=col("purple2"))
+    line(d, [(wx + 2, wy + 2), (wx + 14, wy - 14 + flap)], col("purple"))
+    line(d, [(wx + 2, wy + 4), (wx + 20, wy - 4)], col("purple"))
     # long robe
     d.polygon([(cx - 6, 24 + hover), (cx + 7, 24 + hover), (cx + 12, 59), (cx - 11, 59)], fill=col("purple"))
     d.polygon([(cx + 3, 24 + hover), (cx + 7, 24 + hover), (cx + 12, 59), (cx + 5, 59)], fill=col("purple2"))
@@ -478,39 +479,49 @@ def draw_wolf(i):
     d = ImageDraw.Draw(img)
     attack = i >= 4
     k = i % 4
+    fur, fur2, light = col("wolf"), col("wolf2"), col("grey1")
     breath = [0, 1, 1, 0][k] if not attack else 0
-    dx = [2, 3, -8, -3][k] if attack else 0
-    dy = [2, 3, -4, 0][k] if attack else 0
-    tail = [0, -2, -3, -1][k] if not attack else 2
-    bx = 14 + dx
-    by = 34 + dy
-    # tail
-    d.polygon([(bx + 34, by - 4), (bx + 46, by - 12 + tail), (bx + 47, by - 8 + tail), (bx + 36, by + 2)],
-              fill=col("wolf"))
-    # back legs and front legs
-    legs = [(bx + 28, 0), (bx + 32, 1), (bx + 6, 0), (bx + 10, 1)]
-    for lx, far in legs:
-        shade = col("wolf2") if far else col("wolf")
-        off = 0
-        if attack and k == 2:
-            off = -4 if lx < bx + 20 else 2
-        d.rectangle((lx + off, by + 6, lx + off + 3, min(59, by + 25)), fill=shade)
-    # body
-    d.ellipse((bx, by - 6 + breath, bx + 38, by + 12), fill=col("wolf"))
-    d.chord((bx + 2, by + 2, bx + 36, by + 14), 0, 180, fill=col("grey1"))
-    # head
-    hx, hy = bx - 2, by - 8 + (2 if attack and k == 1 else 0)
-    d.ellipse((hx - 2, hy - 6, hx + 12, hy + 8), fill=col("wolf"))
-    jaw = 4 if attack and k in (2, 3) else 0
-    d.polygon([(hx - 2, hy - 1), (hx - 12, hy + 1), (hx - 12, hy + 4), (hx + 2, hy + 5)], fill=col("wolf"))
+    # body offset and pose: crouch, leap, bite, recover
+    dx, dy = ([(2, 4), (-2, -5), (-3, 0), (-1, 1)][k]) if attack else (0, 0)
+    tail = [0, 1, 2, 1][k] if not attack else -2
+    bx, by = 20 + dx, 36 + dy  # chest
+    legs_stretch = attack and k == 1
+    # far legs first, darker
+    for lx, ly, far in ((bx + 24, by + 6, True), (bx + 4, by + 6, True),
+                        (bx + 28, by + 6, False), (bx + 8, by + 6, False)):
+        shade = fur2 if far else fur
+        if legs_stretch:
+            foot = (lx + (-8 if lx < bx + 16 else 8), min(58, ly + 14))
+        else:
+            foot = (lx + (1 if far else 0), 58)
+        line(d, [(lx, ly), foot], shade, 3)
+        d.rectangle((foot[0] - 2, foot[1] - 1, foot[0] + 1, foot[1]), fill=shade)
+    # bushy tail hanging back
+    d.polygon([(bx + 30, by - 6), (bx + 35, by - 4 + tail), (bx + 38, by + 4 + tail), (bx + 36, by + 10 + tail),
+               (bx + 34, by + 4), (bx + 30, by + 2)], fill=fur)
+    d.point((bx + 36, by + 8 + tail), fill=light)
+    # body: deep chest, tucked belly
+    d.polygon([(bx - 2, by - 10 + breath), (bx + 14, by - 9), (bx + 32, by - 7), (bx + 34, by + 2),
+               (bx + 28, by + 8), (bx + 14, by + 6), (bx + 2, by + 10), (bx - 4, by + 2)], fill=fur)
+    d.polygon([(bx - 3, by + 1), (bx + 2, by + 10), (bx + 12, by + 6), (bx + 6, by + 1)], fill=light)
+    line(d, [(bx + 6, by - 9), (bx + 28, by - 7)], fur2)
+    # head with ears, a long snout and a yellow eye
+    hx, hy = bx - 4, by - 12 + (4 if attack and k == 0 else 0)
+    d.polygon([(hx - 2, hy - 4), (hx + 8, hy - 6), (hx + 10, hy + 4), (hx + 2, hy + 8), (hx - 4, hy + 4)], fill=fur)
+    d.polygon([(hx + 3, hy - 5), (hx + 5, hy - 13), (hx + 8, hy - 5)], fill=fur)
+    d.polygon([(hx - 1, hy - 4), (hx + 1, hy - 11), (hx + 3, hy - 4)], fill=fur2)
+    jaw = 4 if attack and k in (1, 2) else 0
+    d.polygon([(hx - 2, hy - 2), (hx - 12, hy + 1), (hx - 12, hy + 3), (hx - 2, hy + 4)], fill=fur)
+    d.rectangle((hx - 13, hy, hx - 11, hy + 2), fill=OUT)
     if jaw:
-        d.polygon([(hx - 1, hy + 5), (hx - 11, hy + 5 + jaw), (hx - 10, hy + 7 + jaw), (hx + 2, hy + 8)],
-                  fill=col("wolf2"))
-        d.point((hx - 10, hy + 5), fill=col("white"))
-        d.point((hx - 7, hy + 5), fill=col("white"))
-    d.point((hx - 12, hy + 1), fill=OUT)
-    d.polygon([(hx + 5, hy - 5), (hx + 8, hy - 13), (hx + 10, hy - 4)], fill=col("wolf2"))
-    d.rectangle((hx - 3, hy - 1, hx - 1, hy), fill=col("yellow"))
+        d.polygon([(hx - 2, hy + 4), (hx - 11, hy + 4 + jaw), (hx - 11, hy + 6 + jaw), (hx, hy + 8)], fill=fur2)
+        for tx in (hx - 10, hx - 7, hx - 4):
+            d.point((tx, hy + 4), fill=col("white"))
+        d.point((hx - 9, hy + 4 + jaw), fill=col("white"))
+    else:
+        line(d, [(hx - 10, hy + 4), (hx - 2, hy + 5)], fur2)
+    d.rectangle((hx - 1, hy - 2, hx + 1, hy - 1), fill=col("yellow"))
+    d.point((hx - 1, hy - 1), fill=OUT)
     return outlined(img)
 
 
@@ -583,11 +594,12 @@ def draw_troll(i):
     # club
     if attack:
         hand = [(cx - 10, 22), (cx - 6, 10), (cx - 18, 30), (cx - 16, 34)][k]
-        end = [(cx + 2, 2), (cx + 12, 0), (cx - 30, 40), (cx - 28, 46)][k]
+        end = [(cx + 2, 7), (cx + 12, 6), (cx - 28, 40), (cx - 27, 46)][k]
     else:
         hand = (cx - 16, 36 + breath // 2)
         end = (cx - 22, 10 + breath // 2)
-    line(d, [(cx - 10, 28), hand], col("troll"), 4)
+    line(d, [(cx - 10, 28), hand], col("troll2"), 4)
+    disc(d, hand[0], hand[1], 3, col("troll2"))
     line(d, [hand, end], col("brown"), 4)
     ex, ey = end
     disc(d, ex, ey, 5, col("brown3"))
@@ -798,7 +810,7 @@ def walker(ch, facing, step):
             d.polygon([(17, 17 + bob), (22, 17 + bob), (24, 27 + bob), (18, 27 + bob)], fill=col(ch["cape"]))
         spread = 3 if step in (1, 3) else 0
         d.rectangle((13 - spread, 25, 16 - spread, 30), fill=legs)
-        d.rectangle((16 + spread, 25, 19 + spread, 30), fill=col(ch["legs"]) if spread else legs)
+        d.rectangle((16 + spread, 25, 19 + spread, 30), fill=legs)
         if ch.get("robe"):
             d.polygon([(12, 17 + bob), (20, 17 + bob), (22, 28), (10, 28)], fill=tunic)
         else:
@@ -913,17 +925,10 @@ def make_heart(root):
     img = canvas(32, 32)
     d = ImageDraw.Draw(img)
     heart_shape(d, 3, 4, 25, col("red"))
-    heart_shape(d, 5, 6, 13, col("red2"))
-    heart_shape(d, 3, 4, 25, col("red")) if False else None
+    d.polygon([(16, 28), (27, 13), (27, 16)], fill=col("red2"))
     d.ellipse((7, 7, 11, 11), fill=col("pink"))
     d.point((8, 8), fill=col("white"))
-    img2 = canvas(32, 32)
-    d2 = ImageDraw.Draw(img2)
-    heart_shape(d2, 3, 4, 25, col("red"))
-    d2.polygon([(16, 28), (27, 13), (27, 16)], fill=col("red2"))
-    d2.ellipse((7, 7, 11, 11), fill=col("pink"))
-    d2.point((8, 8), fill=col("white"))
-    return [save(outlined(img2), root, "images/heart.png")]
+    return [save(outlined(img), root, "images/heart.png")]
 
 
 def make_timebars(root):
@@ -1151,14 +1156,24 @@ def make_battle_strip(root):
 
 def make_logo(root):
     img = canvas(256, 64)
-    d = ImageDraw.Draw(img)
-    # wind streaks behind the letters
-    for j, (y, x0, x1) in enumerate(((18, 4, 58), (44, 198, 252), (52, 14, 52), (12, 200, 240))):
-        d.line((x0, y, x1, y), fill=col("cyan" if j % 2 == 0 else "white"), width=2)
+    # a sword lies behind the letters, point to the right
+    sword = canvas(256, 64)
+    d = ImageDraw.Draw(sword)
+    d.polygon([(42, 30), (236, 30), (250, 33), (236, 37), (42, 37)], fill=col("grey1"))
+    d.line((44, 33, 238, 33), fill=col("white"))
+    d.line((44, 36, 236, 36), fill=col("grey2"))
+    d.rectangle((36, 20, 41, 47), fill=col("gold"))
+    d.rectangle((39, 20, 41, 47), fill=col("gold2"))
+    d.rectangle((18, 30, 35, 37), fill=col("brown"))
+    for x in range(20, 35, 4):
+        d.line((x, 30, x + 2, 37), fill=col("brown2"))
+    disc(d, 14, 33.5, 4, col("gold"))
+    d.point((13, 32), fill=col("yellow"))
+    img.alpha_composite(outlined(sword))
     text = "GALE"
     scale = 7
     w = pixel_text_width(text, scale, 1)
-    x = 128 - w // 2
+    x = 128 - w // 2 + 6
     y = 32 - 49 // 2
     shadow = canvas(256, 64)
     pixel_text(ImageDraw.Draw(shadow), x + 3, y + 3, text, col("ink"), scale)
@@ -1171,7 +1186,9 @@ def make_logo(root):
         for xx in range(256):
             if px[xx, yy][3]:
                 t = (yy - y) / 49
-                if t < 0.3:
+                if yy == 0 or px[xx, yy - 1][3] == 0 and t < 0.99:
+                    px[xx, yy] = col("white")
+                elif t < 0.3:
                     px[xx, yy] = col("yellow")
                 elif t > 0.72:
                     px[xx, yy] = col("orange2")
@@ -1475,7 +1492,7 @@ def shore(side):
 def make_basic_tileset(root):
     tiles = [None] * 64
     tiles[0] = grass(1)[0]
-    tiles[1] = grass(2, "green2", "green", "green3", 8)[0]
+    tiles[1] = grass(2, "meadow", "green", "green2", 8)[0]
     fl, fd = grass(3)
     rng = random.Random(30)
     for _ in range(7):
@@ -1606,18 +1623,18 @@ def make_basic_tileset(root):
 
 def wall_base(kind):
     if kind == "house":
+        # plaster between timber posts and one beam; it joins with itself on every side
         img, d = tile(col("sand"))
-        for y in (10, 21):
-            d.line((0, y, T - 1, y), fill=col("sand2"))
-        for x in (0, 31):
-            d.line((x, 0, x, T - 1), fill=col("brown"))
-        d.rectangle((0, 0, T - 1, 2), fill=col("brown"))
-        d.rectangle((0, 29, T - 1, 31), fill=col("stone2"))
+        for y in (6, 25):
+            d.line((2, y, T - 3, y), fill=col("sand2"))
+        d.rectangle((0, 0, 1, T - 1), fill=col("brown"))
+        d.rectangle((T - 2, 0, T - 1, T - 1), fill=col("brown"))
+        d.rectangle((0, 15, T - 1, 16), fill=col("brown"))
         return img, d
     return flagstones("stone2", "stone3", "stone", 51, 16)
 
 
-def door_fig(d, colour="brown", arch=True):
+def door_fig(d, colour="brown"):
     d.rectangle((8, 8, 23, 31), fill=col("brown2"))
     d.rectangle((10, 10, 21, 31), fill=col(colour))
     for x in (13, 18):
@@ -1664,8 +1681,9 @@ def make_town_tileset(root):
         gd.line((x, 6, x, 31), fill=col("grey3"))
     gd.line((5, 20, 26, 20), fill=col("grey3"))
     tiles[4] = gate
-    tiles[5] = door_tile("green2", lambda d: (disc(d, 16, 4, 3, col("gold")), d.point((16, 4), fill=col("gold2"))))
-    tiles[6] = door_tile("blue2", lambda d: icon_shield(d, 16, 4, 7, "red", "grey1"))
+    tiles[5] = door_tile("green2", lambda d: (disc(d, 15.5, 16, 4, col("gold")),
+                                              disc(d, 15.5, 16, 2, col("yellow"))))
+    tiles[6] = door_tile("blue2", lambda d: icon_shield(d, 15.5, 17, 10, "red", "gold"))
     bed, bd = tile(col("brown2"))
     bd.rectangle((0, 0, T - 1, T - 1), fill=col("brown"))
     rng = random.Random(61)
@@ -1678,7 +1696,7 @@ def make_town_tileset(root):
     tiles[7] = bed
     tiles[8] = wall_base("house")[0]
     tiles[9] = wall_base("castle")[0]
-    tiles[10] = on(lambda: tile(col("stone2")) if False else (cob.copy(), ImageDraw.Draw(cob.copy())),
+    tiles[10] = on(lambda: (cob.copy(), None),
                    lambda d: (d.rectangle((3, 10, 6, 29), fill=col("brown3")),
                               d.rectangle((25, 10, 28, 29), fill=col("brown3")),
                               d.rectangle((0, 13, 31, 16), fill=col("brown3")),

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
+#include "platform/runtime.hpp"
+#include "platform/time.hpp"
 
 namespace platform {
 namespace {
@@ -14,6 +18,9 @@ namespace {
 constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
 // Box2D works in floats; positions beyond this many metres lose all precision.
 constexpr double kMaxMetres = 1e7;
+// Shape points are local to their body; this bound keeps a float's step well below the weld
+// distance, so the checks here and Box2D's own arithmetic agree.
+constexpr double kMaxShapeMetres = 4096;
 // More points than this are refused rather than split (splitting grows with the square).
 constexpr size_t kMaxPolygonPoints = 1000;
 
@@ -43,7 +50,7 @@ struct Tolerance {
   double weld, flat, minArea;
   explicit Tolerance(double unitsPerMetre)
       : weld(b2_linearSlop * unitsPerMetre),
-        flat(0.25 * b2_linearSlop * unitsPerMetre),
+        flat(0.02 * b2_linearSlop * unitsPerMetre),
         minArea(b2_linearSlop * b2_linearSlop * unitsPerMetre * unitsPerMetre) {}
 };
 
@@ -218,8 +225,9 @@ T filterField(const std::optional<double>& v, const char* name, double lo, doubl
   return static_cast<T>(*v);
 }
 
-double setting(double v, double lo, double fallback, const char* name) {
-  if (std::isfinite(v) && v >= lo) return v;
+// Settings go to Box2D as floats: bounded so none becomes infinite there.
+double setting(double v, double lo, double fallback, const char* name, double hi = 1e9) {
+  if (std::isfinite(v) && v >= lo && v <= hi) return v;
   warn(std::string(name) + " " + fmtNum(v) + " is not usable, " + fmtNum(fallback) + " used");
   return fallback;
 }
@@ -261,8 +269,8 @@ std::vector<ConvexPart> convexParts(const std::vector<double>& flat, double unit
   std::vector<V> p;
   p.reserve(flat.size() / 2);
   for (size_t i = 0; i + 1 < flat.size(); i += 2) {
-    if (!finite(flat[i]) || !finite(flat[i + 1]) || std::fabs(flat[i] / unitsPerMetre) > kMaxMetres ||
-        std::fabs(flat[i + 1] / unitsPerMetre) > kMaxMetres)
+    if (!finite(flat[i]) || !finite(flat[i + 1]) || std::fabs(flat[i] / unitsPerMetre) > kMaxShapeMetres ||
+        std::fabs(flat[i + 1] / unitsPerMetre) > kMaxShapeMetres)
       return fail("a coordinate is not a usable number");
     // Rounded as Box2D will store them, so every test below sees Box2D's values.
     p.push_back({static_cast<float>(flat[i] / unitsPerMetre) * unitsPerMetre,
@@ -385,6 +393,57 @@ void Body::remove() {
   }
 }
 
+// --- Display objects ------------------------------------------------------------------------
+
+namespace {
+class DisplayTarget : public BodyTarget {
+ public:
+  explicit DisplayTarget(const DisplayObjectPtr& o) : object_(o), key_(o.get()) {}
+  bool alive() const override {
+    auto o = object_.lock();
+    return o && !o->removed();
+  }
+  Pose pose() const override {
+    auto o = object_.lock();
+    return o ? Pose{o->x, o->y, o->rotation} : Pose{};
+  }
+  void setPose(const Pose& p) override {
+    if (auto o = object_.lock()) {
+      o->x = p.x;
+      o->y = p.y;
+      o->rotation = p.rotation;
+    }
+  }
+  LocalBox box() const override {
+    auto o = object_.lock();
+    if (!o) return {};
+    Bounds b = o->localBounds();
+    if (b.empty) return {};
+    double x1 = b.xMin * o->xScale, x2 = b.xMax * o->xScale;
+    double y1 = b.yMin * o->yScale, y2 = b.yMax * o->yScale;
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  }
+  const void* key() const override { return key_; }
+
+ private:
+  std::weak_ptr<DisplayObject> object_;
+  const void* key_;
+};
+}  // namespace
+
+std::shared_ptr<BodyTarget> displayTarget(const DisplayObjectPtr& object) {
+  if (!object) return nullptr;
+  return std::make_shared<DisplayTarget>(object);
+}
+
+BodyPtr PhysicsWorld::addBody(const DisplayObjectPtr& object, const BodyDef& def) {
+  if (!object) {
+    warn("a body needs an object to move");
+    return nullptr;
+  }
+  return addBody(displayTarget(object), def);
+}
+
 // --- World ----------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(double pixelsPerMetre)
@@ -394,6 +453,8 @@ PhysicsWorld::PhysicsWorld(double pixelsPerMetre)
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  // The runtime may outlive or predecease this world; its listener only checks the flag.
+  *exists_ = false;
   for (auto& b : bodies_) {
     b->body_ = nullptr;
     b->world_ = nullptr;
@@ -425,8 +486,9 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
     return nullptr;
   }
   if (auto old = byKey_.find(target->key()); old != byKey_.end()) {
-    warn("the object already has a body; it is replaced");
-    old->second->remove();
+    Body* previous = old->second;
+    if (previous->target_ && previous->target_->alive()) warn("the object already has a body; it is replaced");
+    previous->remove();
   }
   Pose start = target->pose();
   if (!validPose(start, ppm_)) {
@@ -443,7 +505,7 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
   bd.bullet = def.bullet;
   bd.linearDamping = static_cast<float>(setting(def.linearDamping, 0, 0, "linear damping"));
   bd.angularDamping = static_cast<float>(setting(def.angularDamping, 0, 0, "angular damping"));
-  bd.gravityScale = std::isfinite(def.gravityScale) ? static_cast<float>(def.gravityScale) : 1.0f;
+  bd.gravityScale = static_cast<float>(setting(def.gravityScale, -1e6, 1, "gravity scale", 1e6));
 
   auto body = std::make_shared<Body>();
   body->world_ = this;
@@ -468,7 +530,7 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
     }
     if (part.radius) {
       double r = *part.radius / ppm_;
-      if (!std::isfinite(r) || r < b2_linearSlop || r > kMaxMetres) {
+      if (!std::isfinite(r) || r < b2_linearSlop || r > kMaxShapeMetres) {
         warn(which + "radius " + fmtNum(*part.radius) + " is not usable, part skipped");
         continue;
       }
@@ -576,6 +638,24 @@ void PhysicsWorld::step(double dt) {
   sweep();
   stepping_ = false;
 }
+
+void PhysicsWorld::start() {
+  running_ = true;
+  // Keyed, so a second start keeps one listener; a runtime restart drops it and start adds it again.
+  char key[48];
+  std::snprintf(key, sizeof key, "physics %p", static_cast<void*>(this));
+  std::weak_ptr<bool> exists = exists_;
+  runtimeEvents().addEventListener(
+      "enterFrame",
+      [this, exists](Event&) {
+        auto e = exists.lock();
+        if (e && *e && running_) step(1.0 / kFrameRate);
+        return false;
+      },
+      key);
+}
+
+void PhysicsWorld::stop() { running_ = false; }
 
 void PhysicsWorld::clear() {
   for (auto& b : bodies_) {

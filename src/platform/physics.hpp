@@ -91,6 +91,11 @@ class PoseTarget : public BodyTarget {
   LocalBox box() const override { return bounds; }
 };
 
+class DisplayObject;
+// A display object as a target: its x, y and rotation; its bounds (scaled) as the default box;
+// alive while it exists and is not removed.
+std::shared_ptr<BodyTarget> displayTarget(const std::shared_ptr<DisplayObject>& object);
+
 class PhysicsWorld;
 
 // A handle to a body. It stays safe to use after the body is gone: it then reads as invalid and
@@ -153,12 +158,19 @@ class PhysicsWorld {
   // Makes a body at the target's pose. Parts that cannot be made are skipped with a line; the
   // body exists even when none is left.
   BodyPtr addBody(std::shared_ptr<BodyTarget> target, const BodyDef& def);
-  // The body of a target key, or nullptr.
+  // A body that moves a display object; the object may have one body, a second replaces it.
+  BodyPtr addBody(const std::shared_ptr<DisplayObject>& object, const BodyDef& def);
+  // The body of a target key (a display object's address), or nullptr.
   BodyPtr bodyFor(const void* key) const;
 
   // Once per frame, dt in seconds: drops bodies of dead targets, moves bodies whose target was
   // moved, steps the world, then writes the poses back.
   void step(double dt);
+  // Steps once per frame (one frame's time) on the runtime's "enterFrame" until stop(). A
+  // restarted runtime forgets its listeners: start again after init().
+  void start();
+  void stop();
+  bool running() const { return running_; }
   // Destroys every body.
   void clear();
   size_t bodyCount() const;
@@ -176,6 +188,8 @@ class PhysicsWorld {
   bool stepping_ = false;
   bool removals_ = false;
   bool warnedStep_ = false;
+  bool running_ = false;
+  std::shared_ptr<bool> exists_ = std::make_shared<bool>(true);
 };
 
 // The game's one world.

@@ -52,7 +52,8 @@ bool saveScreenshot(const std::string& path);
 // placed at the screen origin, on top of the stage (nullptr without a renderer).
 ImagePtr captureFrame(const GroupPtr& parent = nullptr);
 
-// Texture memory in use is reported to system.hpp (addTextureMemory / textureMemory).
+// Bytes of texture memory in use (width * height * 4 per texture).
+std::uint64_t textureMemory();
 // Forget cached image files (tests that rewrite images).
 void clearImageCache();
 

@@ -73,7 +73,7 @@ const GroupPtr& sceneLayer() {
 
 void send(Scene& scene, std::string_view name, const SceneParams* params = nullptr) {
   Event e{std::string(name)};
-  if (params) e.fields = *params;
+  if (params) e.fields = params->fields;
   scene.dispatchEvent(e);
 }
 

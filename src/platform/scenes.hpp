@@ -14,6 +14,7 @@
 // uncovers the new scene over the other half; enter follows. While a change runs, other
 // requests are ignored with a console line and no touch reaches anything.
 #pragma once
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +43,34 @@ class Scene : public EventTarget {
 
 using ScenePtr = std::shared_ptr<Scene>;
 using SceneLoad = std::function<void(Scene&)>;
-using SceneParams = std::vector<std::pair<std::string, EventValue>>;
+// Parameters handed to an overlay or scene; they become fields of its events:
+//   params.number("slot", 3).flag("reserveSlot", true).object("unit", stack);
+struct SceneParams {
+  std::vector<std::pair<std::string, EventValue>> fields;
+  SceneParams& number(std::string key, double v) {
+    return put(std::move(key), EventValue(std::in_place_index<0>, v));
+  }
+  SceneParams& flag(std::string key, bool v) {
+    return put(std::move(key), EventValue(std::in_place_index<1>, v));
+  }
+  SceneParams& text(std::string key, std::string v) {
+    return put(std::move(key), EventValue(std::in_place_index<2>, std::move(v)));
+  }
+  SceneParams& object(std::string key, std::shared_ptr<DisplayObject> v) {
+    return put(std::move(key), EventValue(std::in_place_index<3>, std::move(v)));
+  }
+  SceneParams& any(std::string key, std::any v) {
+    return put(std::move(key), EventValue(std::in_place_index<4>, std::move(v)));
+  }
+
+ private:
+  SceneParams& put(std::string key, EventValue v) {
+    for (auto& [k, old] : fields)
+      if (k == key) return old = std::move(v), *this;
+    fields.emplace_back(std::move(key), std::move(v));
+    return *this;
+  }
+};
 
 struct SceneOptions {
   std::string effect;  // "" for none, or "fade"

@@ -24,9 +24,7 @@ std::string fontFileFor(std::string_view face);
 // The system font: fontconfig's "sans-serif", else DejaVu Sans.
 std::string systemFontFile();
 
-// Texture memory in use, in bytes; the renderer reports each texture it makes and frees.
-void addTextureMemory(long delta);
-long textureMemory();
+// Texture memory in use: textureMemory() of platform/renderer.hpp, which counts every texture.
 
 // Bytes of heap the program's own data holds (the resident size where the heap cannot tell).
 long programMemory();

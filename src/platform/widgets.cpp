@@ -160,8 +160,10 @@ TabBar::TabBar(const TabBarOptions& o) : Widget(o.width, o.height, o.id) {
   const double midW = std::max(0.0, segment_ - 2 * fw);
   const double fy = (height() - fh) / 2;
   if (!o.tabSelectedLeftFile.empty() && fw > 0) imageBox(frame_, o.tabSelectedLeftFile, 0, fy, fw, fh);
-  if (!o.tabSelectedMiddleFile.empty() && midW > 0) imageBox(frame_, o.tabSelectedMiddleFile, fw, fy, midW, fh);
-  if (!o.tabSelectedRightFile.empty() && fw > 0) imageBox(frame_, o.tabSelectedRightFile, fw + midW, fy, fw, fh);
+  if (!o.tabSelectedMiddleFile.empty() && midW > 0)
+    imageBox(frame_, o.tabSelectedMiddleFile, fw, fy, midW, fh);
+  if (!o.tabSelectedRightFile.empty() && fw > 0)
+    imageBox(frame_, o.tabSelectedRightFile, fw + midW, fy, fw, fh);
   frame_->visible = false;
 
   for (int i = 0; i < n; ++i) {
@@ -234,7 +236,8 @@ bool TabBar::onTabTouch(int index, Event& e) {
     setFocus(tabs_[static_cast<std::size_t>(index - 1)].group);
     setSelected(index, true);
   } else if (e.phase == "ended" || e.phase == "cancelled") {
-    if (index <= numTabs() && isFocused(tabs_[static_cast<std::size_t>(index - 1)].group.get())) setFocus(nullptr);
+    if (index <= numTabs() && isFocused(tabs_[static_cast<std::size_t>(index - 1)].group.get()))
+      setFocus(nullptr);
   }
   return true;
 }
@@ -594,7 +597,8 @@ Stepper::Stepper(const StepperOptions& o) : Widget(o.width, o.height, o.id), onP
   min_ = o.minimumValue;
   max_ = o.maximumValue;
   if (max_ < min_) {
-    print("WARNING(newStepper): maximum " + fmtNum(max_) + " below minimum " + fmtNum(min_) + "; using the minimum.");
+    print("WARNING(newStepper): maximum " + fmtNum(max_) + " below minimum " + fmtNum(min_) +
+          "; using the minimum.");
     max_ = min_;
   }
   value_ = std::clamp(o.initialValue, min_, max_);

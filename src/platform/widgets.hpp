@@ -42,9 +42,9 @@ class Widget : public Group {
 
 struct ButtonOptions {
   std::string id;
-  double left = 0, top = 0;          // top-left corner
-  double width = 0, height = 0;      // 0: the normal image's own size
-  std::string defaultFile, overFile; // overFile empty: defaultFile
+  double left = 0, top = 0;           // top-left corner
+  double width = 0, height = 0;       // 0: the normal image's own size
+  std::string defaultFile, overFile;  // overFile empty: defaultFile
   std::string label, font;
   double fontSize = 12;
   Color labelColor = kBlack, labelOverColor = kBlack;
@@ -204,7 +204,7 @@ ScrollViewPtr newScrollView(const ScrollOptions& options, const GroupPtr& parent
 
 class TableRow : public Group {
  public:
-  int index() const { return index_; }           // 1-based
+  int index() const { return index_; }  // 1-based
   double contentWidth() const { return width_; }
   double contentHeight() const { return height_; }
   bool isCategory() const { return category_; }

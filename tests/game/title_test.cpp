@@ -44,9 +44,7 @@ struct TempRoots {
   }
 };
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
@@ -146,9 +144,9 @@ TEST(StartUp, TallerWindowGivesANegativeOrigin) {
 }
 
 TEST(StartUp, EveryGameSceneNameIsKnown) {
-  const std::vector<std::string_view> want = {"menu",      "new_player_scene", "world",         "battleScene",
-                                              "defeat",    "menuScene",        "splitUnitScene", "unitInfoScene",
-                                              "unitShopScene", "victory"};
+  const std::vector<std::string_view> want = {
+      "menu",      "new_player_scene", "world",         "battleScene",   "defeat",
+      "menuScene", "splitUnitScene",   "unitInfoScene", "unitShopScene", "victory"};
   auto names = game::sceneNames();
   std::sort(names.begin(), names.end());
   auto sorted = want;
@@ -201,7 +199,8 @@ TEST_F(Title, ExitEventClosesTheCatalogueOnce) {
   auto db = worldData().db;
   ASSERT_TRUE(db && db->isOpen());
   int exits = 0;
-  platform::runtimeEvents().addEventListener("applicationExit", [&](platform::Event&) { return ++exits, false; });
+  platform::runtimeEvents().addEventListener("applicationExit",
+                                             [&](platform::Event&) { return ++exits, false; });
   platform::requestQuit();
   platform::requestQuit();
   EXPECT_EQ(exits, 1);

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
 #include "platform/physics.hpp"
+#include "support/harness.hpp"
 
 using platform::BodyDef;
 using platform::BodyPart;
@@ -184,6 +187,30 @@ TEST_F(PhysicsTest, PolygonsSplitIntoValidConvexParts) {
   EXPECT_TRUE(lines.empty());
 }
 
+TEST_F(PhysicsTest, RandomSimpleOutlinesSplitWithoutLoss) {
+  // Star-shaped outlines (simple by construction) with 9 to 60 points, both windings.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> radius(5, 120);
+  for (int round = 0; round < 200; ++round) {
+    int n = 9 + round % 52;
+    std::vector<double> flat;
+    for (int i = 0; i < n; ++i) {
+      double a = (round % 2 ? -1 : 1) * 2 * 3.14159265358979 * i / n, r = radius(rng);
+      flat.push_back(std::round(r * std::cos(a) * 4) / 4);  // quarter pixels make straight runs
+      flat.push_back(std::round(r * std::sin(a) * 4) / 4);
+    }
+    std::string why;
+    auto parts = platform::convexParts(flat, 30, &why);
+    ASSERT_FALSE(parts.empty()) << round << ": " << why;
+    double sum = 0;
+    for (const auto& p : parts) {
+      ASSERT_LE(p.size(), 8u);
+      sum += area(p);
+    }
+    EXPECT_NEAR(sum, area(flat), 1e-4 * area(flat)) << round;
+  }
+}
+
 TEST_F(PhysicsTest, BodiesOfDeadOrRemovedObjectsGoSafely) {
   auto a = target(0, 0, 5), b = target(50, 0, 5);
   auto bodyA = world.addBody(a, BodyDef{});
@@ -297,4 +324,45 @@ TEST_F(PhysicsTest, FiltersAndSettingsAreChecked) {
 
   EXPECT_EQ(platform::bodyTypeFromName("kinematic"), BodyType::Kinematic);
   EXPECT_FALSE(platform::bodyTypeFromName("Dynamic"));
+}
+
+// The world steps with the frames and moves real display objects; removing one ends its body.
+TEST(PhysicsDisplay, BodiesMoveDisplayObjectsFrameByFrame) {
+  harness::Platform plat;
+  PhysicsWorld world;
+  auto ground = platform::newRect(nullptr, 0, 200, 480, 40);
+  world.addBody(ground, [] {
+    BodyDef d;
+    d.type = BodyType::Static;
+    return d;
+  }());
+  auto crate = platform::newRect(nullptr, 230, 100, 20, 20);  // top-left anchor: box 0..20
+  auto body = world.addBody(crate, BodyDef{});
+  ASSERT_EQ(body->partCount(), 1);
+  EXPECT_EQ(world.bodyFor(crate.get()), body);
+  world.start();
+  world.start();
+  plat.frames(10);
+  EXPECT_GT(crate->y, 100);
+  plat.frames(120);
+  EXPECT_NEAR(crate->y, 180, 1.0);  // its bottom edge rests on the ground's top at 200
+  EXPECT_NEAR(crate->x, 230, 0.5);
+  world.stop();
+  crate->x = 300;  // moved by hand: the body follows at the next step
+  world.step(1.0 / 30);
+  EXPECT_NEAR(body->pose().x, 300, 1e-3);
+
+  crate->removeSelf();
+  world.step(1.0 / 30);
+  EXPECT_FALSE(body->valid());
+  EXPECT_EQ(world.bodyCount(), 1u);
+  auto ball = platform::newCircle(nullptr, 100, 0, 10);
+  BodyDef def;
+  def.parts.resize(1);
+  def.parts[0].radius = 10;
+  auto ballBody = world.addBody(ball, def);
+  ball.reset();  // nothing holds the circle but the stage
+  platform::resetStage();
+  world.step(1.0 / 30);
+  EXPECT_FALSE(ballBody->valid());
 }

@@ -1,9 +1,10 @@
+#include "platform/scenes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/scenes.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -190,6 +191,7 @@ TEST_F(ScenesFixture, WithoutPurgingTheViewIsKeptForTheNextVisit) {
 struct OverlayFixture : ScenesFixture {
   int below = 0, stageBelow = 0, overlayOwn = 0;
   double paramSlot = 0;
+  bool paramReserve = false;
   platform::DisplayObjectPtr overlayGroup;
 
   OverlayFixture() {
@@ -200,6 +202,7 @@ struct OverlayFixture : ScenesFixture {
     });
     add("splitUnitScene", [this](Scene&, Event& e) {
       paramSlot = e.number("slot");
+      paramReserve = e.flag("reserveSlot");
       auto g = platform::newGroup();  // on the stage, outside the view
       auto r = platform::newRect(g, 300, 200, 100, 40);
       r->addEventListener("touch", [this](Event&) { return ++overlayOwn, true; });
@@ -220,7 +223,7 @@ struct OverlayFixture : ScenesFixture {
     o.isModal = true;
     o.effect = fade > 0 ? "fade" : "";
     o.time = fade;
-    o.params = {{"slot", platform::EventValue(3.0)}};
+    o.params.number("slot", 3).flag("reserveSlot", true);
     ASSERT_TRUE(platform::showOverlay("splitUnitScene", o));
   }
 };
@@ -230,6 +233,7 @@ TEST_F(OverlayFixture, ModalOverlayBlocksBelowWhileItsStageObjectsGetTouches) {
   EXPECT_EQ(take(), (Log{"splitUnitScene:load", "splitUnitScene:create", "splitUnitScene:willEnter",
                          "splitUnitScene:enter"}));
   EXPECT_EQ(paramSlot, 3);
+  EXPECT_TRUE(paramReserve);
   EXPECT_EQ(platform::overlayName(), "splitUnitScene");
   p.tap(50, 50);    // the menu's stage group
   p.tap(200, 100);  // the menu's view
@@ -276,9 +280,9 @@ TEST_F(OverlayFixture, SceneChangeHidesTheOverlayFirst) {
   show();
   take();
   gotoScene("world");
-  EXPECT_EQ(take(), (Log{"splitUnitScene:exit", "menuScene:overlayEnded", "splitUnitScene:destroy",
-                         "menuScene:exit", "menuScene:destroy", "world:load", "world:create", "world:willEnter",
-                         "world:enter"}));
+  EXPECT_EQ(take(),
+            (Log{"splitUnitScene:exit", "menuScene:overlayEnded", "splitUnitScene:destroy", "menuScene:exit",
+                 "menuScene:destroy", "world:load", "world:create", "world:willEnter", "world:enter"}));
   EXPECT_FALSE(platform::overlayBlocker());
 }
 

@@ -37,11 +37,6 @@ TEST(System, FontRegistryFallsBackToASystemFont) {
   EXPECT_EQ(platform::fontFileFor("BavariaRegular"), fallback);
 }
 
-TEST(System, MemoryFigures) {
-  long before = platform::textureMemory();
-  platform::addTextureMemory(12345678);
-  EXPECT_EQ(platform::textureMemory(), before + 12345678);
-  platform::addTextureMemory(-12345678);
-  EXPECT_EQ(platform::textureMemory(), before);
+TEST(System, ProgramMemory) {
   EXPECT_GT(platform::programMemory(), 0);
 }

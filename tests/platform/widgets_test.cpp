@@ -1,10 +1,11 @@
+#include "platform/widgets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/console.hpp"
-#include "platform/widgets.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -56,6 +57,18 @@ TEST_F(WidgetsFixture, ButtonKeepsEveryPhaseOfItsTouchesFromTheGroupBelow) {
   EXPECT_EQ(parentTouches, 0);
 }
 
+TEST_F(WidgetsFixture, ButtonPressCancelledByAScreenChangeSendsNoRelease) {
+  std::vector<std::string> log;
+  auto btn = platform::newButton(blueButton(log));
+  p.began(200, 200);
+  platform::setInputBlocked(true);  // what a scene change does to the touch under way
+  EXPECT_FALSE(btn->isPressed());
+  EXPECT_EQ(harness::findText("Play Now")->fill, platform::kWhite);
+  p.ended(200, 200);
+  platform::setInputBlocked(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"press"}));
+}
+
 TEST_F(WidgetsFixture, ButtonRemovedInItsOwnReleaseCall) {
   std::vector<std::string> log;
   auto opts = blueButton(log);
@@ -102,7 +115,9 @@ TEST_F(WidgetsFixture, StepperSendsOnlyWhenTheValueChanges) {
   o.left = 120;
   o.top = 200;
   o.maximumValue = 2;
-  o.onPress = [&](Event& e) { return log.push_back(e.phase + " " + platform::fmtNum(e.number("value"))), true; };
+  o.onPress = [&](Event& e) {
+    return log.push_back(e.phase + " " + platform::fmtNum(e.number("value"))), true;
+  };
   auto st = platform::newStepper(o);
   st->setAnchor(0.5, 0.5);  // now centred at (120, 200)
   const double minusX = 120 - 25, plusX = 120 + 25;
@@ -128,7 +143,9 @@ TEST_F(WidgetsFixture, TabPressedTwiceCallsItsPressBothTimes) {
     t.width = t.height = 64;
     t.fontSize = 12;
     t.selected = std::string(name) == "Imps";
-    t.onPress = [&log, name](Event& e) { return log.push_back(name + platform::fmtNum(e.number("index"))), true; };
+    t.onPress = [&log, name](Event& e) {
+      return log.push_back(name + platform::fmtNum(e.number("index"))), true;
+    };
     o.buttons.push_back(t);
   }
   auto bar = platform::newTabBar(o);
@@ -229,10 +246,13 @@ struct ShopRows : WidgetsFixture {
     o.noLines = false;
     o.onRowRender = [this](platform::RowEvent& r) {
       log.push_back("render " + platform::fmtNum(r.index) + " " + platform::fmtNum(r.contentWidth) + "x" +
-                    platform::fmtNum(r.contentHeight) + " anchor " + platform::fmtNum(platform::defaultAnchor().x));
+                    platform::fmtNum(r.contentHeight) + " anchor " +
+                    platform::fmtNum(platform::defaultAnchor().x));
       return true;
     };
-    o.onRowUpdate = [this](platform::RowEvent& r) { return log.push_back("update " + platform::fmtNum(r.index)), true; };
+    o.onRowUpdate = [this](platform::RowEvent& r) {
+      return log.push_back("update " + platform::fmtNum(r.index)), true;
+    };
     o.onRowTouch = [this](platform::RowEvent& r) {
       return touches.push_back(r.phase + " " + platform::fmtNum(r.index)), true;
     };
@@ -256,7 +276,7 @@ TEST_F(ShopRows, VisibleRowsRenderInsideInsertRowAndOthersWhenScrolledTo) {
   EXPECT_EQ(log, (std::vector<std::string>{"render 5 320x48 anchor 0", "render 6 320x48 anchor 0"}));
   EXPECT_FALSE(list->row(1)->visible);
   log.clear();
-  p.drag(100, 60, 100, 260, 5);  // back to the top, and no further
+  p.drag(100, 60, 100, 260, 5);                                        // back to the top, and no further
   EXPECT_EQ(log, (std::vector<std::string>{"update 2", "update 1"}));  // one by one as they come back
   EXPECT_DOUBLE_EQ(list->scrollPosition().y, 0);
 }
