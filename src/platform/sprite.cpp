@@ -7,13 +7,14 @@
 
 namespace platform {
 namespace {
+// Never destroyed: sprites held by other statics may go after these would.
 std::vector<Sprite*>& playing() {
-  static std::vector<Sprite*> v;
-  return v;
+  static auto* v = new std::vector<Sprite*>;
+  return *v;
 }
 std::vector<std::shared_ptr<DisplayObject>>& scratch() {
-  static std::vector<std::shared_ptr<DisplayObject>> v;
-  return v;
+  static auto* v = new std::vector<std::shared_ptr<DisplayObject>>;
+  return *v;
 }
 }  // namespace
 

@@ -164,3 +164,32 @@ TEST_F(Input, ListenerRemovingItsOwnParentDuringATouch) {
   EXPECT_EQ(rec.log, (std::vector<std::string>{"slot", "below:began"}));
   p.ended(5, 5);
 }
+
+TEST_F(Input, TouchBlockerCoversEverythingBelowIt) {
+  auto below = newRect(nullptr, 0, 0, 480, 320);
+  rec.listen(below, "below", false);
+  auto blocker = newTouchBlocker();
+  auto overlay = newRect(nullptr, 40, 20, 100, 100);  // made after it: above it
+  rec.listen(overlay, "overlay", true);
+  p.tap(50, 30);
+  p.tap(300, 200);
+  p.tap(5, -10);  // the letterbox strip is covered too
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"overlay:began", "overlay:ended"}));
+  blocker->removeSelf();
+  p.tap(300, 200);
+  EXPECT_EQ(rec.log.back(), "below:ended");
+}
+
+TEST_F(Input, CancelEndsTheTouchAtItsLastPoint) {
+  auto a = newRect(nullptr, 0, 0, 50, 50);
+  a->addEventListener("touch", [&](Event& e) {
+    rec.log.push_back("a:" + e.phase + "@" + std::to_string(int(e.x)));
+    return true;
+  });
+  p.began(10, 10);
+  p.moved(30, 10);
+  cancelTouch();
+  EXPECT_FALSE(touchActive());
+  cancelTouch();  // nothing under way: nothing
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"a:began@10", "a:moved@30", "a:cancelled@30"}));
+}

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "platform/sheet.hpp"
+#include "platform/system.hpp"
 #include "support/harness.hpp"
 
 using namespace platform;
@@ -95,7 +100,7 @@ TEST_F(Render, OneTextureForEveryImageOfAFile) {
   for (int i = 0; i < 100; ++i) newImageRect(nullptr, sheet, 1 + i % 8, 16, 16)->x = i * 4;
   p.frames(1);
   EXPECT_EQ(drawStats().drawCalls, 1);  // one batch for the whole run of quads
-  EXPECT_EQ(textureMemory(), 64u * 32u * 4u);
+  EXPECT_EQ(textureMemory(), 64L * 32L * 4L);
 }
 
 TEST_F(Render, TextMeasuresItsRenderedWidth) {
@@ -128,9 +133,9 @@ TEST_F(Render, CapturedFrameIsAStillPictureOfTheScreen) {
   EXPECT_EQ(p.pixel(100, 100), (Pixel{5, 100, 142, 255}));
 }
 
+namespace {
 // Every display kind: tinted, rotated, flipped and half transparent.
-TEST(Golden, SceneOfEveryKind) {
-  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform")}};
+void buildScene() {
   setBackground(rgb255(24, 28, 40));
   auto bg = newRect(nullptr, 0, 0, 480, 40);
   bg->fill = rgb255(0, 114, 188);
@@ -153,6 +158,7 @@ TEST(Golden, SceneOfEveryKind) {
   sprite->x = 300, sprite->y = 80, sprite->xScale = sprite->yScale = 2;
   sprite->rotation = -20;
   sprite->play();
+  (void)sprite;
 
   auto rect = newRect(nullptr, 10, 110, 60, 40);
   rect->fill = rgbF(0.9, 0.2, 0.2, 0.5);
@@ -193,7 +199,67 @@ TEST(Golden, SceneOfEveryKind) {
   turned->rotation = 30;
   turned->fill = rgbF(1, 0.3, 0.3, 0.5);
 
+}
+}  // namespace
+
+TEST(Golden, SceneOfEveryKind) {
+  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform")}};
+  buildScene();
   p.advance(100);  // the sprite shows its second frame
-  EXPECT_EQ(sprite->sheetFrame(), 6);
+  EXPECT_EQ(harness::findKind(Kind::Sprite).size(), 1u);
+  EXPECT_EQ(std::static_pointer_cast<Sprite>(harness::findKind(Kind::Sprite)[0])->sheetFrame(), 6);
   EXPECT_TRUE(p.matchesGolden("platform_scene"));
+}
+
+// The same scene in a taller window: scaled by 2, letterboxed, texts rendered at the window's scale.
+TEST(Golden, SceneScaledAndLetterboxed) {
+  harness::Platform p{{.width = 960, .height = 720, .resourceDir = harness::fixtureDir("platform")}};
+  buildScene();
+  auto band = newRect(nullptr, 0, screenMetrics().originY, 480, 20);  // the strip above the content
+  band->fill = rgbF(0.3, 0.3, 0.3);
+  p.advance(100);
+  EXPECT_TRUE(p.matchesGolden("platform_scene_960x720"));
+}
+
+TEST(Runtime, WindowedFramesAndOneApplicationExit) {
+  // The dummy video driver gives a real window with a software renderer.
+  std::vector<std::string> lines;
+  setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
+  RuntimeOptions o;
+  o.headless = false;
+  o.resourceDir = harness::fixtureDir("platform");
+  ASSERT_TRUE(init(o)) << (lines.empty() ? "" : lines.back());
+  EXPECT_FALSE(headless());
+  EXPECT_DOUBLE_EQ(screenMetrics().scale, 2);
+  int exits = 0, frames = 0;
+  runtimeEvents().addEventListener("applicationExit", [&](Event&) { ++exits; return false; });
+  runtimeEvents().addEventListener("enterFrame", [&](Event&) {
+    if (++frames == 3) requestQuit();
+    return false;
+  });
+  newImage(nullptr, "sheet.png", 10, 10);
+  run();
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(exits, 1);
+  requestQuit();
+  EXPECT_EQ(exits, 1);
+  std::string shot = harness::buildDir() + "/windowed.png";
+  EXPECT_TRUE(saveScreenshot(shot));
+  shutdown();
+  setConsoleSink(nullptr);
+}
+
+TEST_F(Render, BadNumbersDrawNothingAndDoNoHarm) {
+  auto r = newRect(nullptr, 10, 10, 20, 20);
+  r->x = std::nan("");
+  auto huge = newRect(nullptr, 0, 0, 10, 10);
+  huge->xScale = 1e30;
+  auto poly = newPolygon(nullptr, 0, 0, {{0, 0}, {10, 0}, {0, 10}});
+  poly->rotation = std::numeric_limits<double>::infinity();
+  auto t = newText(nullptr, "x", 0, 0, "x", std::nan(""));
+  EXPECT_GT(t->height(), 0);  // a bad size falls back to the default
+  auto c = newCircle(nullptr, 100, 100, -4);
+  EXPECT_EQ(c->width(), 0);
+  p.frames(2);
+  EXPECT_EQ(p.pixel(20, 20), (Pixel{0, 0, 0, 255}));
 }

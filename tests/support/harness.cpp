@@ -23,7 +23,10 @@ std::string sourceDir() { return GALE_SOURCE_DIR; }
 std::string buildDir() { return GALE_BUILD_DIR; }
 std::string fixtureDir(std::string_view sub) {
   std::string d = sourceDir() + "/tests/fixtures";
-  if (!sub.empty()) d += "/" + std::string(sub);
+  if (!sub.empty()) {
+    d += '/';
+    d += sub;
+  }
   return d;
 }
 
