@@ -132,8 +132,8 @@ class Body {
 
 using BodyPtr = std::shared_ptr<Body>;
 
-// A convex polygon in the input's units, its points in counter-clockwise order of the y-down
-// screen's mirror (positive shoelace area), at most 8 of them.
+// A convex polygon in the input's units: 3 to 8 points, clockwise on the y-down screen
+// (positive shoelace area).
 using ConvexPart = std::vector<std::pair<double, double>>;
 
 // Splits a flat point list into convex parts Box2D accepts, in the same units. `unitsPerMetre`

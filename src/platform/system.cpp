@@ -25,6 +25,11 @@ std::map<std::string, std::string, std::less<>>& matchCache() {
   return m;
 }
 
+long& textureBytes() {
+  static long bytes = 0;
+  return bytes;
+}
+
 FcConfig* fontConfig() {
   static FcConfig* config = FcInit() ? FcConfigGetCurrent() : nullptr;
   return config;
@@ -125,6 +130,10 @@ std::string fontFileFor(std::string_view face) {
   if (it == cache.end()) it = cache.emplace(std::string(face), fcMatch(std::string(face), true)).first;
   return it->second.empty() ? systemFontFile() : it->second;
 }
+
+void addTextureMemory(long delta) { textureBytes() += delta; }
+
+long textureMemory() { return textureBytes(); }
 
 long programMemory() {
   struct mallinfo2 mi = mallinfo2();

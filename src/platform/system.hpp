@@ -24,7 +24,9 @@ std::string fontFileFor(std::string_view face);
 // The system font: fontconfig's "sans-serif", else DejaVu Sans.
 std::string systemFontFile();
 
-// Texture memory in use: textureMemory() of platform/renderer.hpp, which counts every texture.
+// Texture memory in use, in bytes; the renderer reports each texture it makes and frees.
+void addTextureMemory(long delta);
+long textureMemory();
 
 // Bytes of heap the program's own data holds (the resident size where the heap cannot tell).
 long programMemory();

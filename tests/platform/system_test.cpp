@@ -37,6 +37,11 @@ TEST(System, FontRegistryFallsBackToASystemFont) {
   EXPECT_EQ(platform::fontFileFor("BavariaRegular"), fallback);
 }
 
-TEST(System, ProgramMemory) {
+TEST(System, MemoryFigures) {
+  long before = platform::textureMemory();
+  platform::addTextureMemory(12345678);
+  EXPECT_EQ(platform::textureMemory(), before + 12345678);
+  platform::addTextureMemory(-12345678);
+  EXPECT_EQ(platform::textureMemory(), before);
   EXPECT_GT(platform::programMemory(), 0);
 }
