@@ -126,7 +126,10 @@ void encode(std::string& out, const JsonValue& v) {
         break;
       }
       char buf[32];
-      auto res = std::to_chars(buf, buf + sizeof buf, d);
+      // Whole numbers past 2^53 go out in exponent form: readers refuse integers beyond 64 bits.
+      auto res = std::fabs(d) >= 9007199254740992.0
+                     ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific)
+                     : std::to_chars(buf, buf + sizeof buf, d);
       out.append(buf, res.ptr);
       break;
     }

@@ -43,12 +43,16 @@ TEST(Json, ScalarsAtTheTopAndRoundTrips) {
       {"[1,[2,[3]]]", "[1,[2,[3]]]"},
       {"0.1", "0.1"},
       {"1e20", "1e+20"},
+      // Whole numbers beyond 2^53 keep their exponent, so they decode again.
+      {"22222222222222222222.222222222222", "2.222222222222222e+19"},
+      {"9007199254740993", "9.007199254740992e+15"},
   };
   for (const auto& c : cases) {
     auto r = decodeJson(c.text);
     ASSERT_TRUE(r.ok()) << c.text << ": " << r.error;
     EXPECT_EQ(encodeJson(r.value), c.encoded);
     auto again = decodeJson(encodeJson(r.value));
+    ASSERT_TRUE(again.ok()) << c.text << ": " << again.error;
     EXPECT_EQ(again.value, r.value) << c.text;
   }
 }
