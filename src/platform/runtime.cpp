@@ -8,6 +8,7 @@
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "platform/internal.hpp"
+#include "platform/system.hpp"
 #include "platform/time.hpp"
 
 namespace platform {
@@ -148,6 +149,13 @@ bool init(const RuntimeOptions& o) {
   g = State{};
   g.headless = o.headless;
   g.resourceDir = o.resourceDir.empty() ? defaultResourceDir() : o.resourceDir;
+  {
+    std::error_code ec;
+    std::filesystem::path faces = std::filesystem::path(g.resourceDir) / kFontFacesList;
+    // The faces are those of this resource directory alone.
+    clearFontRegistry();
+    if (std::filesystem::is_regular_file(faces, ec)) loadFontFaces(faces);
+  }
   int w = std::clamp(o.windowWidth, 1, 16384), h = std::clamp(o.windowHeight, 1, 16384);
   if (o.headless) {
     if (!makeHeadlessTarget(w, h)) {
@@ -179,6 +187,7 @@ bool init(const RuntimeOptions& o) {
   resetStage();
   resetTime();
   resetInput();
+  setBackground(kBlack);
   g.startTicks = SDL_GetTicks64();
   if (!o.headless) setClockSource([] { return static_cast<double>(SDL_GetTicks64() - g.startTicks); });
   else setClockSource(nullptr);
