@@ -23,6 +23,10 @@ struct State {
   std::string resourceDir;
   std::uint64_t frames = 0;
   Uint64 startTicks = 0;
+  // The pointer that owns the touch under way: other fingers (and the mouse) wait until it ends.
+  bool byFinger = false;
+  SDL_TouchID touchDevice = 0;
+  SDL_FingerID finger = 0;
 };
 State g;
 
@@ -92,13 +96,17 @@ void pollEvents() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
+          const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+          if (touchActive() ? (down || g.byFinger) : !down) break;
+          g.byFinger = false;
           double cx, cy;
           windowToContent(ev.button.x, ev.button.y, cx, cy);
-          sendTouch(ev.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended, cx, cy);
+          sendTouch(down ? TouchPhase::Began : TouchPhase::Ended, cx, cy);
         }
         break;
       case SDL_MOUSEMOTION:
-        if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK)) {
+        if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK) && touchActive() &&
+            !g.byFinger) {
           double cx, cy;
           windowToContent(ev.motion.x, ev.motion.y, cx, cy);
           sendTouch(TouchPhase::Moved, cx, cy);
@@ -108,6 +116,15 @@ void pollEvents() {
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {
         if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse comes as mouse events
+        if (ev.type == SDL_FINGERDOWN) {
+          if (touchActive()) break;
+          g.byFinger = true;
+          g.touchDevice = ev.tfinger.touchId;
+          g.finger = ev.tfinger.fingerId;
+        } else if (!touchActive() || !g.byFinger || ev.tfinger.touchId != g.touchDevice ||
+                   ev.tfinger.fingerId != g.finger) {
+          break;
+        }
         const ScreenMetrics& m = screenMetrics();
         double cx = ev.tfinger.x * m.viewableWidth + m.originX;
         double cy = ev.tfinger.y * m.viewableHeight + m.originY;
