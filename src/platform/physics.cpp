@@ -218,8 +218,11 @@ T filterField(const std::optional<double>& v, const char* name, double lo, doubl
   return static_cast<T>(*v);
 }
 
+// Settings go to Box2D as floats: anything beyond kMaxSetting would overflow or poison the solver.
+constexpr double kMaxSetting = 1e9;
+
 double setting(double v, double lo, double fallback, const char* name) {
-  if (std::isfinite(v) && v >= lo) return v;
+  if (std::isfinite(v) && v >= lo && v <= kMaxSetting) return v;
   warn(std::string(name) + " " + fmtNum(v) + " is not usable, " + fmtNum(fallback) + " used");
   return fallback;
 }
@@ -443,7 +446,7 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
   bd.bullet = def.bullet;
   bd.linearDamping = static_cast<float>(setting(def.linearDamping, 0, 0, "linear damping"));
   bd.angularDamping = static_cast<float>(setting(def.angularDamping, 0, 0, "angular damping"));
-  bd.gravityScale = std::isfinite(def.gravityScale) ? static_cast<float>(def.gravityScale) : 1.0f;
+  bd.gravityScale = static_cast<float>(setting(def.gravityScale, -kMaxSetting, 1, "gravity scale"));
 
   auto body = std::make_shared<Body>();
   body->world_ = this;

@@ -280,6 +280,18 @@ TEST_F(PhysicsTest, FiltersAndSettingsAreChecked) {
   EXPECT_FLOAT_EQ(f->GetDensity(), 1);
   EXPECT_FLOAT_EQ(f->GetFriction(), 0.1f);
   EXPECT_EQ(lines.size(), 3u);
+  // Numbers too large for Box2D's floats fall back as well.
+  BodyDef big = def;
+  big.parts[0].filter.reset();
+  big.parts[0].density = 1e300;
+  big.parts[0].friction = 1e40;
+  big.gravityScale = -1e300;
+  auto heavy = world.addBody(target(0, 0), big);
+  ASSERT_EQ(heavy->partCount(), 1);
+  EXPECT_FLOAT_EQ(heavy->box2d()->GetFixtureList()->GetDensity(), 1);
+  EXPECT_FLOAT_EQ(heavy->box2d()->GetFixtureList()->GetFriction(), 0.1f);
+  EXPECT_FLOAT_EQ(heavy->box2d()->GetGravityScale(), 1);
+  EXPECT_EQ(lines.size(), 6u);
 
   // Two objects in the same negative group never collide: the ball falls through the floor.
   world.setGravity(0, 9.8);
