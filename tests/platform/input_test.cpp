@@ -53,6 +53,21 @@ TEST_F(Input, TopMostFirstAndHandledStops) {
   EXPECT_EQ(rec.log, (std::vector<std::string>{"middle:began", "group:began", "bottom:began"}));
 }
 
+TEST_F(Input, ObjectsScaledToNothingAreNotHit) {
+  auto below = newRect(nullptr, 0, 0, 480, 320);
+  rec.listen(below, "below", true);
+  auto flat = newRect(nullptr, 100, 100, 100, 100);
+  rec.listen(flat, "flat", true);
+  auto g = newGroup();
+  auto inner = newRect(g, 0, 0, 100, 100);
+  rec.listen(inner, "inner", true);
+  flat->xScale = 0;
+  g->yScale = 0;
+  p.tap(50, 50);    // where an unscaled group child would lie
+  p.tap(150, 150);  // the flat rectangle's unscaled box
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"below:began", "below:ended", "below:began", "below:ended"}));
+}
+
 TEST_F(Input, HitTestFollowsTheTransform) {
   auto g = newGroup();
   g->x = 100, g->y = 100, g->rotation = -90;
