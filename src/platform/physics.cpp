@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
 
 namespace platform {
 namespace {
@@ -602,6 +603,51 @@ size_t PhysicsWorld::bodyCount() const {
 PhysicsWorld& physics() {
   static PhysicsWorld world;
   return world;
+}
+
+namespace {
+class DisplayTarget : public BodyTarget {
+ public:
+  explicit DisplayTarget(const std::shared_ptr<DisplayObject>& o) : obj_(o), key_(o.get()) {}
+  bool alive() const override {
+    auto o = obj_.lock();
+    return o && !o->removed();
+  }
+  Pose pose() const override {
+    auto o = obj_.lock();
+    return o ? Pose{o->x, o->y, o->rotation} : Pose{};
+  }
+  void setPose(const Pose& p) override {
+    if (auto o = obj_.lock()) {
+      o->x = p.x;
+      o->y = p.y;
+      o->rotation = p.rotation;
+    }
+  }
+  LocalBox box() const override {
+    auto o = obj_.lock();
+    if (!o) return {};
+    Bounds b = o->localBounds();
+    if (b.empty) return {};
+    // A negative scale mirrors the box about the origin.
+    const auto span = [](double lo, double hi, double s) {
+      return s >= 0 ? std::pair{lo * s, hi * s} : std::pair{hi * s, lo * s};
+    };
+    auto [x0, x1] = span(b.xMin, b.xMax, o->xScale);
+    auto [y0, y1] = span(b.yMin, b.yMax, o->yScale);
+    return {x0, y0, x1, y1};
+  }
+  const void* key() const override { return key_; }
+
+ private:
+  std::weak_ptr<DisplayObject> obj_;
+  const void* key_;
+};
+}  // namespace
+
+std::shared_ptr<BodyTarget> bodyTarget(const std::shared_ptr<DisplayObject>& obj) {
+  if (!obj) return nullptr;
+  return std::make_shared<DisplayTarget>(obj);
 }
 
 }  // namespace platform

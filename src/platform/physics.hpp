@@ -19,6 +19,8 @@ class b2Body;
 
 namespace platform {
 
+class DisplayObject;
+
 enum class BodyType { Static, Dynamic, Kinematic };
 // "static", "dynamic", "kinematic"; anything else gives nullopt.
 std::optional<BodyType> bodyTypeFromName(std::string_view name);
@@ -178,7 +180,12 @@ class PhysicsWorld {
   bool warnedStep_ = false;
 };
 
-// The game's one world.
+// The game's one world; the runtime steps it once per frame (after the frame event, delayed
+// calls and tweens, before drawing).
 PhysicsWorld& physics();
+
+// A display object as a body target: its x, y and rotation in its parent, its box the anchored
+// box scaled by xScale, yScale. It stays alive while the object exists and is not removed.
+std::shared_ptr<BodyTarget> bodyTarget(const std::shared_ptr<DisplayObject>& obj);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "platform/internal.hpp"
+#include "platform/physics.hpp"
 #include "platform/system.hpp"
 #include "platform/time.hpp"
 
@@ -147,6 +148,7 @@ void frame(double frameMs) {
   events().dispatchEvent(e);
   runTimers(frameMs);
   runTweens(frameMs);
+  physics().step(1.0 / kFrameRate);
   runSprites(1000.0 / kFrameRate);
   drawStage();
   if (g.renderer) SDL_RenderPresent(g.renderer);
@@ -204,6 +206,7 @@ bool init(const RuntimeOptions& o) {
   resetStage();
   resetTime();
   resetInput();
+  physics().clear();
   setBackground(kBlack);
   g.startTicks = SDL_GetTicks64();
   if (!o.headless) setClockSource([] { return static_cast<double>(SDL_GetTicks64() - g.startTicks); });
@@ -216,6 +219,7 @@ void shutdown() {
   if (!g.initialized) return;
   resetStage();
   resetTime();
+  physics().clear();
   setClockSource(nullptr);
   setRenderer(nullptr);
   releaseFonts();

@@ -9,6 +9,7 @@
 
 #include "platform/console.hpp"
 #include "platform/physics.hpp"
+#include "support/harness.hpp"
 
 using platform::BodyDef;
 using platform::BodyPart;
@@ -309,4 +310,32 @@ TEST_F(PhysicsTest, FiltersAndSettingsAreChecked) {
 
   EXPECT_EQ(platform::bodyTypeFromName("kinematic"), BodyType::Kinematic);
   EXPECT_FALSE(platform::bodyTypeFromName("Dynamic"));
+}
+
+// The runtime steps the game's world each frame: a rectangle with a body (its anchored box as the
+// shape) falls onto a static floor and rests on it; removing it takes its body away.
+TEST(Physics, DisplayObjectsFallWithTheFrames) {
+  harness::Platform p;
+  auto& world = platform::physics();
+  EXPECT_EQ(world.bodyCount(), 0u);
+  auto floor = platform::newRect(nullptr, 240, 300, 480, 20);
+  floor->anchorX = floor->anchorY = 0.5;
+  BodyDef fixed;
+  fixed.type = BodyType::Static;
+  world.addBody(platform::bodyTarget(floor), fixed);
+  auto box = platform::newRect(nullptr, 240, 100, 20, 20);
+  box->anchorX = box->anchorY = 0.5;
+  BodyDef falling;
+  falling.type = BodyType::Dynamic;
+  auto body = world.addBody(platform::bodyTarget(box), falling);
+  ASSERT_EQ(body->partCount(), 1);
+  p.frames(10);
+  EXPECT_GT(box->y, 100);
+  p.advance(3000);
+  EXPECT_NEAR(box->y, 300 - 10 - 10, 1);  // resting on the floor's top face
+  EXPECT_EQ(world.bodyFor(box.get()), body);
+  box->removeSelf();
+  p.frames(1);
+  EXPECT_FALSE(body->valid());
+  EXPECT_EQ(world.bodyCount(), 1u);
 }
