@@ -25,8 +25,8 @@ bool headless();
 
 // Runs frames at the frame rate until a quit; real clock.
 void run();
-// One frame: input, "enterFrame", delayed calls, tweens, the physics step, sprites, draw. In headless mode the
-// virtual clock moves one frame (1000 / 30 ms) first.
+// One frame: input, "enterFrame", delayed calls, tweens, the physics step, sprites, draw. In
+// headless mode the virtual clock moves one frame (1000 / 30 ms) first.
 void step();
 void advanceFrames(int n);
 // Asks the loop to end; "applicationExit" is dispatched once.
