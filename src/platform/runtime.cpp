@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/console.hpp"
+#include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/internal.hpp"
 #include "platform/physics.hpp"
@@ -168,6 +169,8 @@ bool init(const RuntimeOptions& o) {
   g = State{};
   g.headless = o.headless;
   g.resourceDir = o.resourceDir.empty() ? defaultResourceDir() : o.resourceDir;
+  // Images and files from data resolve in the same folder.
+  setDirectory(Dir::Resource, g.resourceDir);
   {
     std::error_code ec;
     std::filesystem::path faces = std::filesystem::path(g.resourceDir) / kFontFacesList;
@@ -228,6 +231,7 @@ void shutdown() {
   setTargetSurface(nullptr);
   if (g.window) SDL_DestroyWindow(g.window);
   events().removeAllEventListeners();
+  setDirectory(Dir::Resource, {});
   TTF_Quit();
   IMG_Quit();
   SDL_Quit();

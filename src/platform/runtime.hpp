@@ -13,7 +13,8 @@ namespace platform {
 struct RuntimeOptions {
   bool headless = false;       // software renderer into memory, virtual clock
   int windowWidth = 960, windowHeight = 640;
-  std::string resourceDir;     // image paths resolve inside it; empty: "assets" beside the program
+  std::string resourceDir;     // images and Dir::Resource names resolve inside it; empty: "assets"
+                               // beside the program
   std::string title = "Gale";
 };
 
