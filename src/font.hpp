@@ -16,8 +16,4 @@ int getMenuSize();
 int getShopSize();
 int getDialogSize();
 
-// Registers the faces listed in the resource file "fonts/faces.txt" (one "face<TAB>file" a line)
-// and makes text drawing find fonts through the registry. Returns the faces registered.
-int registerFaces();
-
 }  // namespace font

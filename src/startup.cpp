@@ -94,9 +94,8 @@ void startUp() {
   platform::seedRandomFromClock();
 
   // 2. Display defaults: top-left anchors; the platform filters textures nearest-neighbour and
-  // shows no status bar on the desktop. Texts find the game's faces through the registry.
+  // shows no status bar on the desktop. The runtime maps the game's faces at its start.
   platform::setDefaultAnchor(0, 0);
-  font::registerFaces();
 
   // 3, 4. Screen metrics and their line.
   const platform::ScreenMetrics& sm = platform::screenMetrics();

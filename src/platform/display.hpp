@@ -182,8 +182,8 @@ class Circle : public DisplayObject {
  public:
   explicit Circle(double r);
   double radius = 0;
-  double width() const override { return 2 * radius; }
-  double height() const override { return 2 * radius; }
+  double width() const override { return radius > 0 ? 2 * radius : 0; }
+  double height() const override { return width(); }
   void setWidth(double w) override { radius = w > 0 ? w / 2 : 0; }
   void setHeight(double h) override { setWidth(h); }
 };
@@ -250,6 +250,7 @@ class Text : public DisplayObject {
   double size_ = 12, boxW_ = 0, boxH_ = 0;
   mutable double measuredW_ = 0, measuredH_ = 0;
   mutable bool measured_ = false;
+  mutable double measuredScale_ = 0;
   mutable std::shared_ptr<Texture> tex_;
   mutable double texScale_ = 0;
   mutable TextAlign texAlign_ = TextAlign::Left;

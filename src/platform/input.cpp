@@ -20,7 +20,10 @@ double g_lastX = 0, g_lastY = 0;
 bool hits(const DisplayObject& o, double cx, double cy) {
   Bounds b = o.localBounds();
   if (b.empty || b.width() <= 0 || b.height() <= 0) return false;
-  Point l = o.contentToLocal(cx, cy);
+  const Affine m = o.contentTransform();
+  const double det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || std::abs(det) < 1e-12) return false;  // scaled to nothing: not on screen
+  Point l = m.inverse().apply(cx, cy);
   return b.contains(l.x, l.y);
 }
 

@@ -225,9 +225,11 @@ T filterField(const std::optional<double>& v, const char* name, double lo, doubl
   return static_cast<T>(*v);
 }
 
-// Settings go to Box2D as floats: bounded so none becomes infinite there.
-double setting(double v, double lo, double fallback, const char* name, double hi = 1e9) {
-  if (std::isfinite(v) && v >= lo && v <= hi) return v;
+// Settings go to Box2D as floats: anything beyond kMaxSetting would overflow or poison the solver.
+constexpr double kMaxSetting = 1e9;
+
+double setting(double v, double lo, double fallback, const char* name) {
+  if (std::isfinite(v) && v >= lo && v <= kMaxSetting) return v;
   warn(std::string(name) + " " + fmtNum(v) + " is not usable, " + fmtNum(fallback) + " used");
   return fallback;
 }
@@ -505,7 +507,7 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
   bd.bullet = def.bullet;
   bd.linearDamping = static_cast<float>(setting(def.linearDamping, 0, 0, "linear damping"));
   bd.angularDamping = static_cast<float>(setting(def.angularDamping, 0, 0, "angular damping"));
-  bd.gravityScale = static_cast<float>(setting(def.gravityScale, -1e6, 1, "gravity scale", 1e6));
+  bd.gravityScale = static_cast<float>(setting(def.gravityScale, -kMaxSetting, 1, "gravity scale"));
 
   auto body = std::make_shared<Body>();
   body->world_ = this;
@@ -641,6 +643,7 @@ void PhysicsWorld::step(double dt) {
 
 void PhysicsWorld::start() {
   running_ = true;
+  if (this == &physics()) return;  // the runtime steps the game's world itself
   // Keyed, so a second start keeps one listener; a runtime restart drops it and start adds it again.
   char key[48];
   std::snprintf(key, sizeof key, "physics %p", static_cast<void*>(this));
@@ -680,5 +683,6 @@ PhysicsWorld& physics() {
   static PhysicsWorld world;
   return world;
 }
+
 
 }  // namespace platform

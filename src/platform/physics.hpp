@@ -19,6 +19,8 @@ class b2Body;
 
 namespace platform {
 
+class DisplayObject;
+
 enum class BodyType { Static, Dynamic, Kinematic };
 // "static", "dynamic", "kinematic"; anything else gives nullopt.
 std::optional<BodyType> bodyTypeFromName(std::string_view name);
@@ -166,8 +168,9 @@ class PhysicsWorld {
   // Once per frame, dt in seconds: drops bodies of dead targets, moves bodies whose target was
   // moved, steps the world, then writes the poses back.
   void step(double dt);
-  // Steps once per frame (one frame's time) on the runtime's "enterFrame" until stop(). A
-  // restarted runtime forgets its listeners: start again after init().
+  // Steps once per frame (one frame's time) until stop(). The game's world, physics(), is
+  // stepped by the runtime and started by init(); another world listens to "enterFrame", and a
+  // restarted runtime forgets that listener: start it again after init().
   void start();
   void stop();
   bool running() const { return running_; }
@@ -192,7 +195,8 @@ class PhysicsWorld {
   std::shared_ptr<bool> exists_ = std::make_shared<bool>(true);
 };
 
-// The game's one world.
+// The game's one world; the runtime steps it once per frame (after the frame event, delayed
+// calls and tweens, before drawing).
 PhysicsWorld& physics();
 
 }  // namespace platform

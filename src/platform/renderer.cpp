@@ -258,8 +258,8 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
     }
     case Kind::Circle: {
       double r = w / 2;
-      double px = r * std::hypot(m.a, m.b);
-      int n = std::clamp(static_cast<int>(px), 12, 64);
+      const double px = r * std::hypot(m.a, m.b);
+      const int n = std::isfinite(px) ? static_cast<int>(std::clamp(px, 12.0, 64.0)) : 12;
       ellipseOutline(x0 + r, y0 + r, r, n);
       if (o.fill.a > 0) fillLocalOutline(m, toSdl(o.fill, alpha));
       if (o.strokeWidth > 0 && o.stroke.a > 0)

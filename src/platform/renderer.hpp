@@ -27,14 +27,15 @@ struct ScreenMetrics {
 ScreenMetrics computeMetrics(int pixelWidth, int pixelHeight);
 const ScreenMetrics& screenMetrics();  // of the current window
 
-// Face name -> TTF file. The default gives DejaVu Sans for every face.
+// Face name -> TTF file. The default asks the font registry (system.hpp fontFileFor), which the
+// runtime fills from the resource directory's font faces list at start-up.
 using FontResolver = std::function<std::string(std::string_view face)>;
 void setFontResolver(FontResolver resolver);  // nullptr restores the default
 std::string resolveFont(std::string_view face);
 // Size of a single line in content units at the current scale.
 Point measureText(std::string_view text, std::string_view face, double size);
 
-// Colour drawn behind the content (default black).
+// Colour drawn behind the content (black again at every runtime start).
 void setBackground(Color c);
 
 // Reads one window pixel of the last drawn frame (0 when outside or headless is off).

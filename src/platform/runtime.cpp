@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include "platform/console.hpp"
+#include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/internal.hpp"
+#include "platform/physics.hpp"
+#include "platform/system.hpp"
 #include "platform/time.hpp"
 
 namespace platform {
@@ -22,6 +25,10 @@ struct State {
   std::string resourceDir;
   std::uint64_t frames = 0;
   Uint64 startTicks = 0;
+  // The pointer that owns the touch under way: other fingers (and the mouse) wait until it ends.
+  bool byFinger = false;
+  SDL_TouchID touchDevice = 0;
+  SDL_FingerID finger = 0;
 };
 State g;
 
@@ -91,13 +98,17 @@ void pollEvents() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
+          const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+          if (touchActive() ? (down || g.byFinger) : !down) break;
+          g.byFinger = false;
           double cx, cy;
           windowToContent(ev.button.x, ev.button.y, cx, cy);
-          sendTouch(ev.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended, cx, cy);
+          sendTouch(down ? TouchPhase::Began : TouchPhase::Ended, cx, cy);
         }
         break;
       case SDL_MOUSEMOTION:
-        if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK)) {
+        if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK) && touchActive() &&
+            !g.byFinger) {
           double cx, cy;
           windowToContent(ev.motion.x, ev.motion.y, cx, cy);
           sendTouch(TouchPhase::Moved, cx, cy);
@@ -107,6 +118,15 @@ void pollEvents() {
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {
         if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse comes as mouse events
+        if (ev.type == SDL_FINGERDOWN) {
+          if (touchActive()) break;
+          g.byFinger = true;
+          g.touchDevice = ev.tfinger.touchId;
+          g.finger = ev.tfinger.fingerId;
+        } else if (!touchActive() || !g.byFinger || ev.tfinger.touchId != g.touchDevice ||
+                   ev.tfinger.fingerId != g.finger) {
+          break;
+        }
         const ScreenMetrics& m = screenMetrics();
         double cx = ev.tfinger.x * m.viewableWidth + m.originX;
         double cy = ev.tfinger.y * m.viewableHeight + m.originY;
@@ -129,6 +149,7 @@ void frame(double frameMs) {
   events().dispatchEvent(e);
   runTimers(frameMs);
   runTweens(frameMs);
+  if (physics().running()) physics().step(1.0 / kFrameRate);
   runSprites(1000.0 / kFrameRate);
   drawStage();
   if (g.renderer) SDL_RenderPresent(g.renderer);
@@ -148,6 +169,15 @@ bool init(const RuntimeOptions& o) {
   g = State{};
   g.headless = o.headless;
   g.resourceDir = o.resourceDir.empty() ? defaultResourceDir() : o.resourceDir;
+  // Images and files from data resolve in the same folder.
+  setDirectory(Dir::Resource, g.resourceDir);
+  {
+    std::error_code ec;
+    std::filesystem::path faces = std::filesystem::path(g.resourceDir) / kFontFacesList;
+    // The faces are those of this resource directory alone.
+    clearFontRegistry();
+    if (std::filesystem::is_regular_file(faces, ec)) loadFontFaces(faces);
+  }
   int w = std::clamp(o.windowWidth, 1, 16384), h = std::clamp(o.windowHeight, 1, 16384);
   if (o.headless) {
     if (!makeHeadlessTarget(w, h)) {
@@ -179,6 +209,9 @@ bool init(const RuntimeOptions& o) {
   resetStage();
   resetTime();
   resetInput();
+  physics().clear();
+  physics().start();  // the game's world steps with every frame until stopped
+  setBackground(kBlack);
   g.startTicks = SDL_GetTicks64();
   if (!o.headless) setClockSource([] { return static_cast<double>(SDL_GetTicks64() - g.startTicks); });
   else setClockSource(nullptr);
@@ -190,6 +223,7 @@ void shutdown() {
   if (!g.initialized) return;
   resetStage();
   resetTime();
+  physics().clear();
   setClockSource(nullptr);
   setRenderer(nullptr);
   releaseFonts();
@@ -198,6 +232,7 @@ void shutdown() {
   setTargetSurface(nullptr);
   if (g.window) SDL_DestroyWindow(g.window);
   events().removeAllEventListeners();
+  setDirectory(Dir::Resource, {});
   TTF_Quit();
   IMG_Quit();
   SDL_Quit();

@@ -13,7 +13,8 @@ namespace platform {
 struct RuntimeOptions {
   bool headless = false;       // software renderer into memory, virtual clock
   int windowWidth = 960, windowHeight = 640;
-  std::string resourceDir;     // image paths resolve inside it; empty: "assets" beside the program
+  std::string resourceDir;     // images and Dir::Resource names resolve inside it; empty: "assets"
+                               // beside the program
   std::string title = "Gale";
 };
 
@@ -25,8 +26,8 @@ bool headless();
 
 // Runs frames at the frame rate until a quit; real clock.
 void run();
-// One frame: input, "enterFrame", delayed calls, tweens, sprites, draw. In headless mode the
-// virtual clock moves one frame (1000 / 30 ms) first.
+// One frame: input, "enterFrame", delayed calls, tweens, the physics step, sprites, draw. In
+// headless mode the virtual clock moves one frame (1000 / 30 ms) first.
 void step();
 void advanceFrames(int n);
 // Asks the loop to end; "applicationExit" is dispatched once.

@@ -47,9 +47,16 @@ ImageSheetPtr newImageSheet(std::string_view path, const UniformSheetOptions& o)
   Scale s = contentScale(*tex, o.sheetContentWidth, o.sheetContentHeight);
   double border = std::isfinite(o.border) && o.border > 0 ? o.border : 0;
   double stepX = o.frameWidth + 2 * border, stepY = o.frameHeight + 2 * border;
-  long cols = static_cast<long>(std::floor((s.cw + 1e-9) / stepX));
-  long rows = static_cast<long>(std::floor((s.ch + 1e-9) / stepY));
-  long fit = cols * rows;
+  // Counted in floating point: a tiny frame size on a large image must not overflow.
+  const double colsD = std::floor((s.cw + 1e-9) / stepX), rowsD = std::floor((s.ch + 1e-9) / stepY);
+  const double fitD = colsD * rowsD;
+  if (!(fitD <= static_cast<double>(kMaxSheetFrames))) {
+    print("ERROR: image sheet \"" + std::string(path) + "\" would hold " + fmtNum(fitD) + " frames, more than " +
+          fmtNum(double(kMaxSheetFrames)));
+    return nullptr;
+  }
+  const long cols = static_cast<long>(colsD);
+  const long fit = static_cast<long>(fitD);
   long count = o.numFrames > 0 ? o.numFrames : fit;
   if (count > fit) {
     print("WARNING: image sheet \"" + std::string(path) + "\" holds " + fmtNum(double(fit)) + " frames, not " +

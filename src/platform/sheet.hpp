@@ -45,7 +45,10 @@ class ImageSheet {
 
 using ImageSheetPtr = std::shared_ptr<ImageSheet>;
 
-// A missing image or a frame size of zero prints a line and gives nullptr.
+// Frames one uniform sheet may hold (a 8192 x 8192 image of 8 x 8 tiles).
+inline constexpr long kMaxSheetFrames = 1L << 20;
+// A missing image, a frame size of zero or more frames than kMaxSheetFrames print a line and
+// give nullptr.
 ImageSheetPtr newImageSheet(std::string_view path, const UniformSheetOptions& options);
 // Explicit frames; rectangles outside the image are dropped with a line.
 ImageSheetPtr newImageSheet(std::string_view path, std::vector<FrameRect> frames,

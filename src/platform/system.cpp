@@ -6,8 +6,11 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/console.hpp"
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -110,6 +113,63 @@ void registerFont(std::string face, std::filesystem::path file) {
 }
 
 void clearFontRegistry() { registry().clear(); }
+
+namespace {
+bool underSystemFonts(const std::filesystem::path& file) {
+  static const char* const roots[] = {"/usr/share/fonts/", "/usr/local/share/fonts/"};
+  const std::string s = file.string();
+  for (const char* r : roots)
+    if (s.rfind(r, 0) == 0) return true;
+  return false;
+}
+
+// The file a list line names, or "" when it may not be used.
+std::filesystem::path faceFile(const std::filesystem::path& list, const std::string& name) {
+  std::filesystem::path p(name);
+  if (p.is_absolute()) {
+    p = p.lexically_normal();
+    return underSystemFonts(p) ? p : std::filesystem::path();
+  }
+  p = p.lexically_normal();
+  if (p.empty() || *p.begin() == "..") return {};
+  return list.parent_path() / p;
+}
+}  // namespace
+
+int loadFontFaces(const std::filesystem::path& list) {
+  std::ifstream in(list);
+  if (!in) {
+    print("WARNING: cannot read the font faces list \"" + list.string() + "\"");
+    return 0;
+  }
+  const std::string where = "font faces list \"" + list.string() + "\" line ";
+  int count = 0, n = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    auto tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0 || tab + 1 == line.size() ||
+        line.find('\0') != std::string::npos) {
+      print("WARNING: " + where + std::to_string(n) + " is not \"face<TAB>file\"");
+      continue;
+    }
+    std::string face = line.substr(0, tab), file = line.substr(tab + 1);
+    std::filesystem::path path = faceFile(list, file);
+    if (path.empty()) {
+      print("WARNING: " + where + std::to_string(n) + ": \"" + file + "\" is outside the font folders");
+      continue;
+    }
+    if (!exists(path.string())) {
+      print("WARNING: " + where + std::to_string(n) + ": no font file \"" + path.string() + "\"");
+      continue;
+    }
+    registerFont(std::move(face), std::move(path));
+    ++count;
+  }
+  return count;
+}
 
 std::string systemFontFile() {
   static const std::string file = [] {

@@ -18,6 +18,14 @@ std::vector<std::string> installedFontNames();
 // Makes a face name stand for a font file (a bundled font). Later registrations replace.
 void registerFont(std::string face, std::filesystem::path file);
 void clearFontRegistry();
+// Registers the faces of a list of "face<TAB>file" lines (blank lines and "#" lines skipped).
+// A relative file lies beside the list and may not climb out of its folder; an absolute file
+// must lie in a system font folder. Bad lines print a line and are skipped. Gives the number of
+// faces registered.
+int loadFontFaces(const std::filesystem::path& list);
+// The list the runtime reads at start-up (in place of any earlier registrations), inside the
+// resource directory.
+inline constexpr const char* kFontFacesList = "fonts/faces.txt";
 // The file for a face: the registry first, then an installed family of that name, then the
 // system font. Never empty while any font is installed.
 std::string fontFileFor(std::string_view face);

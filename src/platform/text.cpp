@@ -7,6 +7,7 @@
 #include "platform/display.hpp"
 #include "platform/internal.hpp"
 #include "platform/renderer.hpp"
+#include "platform/system.hpp"
 
 namespace platform {
 namespace {
@@ -27,7 +28,7 @@ bool ttfReady() {
 
 TTF_Font* font(std::string_view face, double pixelSize) {
   if (!ttfReady()) return nullptr;
-  int px = std::clamp(static_cast<int>(std::lround(pixelSize)), 1, 1000);
+  const int px = std::isfinite(pixelSize) ? static_cast<int>(std::lround(std::clamp(pixelSize, 1.0, 1000.0))) : 12;
   std::string path = resolveFont(face);
   auto key = std::make_pair(path, px);
   if (auto it = g_fonts.find(key); it != g_fonts.end()) return it->second;
@@ -65,7 +66,8 @@ std::string resolveFont(std::string_view face) {
     std::string p = g_resolver(face);
     if (!p.empty()) return p;
   }
-  return kDefaultFont;
+  std::string file = fontFileFor(face);
+  return file.empty() ? kDefaultFont : file;
 }
 
 Point measureText(std::string_view text, std::string_view face, double size) {
@@ -83,7 +85,8 @@ Point measureText(std::string_view text, std::string_view face, double size) {
 
 Text::Text(std::string text, std::string face, double size, double boxWidth, double boxHeight)
     : DisplayObject(Kind::Text), text_(std::move(text)), face_(std::move(face)), size_(safeSize(size)),
-      boxW_(boxWidth), boxH_(boxHeight) {}
+      boxW_(std::isfinite(boxWidth) && boxWidth > 0 ? boxWidth : 0),
+      boxH_(std::isfinite(boxHeight) && boxHeight > 0 ? boxHeight : 0) {}
 
 void Text::setText(std::string text) {
   if (text == text_) return;
@@ -114,7 +117,7 @@ std::shared_ptr<Texture> Text::texture(double scale) const {
                                : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                            : TTF_WRAPPED_ALIGN_LEFT);
     s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), white,
-                                       static_cast<Uint32>(std::max(1.0, std::floor(boxW_ * scale))));
+                                       static_cast<Uint32>(std::clamp(std::floor(boxW_ * scale), 1.0, 65535.0)));
   } else {
     s = TTF_RenderUTF8_Blended(f, text_.c_str(), white);
   }
@@ -127,8 +130,9 @@ std::shared_ptr<Texture> Text::texture(double scale) const {
 }
 
 void Text::measure() const {
-  if (measured_) return;
-  double scale = currentScale();
+  const double scale = currentScale();
+  // Glyph widths do not scale linearly: a new window scale measures again.
+  if (measured_ && measuredScale_ == scale) return;
   auto t = texture(scale);
   if (t) {
     measuredW_ = t->w / scale;
@@ -139,6 +143,7 @@ void Text::measure() const {
     measuredH_ = f ? TTF_FontHeight(f) / scale : 0;
   }
   measured_ = true;
+  measuredScale_ = scale;
 }
 
 double Text::width() const {

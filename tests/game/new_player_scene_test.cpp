@@ -21,7 +21,6 @@ class FactionChoice : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::resetScenes();
-    font::registerFaces();  // the game's faces, as start-up maps them
     worldData() = WorldData{};
     worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
     ASSERT_TRUE(worldData().db);

@@ -8,6 +8,7 @@
 
 #include "platform/console.hpp"
 #include "platform/files.hpp"
+#include "support/harness.hpp"
 
 namespace fs = std::filesystem;
 using platform::Dir;
@@ -175,4 +176,16 @@ TEST(Files, DirectoryWordsAndDefaultRoots) {
   // The test program sits at the top of the build tree, beside its "assets" folder.
   EXPECT_EQ(platform::directory(Dir::Resource).filename(), "assets");
   EXPECT_FALSE(platform::directory(Dir::Temporary).empty());
+}
+
+// The runtime's resource folder is the files' resource root too, so a map and its images come
+// from the same place.
+TEST(Files, RuntimeResourceFolderIsTheResourceRoot) {
+  std::filesystem::path before = platform::directory(Dir::Resource);
+  {
+    harness::Platform p{{.resourceDir = harness::fixtureDir("platform")}};
+    EXPECT_EQ(platform::directory(Dir::Resource), std::filesystem::path(harness::fixtureDir("platform")));
+    EXPECT_TRUE(platform::readText("make_fixtures.py", Dir::Resource).has_value());
+  }
+  EXPECT_EQ(platform::directory(Dir::Resource), before);
 }

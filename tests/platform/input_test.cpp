@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/input.hpp"
@@ -50,6 +51,21 @@ TEST_F(Input, TopMostFirstAndHandledStops) {
   newGroup()->addEventListener("touch", [&](Event&) { rec.log.push_back("empty"); return false; });
   p.began(25, 25);
   EXPECT_EQ(rec.log, (std::vector<std::string>{"middle:began", "group:began", "bottom:began"}));
+}
+
+TEST_F(Input, ObjectsScaledToNothingAreNotHit) {
+  auto below = newRect(nullptr, 0, 0, 480, 320);
+  rec.listen(below, "below", true);
+  auto flat = newRect(nullptr, 100, 100, 100, 100);
+  rec.listen(flat, "flat", true);
+  auto g = newGroup();
+  auto inner = newRect(g, 0, 0, 100, 100);
+  rec.listen(inner, "inner", true);
+  flat->xScale = 0;
+  g->yScale = 0;
+  p.tap(50, 50);    // where an unscaled group child would lie
+  p.tap(150, 150);  // the flat rectangle's unscaled box
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"below:began", "below:ended", "below:began", "below:ended"}));
 }
 
 TEST_F(Input, HitTestFollowsTheTransform) {
@@ -192,4 +208,48 @@ TEST_F(Input, CancelEndsTheTouchAtItsLastPoint) {
   EXPECT_FALSE(touchActive());
   cancelTouch();  // nothing under way: nothing
   EXPECT_EQ(rec.log, (std::vector<std::string>{"a:began@10", "a:moved@30", "a:cancelled@30"}));
+}
+
+// A second finger (or the mouse) while one finger is down reaches nothing, and its lift does not
+// end the first finger's touch.
+TEST_F(Input, OnlyThePointerThatBeganMovesAndEndsTheTouch) {
+  auto r = newRect(nullptr, 0, 0, 480, 320);
+  rec.listen(r, "r", true);
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.tfinger.touchId = 7;
+    ev.tfinger.fingerId = id;
+    ev.tfinger.x = x;
+    ev.tfinger.y = y;
+    SDL_PushEvent(&ev);
+  };
+  auto mouse = [](Uint32 type, int x, int y) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.x = x;
+    ev.button.y = y;
+    SDL_PushEvent(&ev);
+  };
+  finger(SDL_FINGERDOWN, 1, 0.25f, 0.5f);
+  p.frames(1);
+  finger(SDL_FINGERDOWN, 2, 0.75f, 0.5f);
+  finger(SDL_FINGERMOTION, 2, 0.8f, 0.5f);
+  finger(SDL_FINGERUP, 2, 0.8f, 0.5f);
+  mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+  mouse(SDL_MOUSEBUTTONUP, 10, 10);
+  p.frames(1);
+  EXPECT_TRUE(touchActive());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"r:began"}));
+  finger(SDL_FINGERMOTION, 1, 0.3f, 0.5f);
+  finger(SDL_FINGERUP, 1, 0.3f, 0.5f);
+  p.frames(1);
+  EXPECT_FALSE(touchActive());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"r:began", "r:moved", "r:ended"}));
+  // The mouse alone works as before.
+  mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+  mouse(SDL_MOUSEBUTTONUP, 10, 10);
+  p.frames(1);
+  EXPECT_EQ(rec.log.size(), 5u);
 }

@@ -307,6 +307,18 @@ TEST_F(PhysicsTest, FiltersAndSettingsAreChecked) {
   EXPECT_FLOAT_EQ(f->GetDensity(), 1);
   EXPECT_FLOAT_EQ(f->GetFriction(), 0.1f);
   EXPECT_EQ(lines.size(), 3u);
+  // Numbers too large for Box2D's floats fall back as well.
+  BodyDef big = def;
+  big.parts[0].filter.reset();
+  big.parts[0].density = 1e300;
+  big.parts[0].friction = 1e40;
+  big.gravityScale = -1e300;
+  auto heavy = world.addBody(target(0, 0), big);
+  ASSERT_EQ(heavy->partCount(), 1);
+  EXPECT_FLOAT_EQ(heavy->box2d()->GetFixtureList()->GetDensity(), 1);
+  EXPECT_FLOAT_EQ(heavy->box2d()->GetFixtureList()->GetFriction(), 0.1f);
+  EXPECT_FLOAT_EQ(heavy->box2d()->GetGravityScale(), 1);
+  EXPECT_EQ(lines.size(), 6u);
 
   // Two objects in the same negative group never collide: the ball falls through the floor.
   world.setGravity(0, 9.8);
@@ -365,4 +377,32 @@ TEST(PhysicsDisplay, BodiesMoveDisplayObjectsFrameByFrame) {
   platform::resetStage();
   world.step(1.0 / 30);
   EXPECT_FALSE(ballBody->valid());
+}
+
+// The runtime steps the game's world each frame: a rectangle with a body (its anchored box as the
+// shape) falls onto a static floor and rests on it; removing it takes its body away.
+TEST(Physics, DisplayObjectsFallWithTheFrames) {
+  harness::Platform p;
+  auto& world = platform::physics();
+  EXPECT_EQ(world.bodyCount(), 0u);
+  auto floor = platform::newRect(nullptr, 240, 300, 480, 20);
+  floor->anchorX = floor->anchorY = 0.5;
+  BodyDef fixed;
+  fixed.type = BodyType::Static;
+  world.addBody(floor, fixed);
+  auto box = platform::newRect(nullptr, 240, 100, 20, 20);
+  box->anchorX = box->anchorY = 0.5;
+  BodyDef falling;
+  falling.type = BodyType::Dynamic;
+  auto body = world.addBody(box, falling);
+  ASSERT_EQ(body->partCount(), 1);
+  p.frames(10);
+  EXPECT_GT(box->y, 100);
+  p.advance(3000);
+  EXPECT_NEAR(box->y, 300 - 10 - 10, 1);  // resting on the floor's top face
+  EXPECT_EQ(world.bodyFor(box.get()), body);
+  box->removeSelf();
+  p.frames(1);
+  EXPECT_FALSE(body->valid());
+  EXPECT_EQ(world.bodyCount(), 1u);
 }

@@ -260,6 +260,17 @@ TEST_F(Render, BadNumbersDrawNothingAndDoNoHarm) {
   EXPECT_GT(t->height(), 0);  // a bad size falls back to the default
   auto c = newCircle(nullptr, 100, 100, -4);
   EXPECT_EQ(c->width(), 0);
+  c->radius = -4;
+  EXPECT_EQ(c->width(), 0);
+  // Circles whose size on screen is not a usable number of segments.
+  for (double r : {1e300, std::nan("")}) newCircle(nullptr, 10, 10, 1)->radius = r;
+  newCircle(nullptr, 10, 10, 1)->xScale = 1e308;
+  // Texts of absurd sizes and broken UTF-8, rendered off screen.
+  newText(nullptr, "big", 5000, 0, "x", 1e300);
+  newTextBox(nullptr, "wide box", 5000, 0, 1e300, 0, "x", 12);
+  EXPECT_EQ(newTextBox(nullptr, "nan box", 5000, 0, std::nan(""), std::nan(""), "x", 12)->boxWidth(), 0);
+  auto broken = newText(nullptr, "\xff\xfe bad \xc3", 5000, 0, "x", 12);
+  EXPECT_GE(broken->width(), 0);
   p.frames(2);
   EXPECT_EQ(p.pixel(20, 20), (Pixel{0, 0, 0, 255}));
 }

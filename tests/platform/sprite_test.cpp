@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/sheet.hpp"
 #include "support/harness.hpp"
 
@@ -152,4 +154,26 @@ TEST_F(Sprites, BadSequencesAndFrames) {
   empty->play();
   p.frames(3);
   EXPECT_EQ(empty->sheetFrame(), 0);
+}
+
+TEST_F(Sprites, DegenerateSheetsAreRefusedOrEmpty) {
+  // A tiny frame size on a real image would give trillions of frames.
+  EXPECT_EQ(newImageSheet("sheet.png", {.frameWidth = 1e-6, .frameHeight = 1e-6}), nullptr);
+  EXPECT_TRUE(p.printed("more than"));
+  EXPECT_EQ(newImageSheet("sheet.png", {.frameWidth = std::nan(""), .frameHeight = 16}), nullptr);
+  auto capped = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16, .numFrames = 2147483647});
+  ASSERT_NE(capped, nullptr);
+  EXPECT_EQ(capped->frameCount(), 8);
+  // Frames larger than the image: a sheet of no frames, and a sprite on it draws nothing.
+  for (double size : {100.0, 1e300}) {
+    auto none = newImageSheet("sheet.png", {.frameWidth = size, .frameHeight = size});
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->frameCount(), 0);
+    auto s = newSprite(nullptr, none, {{"wait", {1}, 100, 0}});
+    s->play();
+    s->setFrame(1);
+    p.frames(2);
+    EXPECT_EQ(s->sheetFrame(), 0);
+    EXPECT_EQ(s->width(), 0);
+  }
 }

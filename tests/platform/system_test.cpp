@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
 #include "platform/system.hpp"
+#include "support/harness.hpp"
 
 TEST(System, PlatformNames) {
   EXPECT_EQ(platform::platformName(), "Linux");
@@ -44,4 +51,49 @@ TEST(System, MemoryFigures) {
   platform::addTextureMemory(-12345678);
   EXPECT_EQ(platform::textureMemory(), before);
   EXPECT_GT(platform::programMemory(), 0);
+}
+
+TEST(System, FontFacesListFillsTheRegistry) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("gale-faces-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "fonts");
+  std::string dejavu = platform::fontFileFor("DejaVu Sans Mono");
+  fs::copy_file(dejavu, dir / "fonts" / "own.ttf", fs::copy_options::overwrite_existing);
+  {
+    std::ofstream list(dir / "fonts" / "faces.txt", std::ios::binary);
+    list << "# bundled faces\n\n"
+         << "Own\town.ttf\r\n"
+         << "System\t" << dejavu << "\n"
+         << "Escape\t../../outside.ttf\n"
+         << "Secret\t/etc/passwd\n"
+         << "Missing\tmissing.ttf\n"
+         << "no tab here\n"
+         << "\tnoface.ttf\n";
+  }
+  std::vector<std::string> lines;
+  platform::setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
+  platform::clearFontRegistry();
+  EXPECT_EQ(platform::loadFontFaces(dir / "fonts" / "faces.txt"), 2);
+  platform::setConsoleSink(nullptr);
+  EXPECT_EQ(platform::fontFileFor("Own"), (dir / "fonts" / "own.ttf").string());
+  EXPECT_EQ(platform::fontFileFor("System"), dejavu);
+  for (const char* refused : {"Escape", "Secret", "Missing"})
+    EXPECT_EQ(platform::fontFileFor(refused), platform::systemFontFile()) << refused;
+  EXPECT_EQ(lines.size(), 5u);
+  EXPECT_EQ(platform::loadFontFaces(dir / "nothing.txt"), 0);
+  platform::clearFontRegistry();
+  fs::remove_all(dir);
+}
+
+// The game's faces come from the bundled list, and texts are drawn in them.
+TEST(System, RuntimeReadsTheBundledFaces) {
+  harness::Platform p;
+  for (const char* face : {"BavariaRegular", "Bavaria Regular"}) {
+    EXPECT_NE(platform::fontFileFor(face).find("AveriaSerifGWF-Regular"), std::string::npos) << face;
+    EXPECT_EQ(platform::resolveFont(face), platform::fontFileFor(face));
+  }
+  EXPECT_NE(platform::measureText("Early Game:", "BavariaRegular", 14).x,
+            platform::measureText("Early Game:", "DejaVu Sans", 14).x);
+  auto names = platform::installedFontNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "BavariaRegular"), 1);
 }
