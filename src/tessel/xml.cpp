@@ -227,8 +227,12 @@ ParseResult ParseXmlText(std::string_view s, const ParseOptions& options) {
     }
 
     Element& parent = open.back();
-    if (options.gatherTiles && selfClosing && name == "tile" && parent.name == "data" &&
-        !parent.attr("encoding")) {
+    // Tiles of XML-encoded data, straight in a <data> or in a <chunk> of one.
+    const Element* data = parent.name == "data"                               ? &parent
+                          : parent.name == "chunk" && open.size() >= 3 && open[open.size() - 2].name == "data"
+                              ? &open[open.size() - 2]
+                              : nullptr;
+    if (options.gatherTiles && selfClosing && name == "tile" && data && !data->attr("encoding")) {
       std::uint32_t gid = 0;
       if (!parseGid(ParseArgs(args), gid)) ++parent.badTiles;
       parent.tiles.push_back(gid);
