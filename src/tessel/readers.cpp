@@ -1,5 +1,6 @@
 #include "tessel/readers.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/console.hpp"
@@ -88,32 +89,51 @@ void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::str
   out = std::move(r.gids);
 }
 
-void placeChunks(MapLayer& layer, int index, const std::vector<Chunk>& chunks) {
-  auto cells = cellCount(layer.width, layer.height);
-  layer.data.emplace();
-  if (!cells) return;
-  layer.data->assign(*cells, 0);
-  bool dropped = false;
-  for (const auto& c : chunks) {
-    for (int cy = 0; cy < c.height; ++cy) {
-      for (int cx = 0; cx < c.width; ++cx) {
-        std::size_t k = static_cast<std::size_t>(cy) * static_cast<std::size_t>(c.width) +
-                        static_cast<std::size_t>(cx);
-        if (k >= c.gids.size()) break;
-        std::uint32_t gid = c.gids[k];
-        long long x = static_cast<long long>(c.x) + cx, y = static_cast<long long>(c.y) + cy;
-        if (x < 0 || y < 0 || x >= layer.width || y >= layer.height) {
-          dropped = dropped || gid != 0;
-          continue;
+void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
+                    const std::vector<MapLayer*>& unsized) {
+  if (chunked.empty()) return;
+  long long w = 0, h = 0;
+  for (const auto& cl : chunked)
+    for (const auto& c : cl.chunks) {
+      if (c.width <= 0 || c.height <= 0) continue;
+      w = std::max(w, static_cast<long long>(c.x) + c.width);
+      h = std::max(h, static_cast<long long>(c.y) + c.height);
+    }
+  map.width = static_cast<int>(std::min<long long>(w, kMaxMapSide + 1LL));
+  map.height = static_cast<int>(std::min<long long>(h, kMaxMapSide + 1LL));
+  for (MapLayer* l : unsized) {
+    l->width = map.width;
+    l->height = map.height;
+  }
+  for (auto& cl : chunked) {
+    MapLayer& layer = *cl.layer;
+    layer.width = map.width;
+    layer.height = map.height;
+    layer.data.emplace();
+    auto cells = cellCount(layer.width, layer.height);
+    if (!cells) continue;  // the size is refused when the map is normalised
+    layer.data->assign(*cells, 0);
+    bool dropped = false;
+    for (const auto& c : cl.chunks) {
+      for (int cy = 0; cy < c.height; ++cy) {
+        for (int cx = 0; cx < c.width; ++cx) {
+          std::size_t k = static_cast<std::size_t>(cy) * static_cast<std::size_t>(c.width) +
+                          static_cast<std::size_t>(cx);
+          if (k >= c.gids.size()) break;
+          long long x = static_cast<long long>(c.x) + cx, y = static_cast<long long>(c.y) + cy;
+          if (x < 0 || y < 0 || x >= layer.width || y >= layer.height) {
+            dropped = dropped || c.gids[k] != 0;
+            continue;
+          }
+          (*layer.data)[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.width) +
+                        static_cast<std::size_t>(x)] = c.gids[k];
         }
-        (*layer.data)[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.width) +
-                      static_cast<std::size_t>(x)] = gid;
       }
     }
+    if (dropped)
+      platform::print("WARNING(loadMap): layer " + std::to_string(cl.index) +
+                      " has tiles at negative places; they are dropped.");
   }
-  if (dropped)
-    platform::print("WARNING(loadMap): layer " + std::to_string(index) +
-                    " has tiles outside the map; they are dropped.");
 }
 
 namespace {

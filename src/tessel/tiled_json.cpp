@@ -156,6 +156,8 @@ struct JsonReader {
   MapRecord& map;
   std::string mapFolder;
   int layerIndex = 0;
+  std::vector<readers::ChunkedLayer> chunked;
+  std::vector<MapLayer*> unsized;
 
   void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
     t.name = text(e, "name");
@@ -239,6 +241,7 @@ struct JsonReader {
     l->name = text(e, "name");
     l->width = field(e, "width") ? integer(e, "width").value_or(0) : map.width;
     l->height = field(e, "height") ? integer(e, "height").value_or(0) : map.height;
+    if (!field(e, "width") || !field(e, "height")) unsized.push_back(l.get());
     l->opacity = num(e, "opacity").value_or(1);
     l->visible = boolean(e, "visible").value_or(true);
     l->offsetx = num(e, "offsetx").value_or(0);
@@ -286,7 +289,7 @@ struct JsonReader {
             readData(ch.gids, c, compression, readers::cellCount(ch.width, ch.height), index, l->name);
             pieces.push_back(std::move(ch));
           }
-          readers::placeChunks(*l, index, pieces);
+          chunked.push_back({l.get(), index, std::move(pieces)});
         } else {
           l->data.emplace();
           readData(*l->data, e, compression, readers::cellCount(l->width, l->height), index, l->name);
@@ -345,10 +348,11 @@ MapRecordPtr readModernJson(element root, const MapSource& src, std::string& err
   map->properties = makeTable();
   fillProperties(*map->properties, root);
 
-  JsonReader reader{src, *map, readers::folderOf(src.path)};
+  JsonReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}};
   if (auto ts = field(root, "tilesets"); ts && ts->is_array())
     for (element t : ts->get_array().value_unsafe()) reader.readTileset(t);
   reader.readLayers(*layers, 0);
+  readers::finishInfinite(*map, reader.chunked, reader.unsized);
   return map;
 }
 
