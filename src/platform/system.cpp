@@ -133,6 +133,7 @@ std::string fontFileFor(std::string_view face) {
 
 void addTextureMemory(long delta) { textureBytes() += delta; }
 
+long textureMemory() { return textureBytes(); }
 
 long programMemory() {
   struct mallinfo2 mi = mallinfo2();

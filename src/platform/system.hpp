@@ -25,8 +25,8 @@ std::string fontFileFor(std::string_view face);
 std::string systemFontFile();
 
 // Texture memory in use, in bytes; the renderer reports each texture it makes and frees.
-// textureMemory() itself is the renderer's (renderer.hpp), which counts its own textures.
 void addTextureMemory(long delta);
+long textureMemory();
 
 // Bytes of heap the program's own data holds (the resident size where the heap cannot tell).
 long programMemory();
