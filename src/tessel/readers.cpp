@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "platform/console.hpp"
 #include "tessel/layerdata.hpp"
@@ -36,9 +37,7 @@ std::string joinPath(std::string_view folder, std::string_view rel) {
 
 std::optional<int> toInt(std::string_view t) {
   auto n = parseNumber(t);
-  if (!n || *n != static_cast<double>(static_cast<long long>(*n)) || *n < -2147483648.0 ||
-      *n > 2147483647.0)
-    return std::nullopt;
+  if (!n || *n < -2147483648.0 || *n > 2147483647.0 || *n != std::trunc(*n)) return std::nullopt;
   return static_cast<int>(*n);
 }
 
@@ -61,6 +60,12 @@ std::optional<std::string> readNamedFile(const MapSource& src, const std::string
   else error = path + ": no file source";
   if (!text) printError(error.empty() ? path + " could not be read" : error);
   return text;
+}
+
+bool mapSizeOk(const MapRecord& map, std::string& error) {
+  if (map.width > 0 && map.height > 0 && map.width <= kMaxMapSide && map.height <= kMaxMapSide) return true;
+  error = "its size " + std::to_string(map.width) + " x " + std::to_string(map.height) + " is out of range";
+  return false;
 }
 
 std::optional<std::size_t> cellCount(int width, int height) {

@@ -43,6 +43,9 @@ struct ChunkedLayer {
 void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
                     const std::vector<MapLayer*>& unsized);
 
+// The map's size in tiles lies within the caps; else false with the reason.
+bool mapSizeOk(const MapRecord& map, std::string& error);
+
 // Width x height as a cell count when both lie within the caps; nullopt otherwise.
 std::optional<std::size_t> cellCount(int width, int height);
 

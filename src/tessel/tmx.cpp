@@ -226,6 +226,10 @@ MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& e
   }
   reader.readLayers(root);
   readers::finishInfinite(*map, reader.chunked, reader.unsized);
+  if (!readers::mapSizeOk(*map, error)) {
+    error = src.path + " is not a valid map: " + error;
+    return nullptr;
+  }
   return map;
 }
 

@@ -231,3 +231,45 @@ TEST_F(FormatsTest, CurrentTiledJsonReadsTypedPropertiesTilesAndEncodedData) {
   EXPECT_EQ((*m.layers[1]->objects)[0]->type, "npc");
   EXPECT_EQ(m.layers[1]->width, 3);
 }
+
+// Inputs the fuzzers found.
+TEST_F(FormatsTest, FuzzFindingsLoadSafely) {
+  // A legacy map walked by the current-Tiled check: its arrays were read after they were gone.
+  put("maps/legacy.json", R"({"width":2,"height":2,"tilewidth":32,"tileheight":32,"orientation":"orthogonal",
+    "properties":{"wrap":"true"},"tilesets":[{"firstgid":1,"name":"b","image":"tiles.png","imagewidth":64,
+    "imageheight":64,"tilewidth":32,"tileheight":32,"spacing":0,"margin":0,"tileproperties":{"0":{"solid":"true"}}}],
+    "layers":[{"width":2,"height":2,"data":[1,2,3,4],"properties":{"level":"1"}},
+              {"width":2,"height":2,"objects":[{"name":"startPos","type":"","x":1,"y":1,"width":0,"height":0}]}]})");
+  loadMap("maps/legacy.json");
+  EXPECT_EQ(state().map->layers.size(), 2u);
+
+  // A tile id far beyond any whole number the engine keeps.
+  lines.clear();
+  put("maps/id.tmx", tmxMap(R"(<tileset firstgid="1" name="t" tilewidth="32" tileheight="32"><image source="tiles.png" width="64" height="64"/>
+    <tile id="3333333333333333333330"/><tile id="1"/></tileset>)",
+                            R"(<layer name="a" width="3" height="2"><data encoding="csv">1,2,3,4,1,1</data></layer>)"));
+  loadMap("maps/id.tmx");
+  EXPECT_TRUE(printed("WARNING(loadMap): tileset t has a tile with a bad id; it is skipped."));
+  ASSERT_EQ(state().map->tilesets.size(), 1u);
+  EXPECT_EQ(state().map->tilesets[0]->tileproperties->size(), 1u);
+
+  // A TMX map of width 0 reached the grid builder and divided by it.
+  struct Case {
+    const char* what;
+    const char* size;
+  } sizes[] = {{"zero width", R"(width="0" height="2")"},
+               {"negative height", R"(width="2" height="-1")"},
+               {"fractional width", R"(width="2.5" height="2")"},
+               {"absurd width", R"(width="99999999" height="2")"}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.what);
+    state().mapStorage.clear();
+    lines.clear();
+    put("maps/z.tmx", std::string("<map ") + c.size +
+                          R"( tilewidth="32" tileheight="32"><layer name="a" width="2" height="2"><data encoding="csv">1,2,3,4</data></layer></map>)");
+    loadMap("maps/z.tmx");
+    EXPECT_TRUE(printedPrefix("ERROR: maps/z.tmx is not a valid map: its size")) << (lines.empty() ? "" : lines[0]);
+    EXPECT_TRUE(getLoadedMaps().empty());
+    EXPECT_TRUE(state().map->layers.empty());
+  }
+}
