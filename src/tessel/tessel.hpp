@@ -91,6 +91,23 @@ double blockToRectY2(double loc, double firstLoc, int layer);
 // Wraps a loc into 1..n (n <= 0 leaves it as it is).
 long long wrapLoc(long long loc, long long n);
 
+// ---- sprites ----
+// Registers a display object on the map; null when the kind is none of the three.
+MapSpritePtr addSprite(const std::shared_ptr<platform::DisplayObject>& sprite, SpriteSetup& setup);
+void removeSprite(const MapSpritePtr& sprite);
+struct SpriteFilter {
+  std::optional<std::string> name;
+  std::optional<double> locX, locY;
+  std::optional<double> levelPosX, levelPosY;  // map pixels
+  std::optional<int> layer;
+  std::optional<double> level;
+};
+std::vector<MapSpritePtr> getSprites(const SpriteFilter& filter = {});
+// The registered sprite of a display object, or null.
+MapSpritePtr spriteOf(const platform::DisplayObject* display);
+// Places a sprite on the screen from its level position (also done every frame).
+void placeSprite(MapSprite& sprite);
+
 // ---- queries ----
 struct TileQuery {
   std::optional<double> tile;  // a gid
