@@ -273,3 +273,38 @@ TEST_F(FormatsTest, FuzzFindingsLoadSafely) {
     EXPECT_TRUE(state().map->layers.empty());
   }
 }
+
+TEST_F(FormatsTest, TsxFilesComeFromTheMapsOwnDirectory) {
+  put("tilesets/ext.tsx", kTsx, "Documents");
+  put("maps/d.tmx",
+      tmxMap(R"(<tileset firstgid="1" source="../tilesets/ext.tsx"/>)",
+             R"(<layer name="l" width="3" height="2"><data encoding="csv">1,2,3,4,5,6</data></layer>)"),
+      "Documents");
+  loadMap("maps/d.tmx", "Documents");
+  ASSERT_EQ(state().map->tilesets.size(), 1u);
+  EXPECT_EQ(state().map->tilesets[0]->name, "ext");
+  EXPECT_EQ(state().map->tilesets[0]->image, "tilesets/ext.png");
+}
+
+TEST_F(FormatsTest, ClassPropertiesReadAlikeFromTmxAndJson) {
+  put("maps/c.tmx", tmxMap("", R"(<layer name="l" width="3" height="2">
+  <properties><property name="stats" type="class" propertytype="Stats"><properties>
+   <property name="hp" type="int" value="3"/><property name="rate" type="float" value="0.5"/>
+   <property name="alive" type="bool" value="true"/><property name="name" value="a &quot;b&quot;"/>
+   <property name="inner" type="class"><properties><property name="k" value="v"/></properties></property>
+  </properties></property></properties>
+  <data encoding="csv">1,2,3,4,5,6</data></layer>)"));
+  put("maps/c.json", R"({"width":3,"height":2,"tilewidth":32,"tileheight":32,"orientation":"orthogonal",
+    "tilesets":[],"layers":[{"type":"tilelayer","name":"l","width":3,"height":2,"data":[1,2,3,4,5,6],
+    "properties":[{"name":"stats","type":"class","propertytype":"Stats",
+      "value":{"hp":3,"rate":0.5,"alive":true,"name":"a \"b\"","inner":{"k":"v"}}}]}]})");
+  loadMap("maps/c.tmx");
+  const PropValue* a = state().map->layers.at(0)->properties->find("stats");
+  ASSERT_TRUE(a && a->text());
+  EXPECT_EQ(*a->text(), R"({"hp":3,"rate":0.5,"alive":true,"name":"a \"b\"","inner":{"k":"v"}})");
+  std::string fromTmx = *a->text();
+  loadMap("maps/c.json");
+  const PropValue* b = state().map->layers.at(0)->properties->find("stats");
+  ASSERT_TRUE(b && b->text());
+  EXPECT_EQ(*b->text(), fromTmx);
+}
