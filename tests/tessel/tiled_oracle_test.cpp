@@ -387,6 +387,29 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
   // Tiled's own files read without a single complaint.
   EXPECT_TRUE(lines.empty()) << joinLines(lines);
 
+  // Objects made from templates carry the template's fields, their tile in the map's own numbering.
+  {
+    std::string error;
+    auto sandbox = readFile(dir.path, "ex/sticker-knight/map/sandbox.tmx", error);
+    ASSERT_TRUE(sandbox) << error;
+    const MapObject* hero = nullptr;
+    for (const auto& l : sandbox->layers)
+      if (l->objects)
+        for (const auto& o : *l->objects)
+          if (o->id == 58) hero = o.get();
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->name, "hero");
+    EXPECT_EQ(hero->type, "hero");
+    EXPECT_EQ(hero->width, 128);
+    EXPECT_EQ(hero->x, 45);
+    ASSERT_TRUE(hero->gid);
+    const MapTileset* objs = nullptr;
+    for (const auto& t : sandbox->tilesets)
+      if (t->name == "objs") objs = t.get();
+    ASSERT_TRUE(objs);
+    EXPECT_EQ(*hero->gid, objs->firstgid + 21);
+  }
+
   // And through loadMap: the same world grids and, after normalisation, equal records.
   lines.clear();
   for (const auto& m : maps) {
