@@ -123,14 +123,15 @@ void prepareTileProperties(MapRecord& m, int index) {
   }
 }
 
-// A size from a layer property: a whole number in 1..cap, else none (with a line).
-std::optional<int> sizeProperty(const PropertyTable& t, std::string_view key, int layerIndex) {
+// A size from a layer property: a whole number in 1..cap, else none (with a line when asked).
+std::optional<int> sizeProperty(const PropertyTable& t, std::string_view key, int layerIndex, bool report) {
   const PropValue* v = t.find(key);
   if (!v) return std::nullopt;
   auto d = v->number();
   if (!d || *d != std::trunc(*d) || *d < 1 || *d > kMaxMapSide) {
-    print("WARNING(loadMap): layer " + std::to_string(layerIndex) + " property " + std::string(key) +
-          " is not a size from 1 to " + std::to_string(kMaxMapSide) + "; ignored");
+    if (report)
+      print("WARNING(loadMap): layer " + std::to_string(layerIndex) + " property " + std::string(key) +
+            " is not a size from 1 to " + std::to_string(kMaxMapSide) + "; ignored");
     return std::nullopt;
   }
   return static_cast<int>(*d);
@@ -388,14 +389,8 @@ void deriveLayerSizes(MapRecord& m, bool report) {
     }
     int w = *layer->fileWidth, h = *layer->fileHeight;
     const PropertyTable& t = *layer->properties;
-    auto pw = report ? sizeProperty(t, "width", index) : std::nullopt;
-    auto ph = report ? sizeProperty(t, "height", index) : std::nullopt;
-    if (!report) {
-      auto d = t.number("width");
-      if (d && *d == std::trunc(*d) && *d >= 1 && *d <= kMaxMapSide) pw = static_cast<int>(*d);
-      d = t.number("height");
-      if (d && *d == std::trunc(*d) && *d >= 1 && *d <= kMaxMapSide) ph = static_cast<int>(*d);
-    }
+    const std::optional<int> pw = sizeProperty(t, "width", index, report);
+    const std::optional<int> ph = sizeProperty(t, "height", index, report);
     if (pw) w = *pw;
     if (ph) h = *ph;
     if (static_cast<std::int64_t>(w) * h > kMaxLayerCells) {
