@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+
 namespace tessel::xml {
 namespace {
 
@@ -80,6 +83,25 @@ std::size_t tagEnd(std::string_view s, std::size_t from) {
   }
   // An unbalanced quote: fall back to the first '>'.
   return quote ? s.find('>', from) : std::string_view::npos;
+}
+
+// The gid of a data tile written as Tiled writes it (` gid="N"`, or nothing for an empty cell),
+// read without building an attribute table; false for any other form.
+bool quickGid(std::string_view args, std::uint32_t& gid) {
+  std::size_t i = 0;
+  while (i < args.size() && args[i] == ' ') ++i;
+  if (i == args.size()) {
+    gid = 0;
+    return true;
+  }
+  if (args.substr(i, 5) != "gid=\"") return false;
+  i += 5;
+  std::size_t close = args.find('"', i);
+  if (close == std::string_view::npos) return false;
+  for (std::size_t k = close + 1; k < args.size(); ++k)
+    if (args[k] != ' ') return false;
+  auto [ptr, ec] = std::from_chars(args.data() + i, args.data() + close, gid);
+  return ec == std::errc() && ptr == args.data() + close;
 }
 
 bool parseGid(const Attributes& attrs, std::uint32_t& gid) {
@@ -234,7 +256,7 @@ ParseResult ParseXmlText(std::string_view s, const ParseOptions& options) {
                               : nullptr;
     if (options.gatherTiles && selfClosing && name == "tile" && data && !data->attr("encoding")) {
       std::uint32_t gid = 0;
-      if (!parseGid(ParseArgs(args), gid)) ++parent.badTiles;
+      if (!quickGid(args, gid) && !parseGid(ParseArgs(args), gid)) ++parent.badTiles;
       parent.tiles.push_back(gid);
       continue;
     }
@@ -254,6 +276,25 @@ ParseResult ParseXmlText(std::string_view s, const ParseOptions& options) {
   if (open[0].child.empty()) return fail("XmlParser: no element found");
   result.root = std::move(open[0].child.front());
   return result;
+}
+
+ParseResult loadFile(std::string_view name, std::string_view dir) {
+  ParseResult r;
+  auto d = platform::dirFromName(dir);
+  if (!d) {
+    r.error = "unknown directory " + std::string(dir);
+    platform::print("ERROR: " + r.error);
+    return r;
+  }
+  std::string reason;
+  auto text = platform::readText(name, *d, &reason);
+  if (!text) {
+    r.error = std::string(name) + ": " + (reason.empty() ? "cannot be opened" : reason);
+    // The file layer reports a refused name itself.
+    if (reason != "refused path") platform::print("ERROR: " + r.error);
+    return r;
+  }
+  return ParseXmlText(*text);
 }
 
 }  // namespace tessel::xml
