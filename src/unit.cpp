@@ -288,8 +288,10 @@ std::int64_t randomWide(std::int64_t m, std::int64_t n) {
   }
   const long double span = static_cast<long double>(n) - static_cast<long double>(m) + 1.0L;
   const long double off = std::floor(static_cast<long double>(platform::randomFraction()) * span);
-  const std::int64_t pick = m + static_cast<std::int64_t>(std::min(off, span - 1.0L));
-  return std::clamp(pick, m, n);
+  // The sum stays in long double until it is known to lie in [m, n], so the cast is exact.
+  const long double pick = std::clamp(static_cast<long double>(m) + std::min(off, span - 1.0L),
+                                      static_cast<long double>(m), static_cast<long double>(n));
+  return std::clamp(static_cast<std::int64_t>(pick), m, n);
 }
 
 std::vector<platform::Sequence> toSequences(const std::vector<unit::Sequence>& in) {

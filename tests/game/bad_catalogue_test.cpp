@@ -39,7 +39,9 @@ INSERT INTO units_unit VALUES
  (4, 'Unseen', 3, 1, 10, 8, 0, 0, 1, 1, 'images/nowhere.png', 32, 48, 4, 2,
      'images/nowhere_fx.png', 16, 16, 4, 1),
  (5, 'Bare', 3, 1, 10, 8, 0, 0, 1, 1, 'images/u32x48.png', 32, 48, 4, 2, NULL, 0, 0, 0, 0),
- (6, 'Steady', 2, 0, 10, 5, 0, 0, 1, 1, 'images/u32x48.png', 32, 48, 4, 2, NULL, 0, 0, 0, 0);
+ (6, 'Steady', 2, 0, 10, 5, 0, 0, 1, 1, 'images/u32x48.png', 32, 48, 4, 2, NULL, 0, 0, 0, 0),
+ (7, 'Wicked', -9223372036854775807, 0, 10, 5, 0, 0, 1, 1, 'images/u32x48.png', 32, 48, 4, 2,
+     NULL, 0, 0, 0, 0);
 INSERT INTO units_unitanimation VALUES
  (1, 'wait', '123456789', -5, -1, 0),
  (1, 'attack', '9', 0, 9223372036854775807, 0),
@@ -49,7 +51,8 @@ INSERT INTO units_unitanimation VALUES
  (2, 'attack', '1', 100, 1, 0),
  (3, 'wait', '1', 100, 0, 0), (3, 'attack', '1', 100, 1, 0),
  (4, 'wait', '1', 100, 0, 0), (4, 'attack', '12', 100, 1, 0), (4, 'attack', '1', 100, 1, 1),
- (6, 'wait', '1', 100, 0, 0), (6, 'attack', '12', 100, 1, 0);
+ (6, 'wait', '1', 100, 0, 0), (6, 'attack', '12', 100, 1, 0),
+ (7, 'wait', '1', 100, 0, 0), (7, 'attack', '12', 100, 1, 0);
 )SQL";
 
 class BadCatalogue : public ::testing::Test {
@@ -115,8 +118,8 @@ void exercise(const UnitPtr& u, const UnitPtr& foe) {
 }
 
 TEST_F(BadCatalogue, EveryOperationEndsInLinesNotFaults) {
-  for (const char* name : {"Huge", "Tiny", "Texty", "Unseen", "Bare", "Nobody"}) {
-    for (std::int64_t count : {std::int64_t{0}, std::int64_t{3}, INT64_MAX}) {
+  for (const char* name : {"Huge", "Tiny", "Texty", "Unseen", "Bare", "Wicked", "Nobody"}) {
+    for (std::int64_t count : {std::int64_t{0}, std::int64_t{3}, INT64_MAX, std::int64_t{-2}}) {
       SCOPED_TRACE(std::string(name) + " x " + std::to_string(count));
       UnitPtr u = Unit::create(name, count);
       UnitPtr foe = Unit::create("Steady", 5);
