@@ -38,7 +38,10 @@ bool openCatalogue() {
     return false;
   }
   auto path = platform::pathFor(kCatalogue, platform::Dir::Documents);
-  if (!path) return false;
+  if (!path) {
+    platform::print("ERROR: the unit catalogue has no path in the documents directory");
+    return false;
+  }
   auto db = platform::Database::open(*path);
   if (!db) {
     platform::print("ERROR: the unit catalogue could not be opened: " + path->string());

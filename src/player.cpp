@@ -9,14 +9,8 @@
 // static tables at exit.
 std::shared_ptr<Player>& player = *new std::shared_ptr<Player>();
 
-namespace {
-std::int64_t addSat(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out))
-    return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  return out;
-}
-}  // namespace
+using unit::addSat;
+using unit::subSat;
 
 Player::Player(Token, std::string_view faction) : faction_(faction) {}
 
@@ -140,7 +134,7 @@ void Player::buyUnit(std::string_view unitName, std::int64_t armySize, std::int6
   if (found) grow(found);
   else reserves_.push_back(Unit::create(unitName, armySize));
   // The shop checks the price before it calls.
-  hearts_ = addSat(hearts_, -heartsCost);
+  hearts_ = subSat(hearts_, heartsCost);
 }
 
 void Player::defeated() {
@@ -179,7 +173,7 @@ void Player::levelUp() {
 
 void Player::rewardXP(std::int64_t xp) {
   curXP_ = addSat(curXP_, xp);
-  nextXP_ = addSat(nextXP_, -xp);
+  nextXP_ = subSat(nextXP_, xp);
   if (nextXP_ <= 0) levelUp();  // the surplus is dropped
 }
 

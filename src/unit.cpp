@@ -190,14 +190,19 @@ std::int64_t mulSat(std::int64_t a, std::int64_t b) {
   return out;
 }
 
-namespace {
+std::int64_t addSat(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_add_overflow(a, b, &out))
+    return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  return out;
+}
+
 std::int64_t subSat(std::int64_t a, std::int64_t b) {
   std::int64_t out = 0;
   if (__builtin_sub_overflow(a, b, &out))
     return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   return out;
 }
-}  // namespace
 
 DamageOutcome applyDamage(std::int64_t dmg, std::int64_t def, std::int64_t maxHP,
                           std::int64_t& armySize, std::int64_t& curHP) {
@@ -283,8 +288,10 @@ std::int64_t randomWide(std::int64_t m, std::int64_t n) {
   }
   const long double span = static_cast<long double>(n) - static_cast<long double>(m) + 1.0L;
   const long double off = std::floor(static_cast<long double>(platform::randomFraction()) * span);
-  const std::int64_t pick = m + static_cast<std::int64_t>(std::min(off, span - 1.0L));
-  return std::clamp(pick, m, n);
+  // The sum stays in long double until it is known to lie in [m, n], so the cast is exact.
+  const long double pick = std::clamp(static_cast<long double>(m) + std::min(off, span - 1.0L),
+                                      static_cast<long double>(m), static_cast<long double>(n));
+  return std::clamp(static_cast<std::int64_t>(pick), m, n);
 }
 
 std::vector<platform::Sequence> toSequences(const std::vector<unit::Sequence>& in) {
@@ -299,7 +306,9 @@ platform::ImageSheetPtr sheetFor(const unit::SheetSpec& spec) {
   platform::UniformSheetOptions o;
   o.frameWidth = spec.frameWidth;
   o.frameHeight = spec.frameHeight;
-  o.numFrames = spec.frameCount();
+  // A sequence names frames by one digit, so frames past 9 are never shown; a row claiming
+  // billions of them costs no more than nine.
+  o.numFrames = std::min(spec.frameCount(), unit::maxNamedFrame);
   o.sheetContentWidth = static_cast<double>(spec.frameWidth) * spec.widthFrames;
   o.sheetContentHeight = static_cast<double>(spec.frameHeight) * spec.heightFrames;
   return platform::newImageSheet(spec.path, o);
@@ -509,9 +518,8 @@ void Unit::update() {
   if (armySizeDisplay_) armySizeDisplay_->setText(count(armySize_));
   if (!ready_) {
     // r / gameSpeed added to the charge is r tenths.
-    const std::int64_t r = randomWide(kind_.agi - 2, kind_.agi + 2);
-    std::int64_t next = 0;
-    battleTenths_ = __builtin_add_overflow(battleTenths_, r, &next) ? battleTenths_ : next;
+    const std::int64_t r = randomWide(unit::subSat(kind_.agi, 2), unit::addSat(kind_.agi, 2));
+    battleTenths_ = unit::addSat(battleTenths_, r);
     if (timebar_) timebar_->updateTenths(battleTenths_);
   }
   if (battleTenths_ >= unit::readyTenths) {

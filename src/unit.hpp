@@ -20,6 +20,8 @@ inline constexpr int readyTime = 80;  // the charge at which a stack is charged
 // The charge is kept as a whole count of tenths so that 80 is exactly reachable.
 inline constexpr std::int64_t readyTenths = std::int64_t{readyTime} * gameSpeed;
 inline constexpr int maxBarWidth = 50;
+// The highest frame a sequence can name: each frame is one decimal digit.
+inline constexpr int maxNamedFrame = 9;
 
 // One catalogue value: NULL, whole number, real or text (NULL is never the text "nil").
 using CatalogueValue = std::variant<std::monostate, std::int64_t, double, std::string>;
@@ -64,8 +66,10 @@ Kind kindFromRows(const CatalogueRow& unitRow, const std::vector<CatalogueRow>& 
 // name the catalogue lacks gives a kind with `found` false and the line "kind not found: name".
 Kind readKind(std::string_view name);
 
-// Saturating 64-bit product: soldier counts come from data and may be large.
+// Saturating 64-bit arithmetic: soldier counts and statistics come from data and may be large.
 std::int64_t mulSat(std::int64_t a, std::int64_t b);
+std::int64_t addSat(std::int64_t a, std::int64_t b);
+std::int64_t subSat(std::int64_t a, std::int64_t b);
 
 // The damage table. Returns the number shown; updates soldiers and hit points; sets `dies`.
 struct DamageOutcome {
