@@ -49,14 +49,16 @@ ImageSheetPtr newImageSheet(std::string_view path, const UniformSheetOptions& o)
   double stepX = o.frameWidth + 2 * border, stepY = o.frameHeight + 2 * border;
   // Counted in floating point: a tiny frame size on a large image must not overflow.
   const double colsD = std::floor((s.cw + 1e-9) / stepX), rowsD = std::floor((s.ch + 1e-9) / stepY);
+  // Only the frames asked for are made: a sheet that could hold billions may still name nine.
   const double fitD = colsD * rowsD;
-  if (!(fitD <= static_cast<double>(kMaxSheetFrames))) {
-    print("ERROR: image sheet \"" + std::string(path) + "\" would hold " + fmtNum(fitD) + " frames, more than " +
+  const double wantD = o.numFrames > 0 ? std::min(static_cast<double>(o.numFrames), fitD) : fitD;
+  if (!(wantD <= static_cast<double>(kMaxSheetFrames))) {
+    print("ERROR: image sheet \"" + std::string(path) + "\" would hold " + fmtNum(wantD) + " frames, more than " +
           fmtNum(double(kMaxSheetFrames)));
     return nullptr;
   }
-  const long cols = static_cast<long>(colsD);
-  const long fit = static_cast<long>(fitD);
+  const long cols = static_cast<long>(std::min(colsD, 1e15));
+  const long fit = static_cast<long>(std::min(fitD, 1e15));
   long count = o.numFrames > 0 ? o.numFrames : fit;
   if (count > fit) {
     print("WARNING: image sheet \"" + std::string(path) + "\" holds " + fmtNum(double(fit)) + " frames, not " +
