@@ -163,10 +163,8 @@ void Battle::checkVictory(bool victory) {
   const game::Metrics& m = game::metrics();
   const double contentHeight = platform::screenMetrics().contentHeight;
 
-  // On the stage, over the charge bars and target boxes. It reaches the visible bottom edge
-  // also where the window is taller than the content area.
-  const double boxHeight = std::max(kBoxHeight + m.overflowHeight, kBoxHeight - m.originY);
-  victoryDialog_ = platform::newImageRect(nullptr, kBoxImage, m.maximumX, boxHeight);
+  // On the stage, over the charge bars and target boxes.
+  victoryDialog_ = platform::newImageRect(nullptr, kBoxImage, m.maximumX, victoryBoxHeight(m));
   victoryDialog_->anchorX = victoryDialog_->anchorY = 0;
   victoryDialog_->x = m.originX;
   victoryDialog_->y = contentHeight - kBoxHeight;
@@ -183,6 +181,10 @@ void Battle::checkVictory(bool victory) {
     auto b = weak.lock();
     return b ? b->onVictoryTouch(e) : true;
   });
+}
+
+double Battle::victoryBoxHeight(const game::Metrics& m) {
+  return std::max(kBoxHeight + m.overflowHeight, kBoxHeight - m.originY);
 }
 
 bool Battle::onVictoryTouch(platform::Event& e) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "main.hpp"
 #include "platform/display.hpp"
 #include "platform/event.hpp"
 #include "unit.hpp"
@@ -32,6 +33,10 @@ class Battle : public platform::Group {
   void finish();
   // None while the battle runs, then "victory" or "defeat".
   const std::optional<std::string>& getOutcome() const { return outcome_; }
+
+  // The victory box's height: 80 with the window's pixel overflow, and at least enough to
+  // reach the bottom of a window taller than the content area.
+  static double victoryBoxHeight(const game::Metrics& m);
 
   // What the battle holds (tests and tools look at it).
   const std::shared_ptr<Party>& battleParty() const { return battleParty_; }
