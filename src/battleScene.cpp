@@ -62,7 +62,8 @@ void create() {
   g.battle->start();
   worldData().currentBattle = g.battle;
   g.requested = false;
-  if (g.frameToken == 0) g.frameToken = platform::runtimeEvents().addEventListener("enterFrame", onFrame);
+  if (g.frameToken != 0) platform::runtimeEvents().removeEventListener(g.frameToken);
+  g.frameToken = platform::runtimeEvents().addEventListener("enterFrame", onFrame);
 }
 
 void onExit() {
