@@ -76,6 +76,9 @@ void Battle::start() {
     rewardXP_ = addSat(rewardXP_, e->getRewardXP());
     hearts_ = addSat(hearts_, e->getRewardHearts());
     e->setPos(50, 32 + 64.0 * static_cast<double>(k));
+    // Into the group first: a stack still marked removed by an earlier battle would make
+    // sprites that refuse to play.
+    insert(e);
     e->battleStart(true);
     std::weak_ptr<Unit> we = e;
     e->removeEventListener("aiAttack", kListenerKey);
@@ -88,7 +91,6 @@ void Battle::start() {
           return true;
         },
         kListenerKey);
-    insert(e);
     e->flipAnimation();
   }
 
@@ -101,6 +103,7 @@ void Battle::start() {
     const double py = slot % 2 != 0 ? 48.0 * (slot - 1) + 32 : 48.0 * (slot - 2) + 32;
     u->setPos(px, py);
     platform::print(u->getName() + " Battle x: " + num(u->x) + " y: " + num(u->y));
+    insert(u);
     u->battleStart(false);
     std::weak_ptr<Unit> wu = u;
     u->removeEventListener("displayTargets", kListenerKey);
@@ -123,7 +126,6 @@ void Battle::start() {
           return true;
         },
         kListenerKey);
-    insert(u);
   }
 }
 

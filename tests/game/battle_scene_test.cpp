@@ -336,4 +336,23 @@ TEST_F(SceneFlow, LeavingAnUnfinishedBattleLetsGoOfTheParty) {
   EXPECT_EQ(player->getBattleParty().size(), 2u);
 }
 
+TEST_F(SceneFlow, TheNextBattleShowsTheSameStacksAlive) {
+  pool("Slime:1");
+  const UnitPtr valkyrie = player->getBattleParty().at(1);
+  for (int round = 0; round < 2; ++round) {
+    enterBattle();
+    app.frames(2);
+    ASSERT_TRUE(valkyrie->animation()) << round;
+    EXPECT_TRUE(valkyrie->animation()->isPlaying()) << round;
+    EXPECT_FALSE(valkyrie->removed()) << round;
+    (*battle->enemies())[0]->die();
+    app.frames(1);
+    app.tap(240, 290);
+    app.tap(240, 290);
+    app.frames(1);
+    app.advance(520);
+    ASSERT_EQ(platform::currentSceneName(), "world") << round;
+  }
+}
+
 }  // namespace
