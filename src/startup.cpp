@@ -2,6 +2,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "battleScene.hpp"
+#include "defeat.hpp"
 #include "font.hpp"
 #include "main.hpp"
 #include "menu.hpp"
@@ -12,6 +14,7 @@
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
+#include "victory.hpp"
 
 namespace game {
 
@@ -32,13 +35,13 @@ const std::vector<SceneEntry>& registry() {
       {"menu", menu::load},
       {"new_player_scene", new_player_scene::load},
       {"world", nullptr},
-      {"battleScene", nullptr},
-      {"defeat", nullptr},
+      {"battleScene", battleScene::load},
+      {"defeat", defeat::load},
       {"menuScene", nullptr},
       {"splitUnitScene", nullptr},
       {"unitInfoScene", nullptr},
       {"unitShopScene", nullptr},
-      {"victory", nullptr},
+      {"victory", victory::load},
   };
   return entries;
 }

@@ -1,0 +1,108 @@
+#include "defeat.hpp"
+
+#include "font.hpp"
+#include "main.hpp"
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
+#include "player.hpp"
+#include "unit.hpp"
+#include "worlddata.hpp"
+
+namespace defeat {
+namespace {
+
+constexpr const char* kSceneName = "defeat";
+constexpr const char* kRestartMap = "kingdom";
+
+platform::ButtonPtr& g_exit = *new platform::ButtonPtr();  // never destroyed: a display object
+
+void create(platform::Scene& scene) {
+  const game::Metrics& m = game::metrics();
+  const platform::ScreenMetrics& sm = platform::screenMetrics();
+
+  auto background = platform::newImageRect(nullptr, "images/menu_background.png", m.maximumX, m.maximumY);
+  background->anchorX = background->anchorY = 0;
+  background->x = m.originX;
+  background->y = m.originY;
+
+  auto title = platform::newText(nullptr, "DEFEAT!", sm.contentWidth / 3, 24, font::getFont(), font::getTitleSize());
+  title->anchorX = title->anchorY = 0;
+  title->x = sm.contentWidth / 3;
+  title->y = 24;
+
+  platform::ButtonOptions b;
+  b.width = 96;
+  b.height = 32;
+  b.defaultFile = b.overFile = "images/green_button.png";
+  b.label = "Exit";
+  b.font = font::getFont();
+  b.fontSize = font::getButtonFontSize();
+  b.labelColor = platform::rgb255(255, 255, 255);
+  b.labelOverColor = platform::rgb255(128, 128, 128);
+  b.onRelease = onExitBtnRelease;
+  g_exit = platform::newButton(b);
+  g_exit->setAnchor(0.5, 0.5);
+  g_exit->x = m.screenWidth - 192;
+  g_exit->y = m.screenHeight - 64;
+  platform::print(platform::fmtNum(g_exit->x) + platform::fmtNum(g_exit->y));
+
+  const platform::GroupPtr& view = scene.view();
+  view->insert(background);
+  view->insert(title);
+  view->insert(g_exit);
+}
+
+void destroy() {
+  if (g_exit) g_exit->removeSelf();
+  g_exit.reset();
+}
+
+}  // namespace
+
+std::string starterKind(const std::string& faction) {
+  if (faction == "Human") return "Valkyrie";
+  if (faction == "Imp") return "Archer";
+  if (faction == "Golem") return "CogGolem";
+  return "";
+}
+
+bool onExitBtnRelease(platform::Event&) {
+  if (player) {
+    player->dump();
+    const std::string kind = starterKind(player->getFaction());
+    if (kind.empty())
+      platform::print("defeat: no starting kind for the faction \"" + player->getFaction() + "\"");
+    else
+      player->addBattlePartyUnit(1, Unit::create(kind, player->getLevel()));
+    player->dump();
+  } else {
+    platform::print("defeat: no player record");
+  }
+  worldData().prevMap.reset();
+  worldData().nextMap = kRestartMap;
+  // The world then places the hero at the map's start object.
+  if (player) player->setLastLocation(std::nullopt, std::nullopt);
+  platform::SceneOptions o;
+  o.effect = "fade";
+  o.time = 500;
+  platform::gotoScene("world", o);
+  return true;
+}
+
+void load(platform::Scene& scene) {
+  platform::Scene* s = &scene;
+  scene.addEventListener("create", [s](platform::Event&) {
+    create(*s);
+    return true;
+  });
+  scene.addEventListener("destroy", [](platform::Event&) {
+    destroy();
+    return true;
+  });
+}
+
+void registerScene() { platform::registerScene(kSceneName, load); }
+
+const platform::ButtonPtr& exitButton() { return g_exit; }
+
+}  // namespace defeat
