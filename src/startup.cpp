@@ -5,6 +5,7 @@
 #include "font.hpp"
 #include "main.hpp"
 #include "menu.hpp"
+#include "menuScene.hpp"
 #include "new_player_scene.hpp"
 #include "platform/console.hpp"
 #include "platform/display.hpp"
@@ -12,6 +13,9 @@
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
+#include "splitUnitScene.hpp"
+#include "unitInfoScene.hpp"
+#include "unitShopScene.hpp"
 
 namespace game {
 
@@ -34,10 +38,10 @@ const std::vector<SceneEntry>& registry() {
       {"world", nullptr},
       {"battleScene", nullptr},
       {"defeat", nullptr},
-      {"menuScene", nullptr},
-      {"splitUnitScene", nullptr},
-      {"unitInfoScene", nullptr},
-      {"unitShopScene", nullptr},
+      {"menuScene", menuScene::load},
+      {"splitUnitScene", splitUnitScene::load},
+      {"unitInfoScene", unitInfoScene::load},
+      {"unitShopScene", unitShopScene::load},
       {"victory", nullptr},
   };
   return entries;
