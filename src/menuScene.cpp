@@ -1,5 +1,7 @@
 #include "menuScene.hpp"
 
+#include <cmath>
+
 #include "font.hpp"
 #include "main.hpp"
 #include "platform/console.hpp"
@@ -55,6 +57,7 @@ struct State {
   std::weak_ptr<platform::Scene> scene;
   // The record whose party and reserves the army view shows (its own live containers).
   std::shared_ptr<Player> shown;
+  bool selectedThisTouch = false;  // the touch under way made the selection
 };
 State& g = *new State();  // never destroyed: it may hold display objects at exit
 
@@ -385,8 +388,10 @@ bool selectUnit(const PartySlotPtr& slot, platform::Event& e) {
     if (!g.view.selectedSlot) {
       slot->selectSlot();
       g.view.selectedSlot = slot;
+      g.selectedThisTouch = true;
       return true;
     }
+    g.selectedThisTouch = false;
     PartySlotPtr first = g.view.selectedSlot;
     secondTouch(first, slot);
     // The action may have rebuilt the view and dropped the selection already.
@@ -397,7 +402,18 @@ bool selectUnit(const PartySlotPtr& slot, platform::Event& e) {
     return true;
   }
   if (!platform::isFocused(slot.get())) return true;
-  if (e.phase == "ended" || e.phase == "cancelled") platform::setFocus(nullptr);
+  if (e.phase == "moved" && slot->isReserveSlot() && g.view.scrollView &&
+      std::abs(e.x - e.xStart) > platform::kTapSlop) {
+    // A drag along the strip scrolls it (the reserves reach past the screen) and selects nothing.
+    if (g.selectedThisTouch && g.view.selectedSlot == slot) dropSelection();
+    g.selectedThisTouch = false;
+    g.view.scrollView->takeFocus(e);
+    return true;
+  }
+  if (e.phase == "ended" || e.phase == "cancelled") {
+    g.selectedThisTouch = false;
+    platform::setFocus(nullptr);
+  }
   return true;
 }
 

@@ -216,6 +216,21 @@ TEST_F(ArmyMenu, ASelectionEndsWithItsView) {
   EXPECT_EQ(v().selectedSlot, slot('P', 1));
 }
 
+TEST_F(ArmyMenu, ADragAlongTheReservesScrollsThemAndSelectsNothing) {
+  const platform::Bounds b = slot('R', 3)->contentBounds();
+  const double y = (b.yMin + b.yMax) / 2;
+  app.drag(420, y, 20, y, 8);
+  app.frames(10);
+  EXPECT_FALSE(v().selectedSlot);
+  EXPECT_LT(v().scrollView->scrollPosition().x, -200);
+  EXPECT_FALSE(platform::focus());
+  // The last slot is now on screen and takes a plain tap.
+  const platform::Bounds last = slot('R', 11)->contentBounds();
+  ASSERT_LT(last.xMax, 470);
+  app.tap((last.xMin + last.xMax) / 2, y);
+  EXPECT_EQ(v().selectedSlot, slot('R', 11));
+}
+
 TEST_F(ArmyMenu, StacksSurviveTheTeardown) {
   player->getBattleParty().erase(2);
   player->addBattlePartyUnit(3, Unit::create("Archer", 5));

@@ -78,6 +78,18 @@ TEST_F(UnitShop, PurchasesSpendOneHeartEach) {
   EXPECT_TRUE(app.printed("Touched row:FireGolem"));
 }
 
+TEST_F(UnitShop, TheOfferFollowsTheUnlockedKindsOnEveryVisit) {
+  player->addUnlockedUnit("CogGolem");
+  registerWorld();
+  open("world");
+  open("unitShopScene");
+  ASSERT_EQ(shop::view().list->numRows(), 3);
+  pressRow(3);
+  ASSERT_EQ(player->getReserves().size(), 11u);
+  EXPECT_EQ(player->getReserves().back()->dump(), "CogGolem\t1");
+  EXPECT_EQ(player->getHearts(), 9);
+}
+
 TEST_F(UnitShop, AKindWithNoStackMakesANewReserveStack) {
   player->getReserves().pop_back();  // the "FireGolem" stack
   pressRow(2);
