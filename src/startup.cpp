@@ -7,6 +7,7 @@
 #include "font.hpp"
 #include "main.hpp"
 #include "menu.hpp"
+#include "menuScene.hpp"
 #include "new_player_scene.hpp"
 #include "platform/console.hpp"
 #include "platform/display.hpp"
@@ -14,6 +15,9 @@
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
+#include "splitUnitScene.hpp"
+#include "unitInfoScene.hpp"
+#include "unitShopScene.hpp"
 #include "victory.hpp"
 
 namespace game {
@@ -37,10 +41,10 @@ const std::vector<SceneEntry>& registry() {
       {"world", nullptr},
       {"battleScene", battleScene::load},
       {"defeat", defeat::load},
-      {"menuScene", nullptr},
-      {"splitUnitScene", nullptr},
-      {"unitInfoScene", nullptr},
-      {"unitShopScene", nullptr},
+      {"menuScene", menuScene::load},
+      {"splitUnitScene", splitUnitScene::load},
+      {"unitInfoScene", unitInfoScene::load},
+      {"unitShopScene", unitShopScene::load},
       {"victory", victory::load},
   };
   return entries;

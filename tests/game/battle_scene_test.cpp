@@ -120,7 +120,6 @@ class SceneFlow : public ::testing::Test {
   void SetUp() override {
     platform::resetScenes();
     platform::resetStage();
-    font::registerFaces();
     resetWorldData();
     worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
     ASSERT_TRUE(worldData().db);

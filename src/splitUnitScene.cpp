@@ -1,0 +1,157 @@
+#include "splitUnitScene.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "font.hpp"
+#include "main.hpp"
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
+#include "player.hpp"
+
+namespace splitUnitScene {
+namespace {
+
+View& g = *new View();  // never destroyed: it may hold display objects at exit
+
+platform::ButtonPtr okButton(double cx, double cy, std::function<bool(platform::Event&)> onRelease) {
+  platform::ButtonOptions b;
+  b.label = "Ok";
+  b.labelColor = platform::rgb255(255, 255, 255);
+  b.labelOverColor = platform::rgb255(128, 128, 128);
+  b.defaultFile = b.overFile = "images/blue_button.png";
+  b.width = 96;
+  b.height = 32;
+  b.font = font::getFont();
+  b.fontSize = font::getButtonFontSize();
+  b.onRelease = std::move(onRelease);
+  auto button = platform::newButton(b);
+  button->setAnchor(0.5, 0.5);
+  button->x = cx;
+  button->y = cy;
+  return button;
+}
+
+bool onStepper(platform::Event& e) {
+  if (!g.source || !g.newUnit) return true;
+  const int d = e.phase == "increment" ? 1 : e.phase == "decrement" ? -1 : 0;
+  g.source->setArmySize(g.source->getArmySize() - d);
+  g.newUnit->setArmySize(g.newUnit->getArmySize() + d);
+  return true;
+}
+
+void place(const UnitPtr& u) {
+  if (g.reserveSlot) player->addReserveUnit(u);
+  else player->addBattlePartyUnit(g.slot, u);
+}
+
+bool onOk(platform::Event&) {
+  platform::print("slot :" + std::to_string(g.slot));
+  if (g.source && g.newUnit && player) {
+    bool placed = false;
+    if (g.source->getArmySize() == 0) {
+      platform::print("moving the whole stack");
+      // The emptied source leaves first, so the sweep of emptied stacks never meets the new one.
+      if (g.reserveUnit) player->removeReserveUnit(g.source);
+      else player->removeBattlePartyUnit(g.source);
+      place(g.newUnit);
+      placed = true;
+    } else if (g.newUnit->getArmySize() == 0) {
+      platform::print("nothing to split off");
+    } else {
+      platform::print("splitting " + std::to_string(g.newUnit->getArmySize()) + " off");
+      place(g.newUnit);
+      placed = true;
+    }
+    if (placed) g.newUnit->cleanup();
+  }
+  g.source.reset();
+  g.newUnit.reset();
+  g.slot = 0;
+  platform::hideOverlay();
+  return true;
+}
+
+void create(platform::Event& e) {
+  const game::Metrics& m = game::metrics();
+  const double W = platform::screenMetrics().contentWidth, H = platform::screenMetrics().contentHeight;
+  platform::print("inside the inside of the inside split");
+  g = View{};
+  g.group = platform::newGroup(nullptr);
+
+  auto cover = platform::newRect(g.group, m.originX, m.originY, m.maximumX, m.maximumY);
+  cover->anchorX = cover->anchorY = 0;
+  cover->x = m.originX;
+  cover->y = m.originY;
+  cover->fill = platform::kBlack;
+  cover->alpha = 0.5;
+
+  const double panelW = W - 2 * OFFSET, panelH = H - 2 * OFFSET;
+  auto panel = platform::newRoundedRect(g.group, OFFSET, OFFSET * 0.5, panelW, panelH, 16);
+  panel->anchorX = panel->anchorY = 0;
+  panel->x = OFFSET;
+  panel->y = OFFSET * 0.5;
+  panel->fill = platform::kBlack;
+  panel->strokeWidth = 2;
+
+  g.source = std::dynamic_pointer_cast<Unit>(e.object("unit"));
+  g.slot = static_cast<int>(e.number("slot"));
+  g.reserveSlot = e.flag("reserveSlot");
+  g.reserveUnit = e.flag("reserveUnit");
+  if (!g.source || !player) {
+    platform::print("ERROR: splitUnitScene: no stack to split");
+    g.source.reset();
+  } else {
+    g.maximum = g.source->getArmySize() > 0 ? g.source->getArmySize() : 0;
+    g.newUnit = Unit::fromKind(g.source->kind(), 0);
+    g.newUnit->setPos(OFFSET * 4, H * 0.4);
+    g.newUnit->menuDisplay();
+
+    platform::StepperOptions so;
+    so.left = OFFSET * 3;
+    so.top = H / 2 + OFFSET;
+    so.initialValue = 0;
+    so.minimumValue = 0;
+    so.maximumValue = static_cast<int>(std::min<std::int64_t>(g.maximum, std::numeric_limits<int>::max()));
+    so.onPress = onStepper;
+    g.stepper = platform::newStepper(so, g.group);
+    g.stepper->setAnchor(0.5, 0.5);
+    g.group->insert(g.newUnit);
+  }
+
+  g.okButton = okButton(panelW - 48, panelH - 16 - OFFSET * 0.25, onOk);
+  g.group->insert(g.okButton);
+  g.question = platform::newTextBox(g.group, "How many soldiers would you like to put into this new unit?", 120,
+                                    OFFSET, panelW - 3 * OFFSET, panelH, font::getFont(), font::getMenuSize());
+  g.question->anchorX = g.question->anchorY = 0;
+  g.question->x = 120;
+  g.question->y = OFFSET;
+  g.question->fill = platform::kWhite;
+}
+
+void destroy() {
+  // Closed without "Ok": the soldiers on the stepper go back to their stack.
+  if (g.source && g.newUnit) g.source->setArmySize(g.source->getArmySize() + g.newUnit->getArmySize());
+  if (g.newUnit) g.newUnit->cleanup();
+  if (g.stepper) g.stepper->removeSelf();
+  if (g.okButton) g.okButton->removeSelf();
+  if (g.group) g.group->removeSelf();
+  g = View{};
+}
+
+}  // namespace
+
+const View& view() { return g; }
+
+void load(platform::Scene& scene) {
+  scene.addEventListener("create", [](platform::Event& e) {
+    create(e);
+    return true;
+  });
+  scene.addEventListener("destroy", [](platform::Event&) {
+    destroy();
+    return true;
+  });
+}
+
+}  // namespace splitUnitScene

@@ -1,0 +1,209 @@
+// The split and information overlays, opened over the army menu with the parameters it gives.
+#include "menuScene.hpp"
+#include "menu_fixture.hpp"
+#include "splitUnitScene.hpp"
+#include "unitInfoScene.hpp"
+
+namespace {
+
+std::string partyText() {
+  std::string out;
+  for (const auto& [pos, u] : player->getBattleParty())
+    out += (out.empty() ? "" : ",") + std::to_string(pos) + ":" + u->getName() + " " + std::to_string(u->getArmySize());
+  return out;
+}
+
+std::string reservesText() {
+  std::string out;
+  for (const auto& u : player->getReserves())
+    out += (out.empty() ? "" : ",") + u->getName() + " " + std::to_string(u->getArmySize());
+  return out;
+}
+
+class Overlays : public MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    open("menuScene");
+  }
+
+  void showSplit(const UnitPtr& u, int slot, bool reserveSlot, bool reserveUnit) {
+    platform::OverlayOptions o;
+    o.isModal = true;
+    o.effect = "fade";
+    o.time = 200;
+    o.params.object("unit", u).number("slot", slot).flag("reserveSlot", reserveSlot).flag("reserveUnit", reserveUnit);
+    ASSERT_TRUE(platform::showOverlay("splitUnitScene", o));
+    app.advance(250);
+  }
+  void showInfo(const UnitPtr& u) {
+    platform::OverlayOptions o;
+    o.isModal = true;
+    o.effect = "fade";
+    o.time = 200;
+    o.params.object("unit", u);
+    ASSERT_TRUE(platform::showOverlay("unitInfoScene", o));
+    app.advance(250);
+  }
+  // "+" and "-" of the stepper, centred on (120, 200), then "Ok".
+  void press(const std::string& keys) {
+    for (char k : keys) app.tap(k == '+' ? 145 : 95, 200);
+  }
+  void ok() {
+    app.tap(352, 214);
+    app.frames(1);
+  }
+};
+
+TEST_F(Overlays, TheStepperMovesSoldiersWithinTheStack) {
+  const UnitPtr archer = player->getReserves().at(0);  // "Archer" 2
+  showSplit(archer, 11, true, true);
+  const auto& v = splitUnitScene::view();
+  ASSERT_TRUE(v.stepper);
+  EXPECT_EQ(v.stepper->maximum(), 2);
+  EXPECT_EQ(v.newUnit->getName(), "Archer");
+  EXPECT_EQ(v.newUnit->x, 160);
+  EXPECT_EQ(v.newUnit->y, 128);
+  const platform::Bounds sb = v.stepper->contentBounds();
+  EXPECT_DOUBLE_EQ((sb.xMin + sb.xMax) / 2, 120);  // centred on its corner point
+  EXPECT_DOUBLE_EQ((sb.yMin + sb.yMax) / 2, 200);
+  struct Step {
+    char key;
+    std::int64_t source, made;
+  } steps[] = {{'-', 2, 0}, {'+', 1, 1}, {'+', 0, 2}, {'+', 0, 2}, {'-', 1, 1}, {'-', 2, 0}, {'-', 2, 0}, {'+', 1, 1}};
+  for (const auto& s : steps) {
+    press(std::string(1, s.key));
+    EXPECT_EQ(archer->getArmySize(), s.source);
+    EXPECT_EQ(v.newUnit->getArmySize(), s.made);
+    EXPECT_EQ(v.newUnit->armySizeDisplay()->text(), std::to_string(s.made));
+    EXPECT_EQ(v.stepper->value(), s.made);
+  }
+}
+
+TEST_F(Overlays, OkPlacesTheNewStack) {
+  struct Case {
+    const char* name;
+    char strip;  // where the source is
+    int pos;
+    int slot;
+    bool reserveSlot;
+    std::string keys;
+    std::string party, reserves;
+  };
+  std::string base;
+  for (int i = 0; i < 7; ++i) base += ",Archer 2";
+  const std::string fire = ",FireGolem 2";
+  const Case cases[] = {
+      {"nothing moved: nothing changes", 'P', 1, 3, false, "", "1:Valkyrie 20,2:Archer 2",
+       "Archer 2,DemonMother 50" + base + fire},
+      {"part of a reserve to the end of the reserves", 'R', 1, 11, true, "+", "1:Valkyrie 20,2:Archer 2",
+       "Archer 1,DemonMother 50" + base + fire + ",Archer 1"},
+      {"a whole party stack to an empty party slot", 'P', 1, 3, false, std::string(20, '+'),
+       "2:Archer 2,3:Valkyrie 20", "Archer 2,DemonMother 50" + base + fire},
+      {"a whole reserve stack to the end", 'R', 2, 11, true, std::string(50, '+'), "1:Valkyrie 20,2:Archer 2",
+       "Archer 2" + base + fire + ",DemonMother 50"},
+      {"part of a party stack to the reserves", 'P', 1, 11, true, "+++", "1:Valkyrie 17,2:Archer 2",
+       "Archer 2,DemonMother 50" + base + fire + ",Valkyrie 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    player = Player::create("Human", Unit::create("Valkyrie", 20));
+    const UnitPtr src = c.strip == 'P' ? player->getBattleParty().at(c.pos) : player->getReserves().at(c.pos - 1);
+    showSplit(src, c.slot, c.reserveSlot, c.strip == 'R');
+    press(c.keys);
+    const UnitPtr made = splitUnitScene::view().newUnit;
+    ok();
+    EXPECT_EQ(platform::overlayName(), "");
+    EXPECT_TRUE(app.printed("slot :" + std::to_string(c.slot)));
+    EXPECT_EQ(partyText(), c.party);
+    EXPECT_EQ(reservesText(), c.reserves);
+    EXPECT_FALSE(splitUnitScene::view().group);
+    if (!c.keys.empty()) {
+      EXPECT_FALSE(made->removed());  // the menu's rebuild took it in
+      EXPECT_TRUE(made->isOnStage());
+    }
+  }
+}
+
+TEST_F(Overlays, ClosedWithoutOkTheSoldiersStayWithTheirStack) {
+  const UnitPtr demon = player->getReserves().at(1);
+  showSplit(demon, 11, true, true);
+  press("+++");
+  EXPECT_EQ(demon->getArmySize(), 47);
+  platform::hideOverlay();
+  EXPECT_EQ(demon->getArmySize(), 50);
+  EXPECT_EQ(player->getReserves().size(), 10u);
+}
+
+TEST_F(Overlays, InformationLines) {
+  struct Case {
+    const char* kind;
+    std::int64_t count;
+    std::int64_t damage;
+  } cases[] = {{"DemonMother", 50, 0}, {"Valkyrie", 20, 3}, {"FireGolem", 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    UnitPtr u = Unit::create(c.kind, c.count);
+    if (c.damage) u->takeDamage(c.damage);
+    ASSERT_EQ(u->getArmySize(), c.count);  // damage below one soldier's hit points
+    if (c.damage) {
+      EXPECT_LT(u->getCurHP(), u->getMaxHP());
+    }
+    const std::string want = std::string(c.kind) + "\nArmy Size:" + std::to_string(c.count) + "\nHP:" +
+                             std::to_string(u->getCurHP()) + "/" + std::to_string(u->getMaxHP()) +
+                             "\nAttack: " + std::to_string(u->getAtk()) + "\nDefense:" + std::to_string(u->getDef()) +
+                             "\nAgility: " + std::to_string(u->getAgi()) + "\nBlock % : " +
+                             platform::fmtNum(u->getBlock()) + "\nMagic Block % : " + platform::fmtNum(u->getMagicBlock());
+    EXPECT_EQ(unitInfoScene::statisticsText(*u), want);
+    showInfo(u);
+    const auto& v = unitInfoScene::view();
+    EXPECT_EQ(v.statistics->text(), want);
+    ASSERT_TRUE(v.copy);
+    EXPECT_NE(v.copy, u);
+    EXPECT_EQ(v.copy->getArmySize(), c.count);
+    EXPECT_EQ(v.copy->x, 288);
+    EXPECT_EQ(v.copy->y, 80);
+    ASSERT_TRUE(v.copy->animation());
+    EXPECT_EQ(v.copy->animation()->sequence(), "attack");
+    const std::int64_t hp = u->getCurHP();
+    ok();
+    EXPECT_EQ(platform::overlayName(), "");
+    EXPECT_EQ(u->getArmySize(), c.count);
+    EXPECT_EQ(u->getCurHP(), hp);
+    EXPECT_FALSE(u->animation());
+  }
+  EXPECT_TRUE(app.printed("inside the inside of the inside status"));
+}
+
+TEST_F(Overlays, NothingBelowTheOverlayTakesTouches) {
+  showInfo(player->getBattleParty().at(1));
+  menuScene::displayArmyInfo();  // even a view built under the overlay stays out of reach
+  app.tap(48, 150);
+  EXPECT_FALSE(menuScene::view().selectedSlot);
+  app.tap(432, 304);  // "Exit" of the menu
+  EXPECT_EQ(platform::currentSceneName(), "menuScene");
+  EXPECT_EQ(platform::overlayName(), "unitInfoScene");
+}
+
+// Opened from the menu, which clears its army view first.
+TEST_F(Overlays, SplitLooksRight) {
+  app.tap(48, 150);
+  app.tap(240, 150);
+  ASSERT_EQ(platform::overlayName(), "splitUnitScene");
+  app.advance(250);
+  press("+++++");
+  app.advance(100);
+  EXPECT_TRUE(app.matchesGolden("split_overlay"));
+}
+
+TEST_F(Overlays, InfoLooksRight) {
+  const platform::Bounds b = menuScene::view().reserveSlots.at(1)->contentBounds();
+  app.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+  app.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+  ASSERT_EQ(platform::overlayName(), "unitInfoScene");
+  app.advance(250);
+  app.advance(100);
+  EXPECT_TRUE(app.matchesGolden("info_overlay"));
+}
+
+}  // namespace
