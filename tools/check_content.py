@@ -340,6 +340,8 @@ class Checker:
                         self.problem("map %s: changeMap names %s, and maps/%s.json is missing"
                                      % (rel, target, target))
                 self.check_push(rel, grid, obj, props)
+                if kind_of_object == "npc":
+                    self.check_npc(rel, grid, obj)
             if not starts:
                 self.problem("map %s has no startPos" % rel)
             elif len(starts) > 1:
@@ -351,6 +353,22 @@ class Checker:
                 elif not grid.walkable(int(x) + 1, int(y) + 1):
                     self.problem("map %s: startPos (%d,%d) is not a walkable tile of the first level"
                                  % (rel, x, y))
+
+    def check_npc(self, rel, grid, obj):
+        """An NPC stands on tile (x / 32, y / 32) and blocks the tiles its size covers from there;
+        it must not stand in a wall, a tree or the water."""
+        x, y = number(obj.get("x")), number(obj.get("y"))
+        w, h = number(obj.get("width")), number(obj.get("height"))
+        who = "map %s: NPC %s" % (rel, obj.get("name"))
+        if None in (x, y, w, h) or any(v % 32 for v in (x, y, w, h)) or w < 32 or h < 32:
+            self.problem("%s: position and size are not whole tiles of 32" % who)
+            return
+        col, row = int(x // 32), int(y // 32)
+        for c in range(col, col + int(w // 32)):
+            for r in range(row, row + int(h // 32)):
+                if not grid.walkable(c, r):
+                    self.problem("%s stands on (%d,%d), which is not walkable" % (who, c, r))
+                    return
 
     def check_push(self, rel, grid, obj, props):
         """A "move to locX"/"move to locY" object moves the hero onto a walkable tile."""
@@ -480,6 +498,8 @@ BREAKS = [
     ("a start in the water", "map maps/stranded.json: startPos (0,1) is not a walkable tile"),
     ("a push into the water", "map maps/stranded.json: a push moves the hero onto (1,2), which is not walkable"),
     ("a push to no tile", "map maps/stranded.json: move to locY 'down' is neither a tile"),
+    ("an NPC in the water", "map maps/stranded.json: NPC fish stands on (1,1), which is not"),
+    ("an NPC between tiles", "map maps/stranded.json: NPC ghost: position and size are not whole"),
 ]
 
 
@@ -505,11 +525,14 @@ DELETE FROM units_unitanimation
 """)
     os.makedirs(os.path.join(root, "maps"), exist_ok=True)
     with open(os.path.join(root, "maps", "broken.json"), "w", encoding="utf-8") as f:
-        json.dump({"layers": [{"type": "objectgroup", "objects": [
-            {"type": "monsterList", "properties": {"1": "Goblin:2, Dragon:1"}},
-            {"type": "npc", "properties": [{"name": "spriteSheet", "type": "string",
-                                            "value": "images/ghost.png"}]},
-            {"type": "npc", "properties": {"spriteSheet": "../secret.png"}}]}]}, f)
+        spot = {"x": 32, "y": 32, "width": 32, "height": 32}
+        json.dump({"width": 1, "height": 1, "layers": [
+            {"type": "tilelayer", "width": 1, "height": 1, "data": [1]},
+            {"type": "objectgroup", "objects": [
+                {"type": "monsterList", "properties": {"1": "Goblin:2, Dragon:1"}},
+                {"type": "npc", **spot, "properties": [{"name": "spriteSheet", "type": "string",
+                                                        "value": "images/ghost.png"}]},
+                {"type": "npc", **spot, "properties": {"spriteSheet": "../secret.png"}}]}]}, f)
     os.remove(os.path.join(root, "maps", "kingdom.json"))
     # Two by two tiles: water (solid) in the first column, grass in the second.
     with open(os.path.join(root, "maps", "stranded.json"), "w", encoding="utf-8") as f:
@@ -523,7 +546,10 @@ DELETE FROM units_unitanimation
                     {"x": 32, "y": 0, "properties": {"changeMap": "../../secret"}},
                     {"x": 32, "y": 0, "properties": {"move to locX": "1", "move to locY": "2"}},
                     {"x": 32, "y": 32, "properties": {"move to locX": "2", "move to locY": "1"}},
-                    {"x": 32, "y": 32, "properties": {"move to locY": "down"}}]}]}, f)
+                    {"x": 32, "y": 32, "properties": {"move to locY": "down"}},
+                    {"name": "fish", "type": "npc", "x": 32, "y": 32, "width": 32, "height": 64},
+                    {"name": "ghost", "type": "npc", "x": 40, "y": 32, "width": 32, "height": 32},
+                    {"name": "farmer", "type": "npc", "x": 64, "y": 32, "width": 32, "height": 32}]}]}, f)
 
 
 def self_test(content):
