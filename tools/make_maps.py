@@ -364,7 +364,8 @@ def human_kingdom():
 
 
 # ---------------------------------------------------------------------------------------------
-# kingdom: the castle town behind its walls, where a defeated army wakes. No enemies here.
+# kingdom: the castle town behind its walls, where a defeated army wakes. No enemies here. The
+# royal carpet runs from the keep's gateway down to the fountain.
 
 KINGDOM = [
     # 1234567890123456789012345678901234567890
@@ -374,8 +375,8 @@ KINGDOM = [
     "..P........,..........T.........P.T....T",  # 4
     ".T...T..P.....T...............T.....P...",  # 5
     "..T..P..WWWWWYWWWWWBWWWWWWYWWWWWT..T..T.",  # 6
-    ".T..T..TW______________________W..T..T..",  # 7
-    "T..T..T.W__HHHHH___*___HHHHH___W.T..T..T",  # 8
+    ".T..T..TW________WWBWW_________W..T..T..",  # 7
+    "T..T..T.W__HHHHH_WYGYW_HHHHH___W.T..T..T",  # 8
     "..T..T..W__HHHHH___*___HHHHH___W.T..T...",  # 9
     ".P..T..TW__HhHhH___*___HhHhH___W..T..P..",  # 10
     "T..T..T.W__HH$HHg__*__gHHaHH___W.T..T..T",  # 11
