@@ -1,5 +1,6 @@
 // Public operations of the tile engine.
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,14 @@ struct GidTile {
   int frame() const { return localId + 1; }
 };
 std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid);
+
+// ---- body shape sources named by "physicsSource" ----
+// Makes a shape source known under a name; nullptr removes it.
+void registerShapeSource(std::string_view name, std::shared_ptr<ShapeSource> source);
+// The source registered under `name`, else the JSON file "physics/<name>.json" of the resource
+// directory when the name is made of letters, digits, "_", "." and "-". Never runs code; a bad
+// name or file prints a line and gives null.
+std::shared_ptr<ShapeSource> findShapeSource(std::string_view name);
 
 // ---- coordinates ----
 struct XY {
