@@ -162,13 +162,6 @@ struct LayerCamera {
   bool override = false;
 };
 
-// Named by "physicsSource": shape id to body parameters (shape, density, friction, bounce, radius,
-// filter ...), in map pixels.
-struct ShapeSource {
-  std::map<std::string, PropertyTablePtr, std::less<>> shapes;
-  PropertyTablePtr get(std::string_view shapeId) const;
-};
-
 // What addSprite is given.
 struct SpriteSetup {
   std::string kind{};  // "sprite", "imageRect" or "line"
@@ -252,7 +245,6 @@ struct State {
   std::map<int, SyncGroup> syncData;
   std::vector<std::shared_ptr<platform::ImageSheet>> tileSets;  // per tileset, 0-based like tilesets
   std::map<std::string, TilesetRegistration> loadedTileSets;
-  std::map<std::string, std::shared_ptr<ShapeSource>, std::less<>> shapeSources;
   bool enableFlipRotation = false;
   int enablePhysicsByLayer = 0;
   std::map<int, bool> enablePhysics;  // by layer index; kept across maps

@@ -61,14 +61,6 @@ struct GidTile {
 };
 std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid);
 
-// ---- body shape sources named by "physicsSource" ----
-// Makes a shape source known under a name; nullptr removes it.
-void registerShapeSource(std::string_view name, std::shared_ptr<ShapeSource> source);
-// The source registered under `name`, else the JSON file "physics/<name>.json" of the resource
-// directory when the name is made of letters, digits, "_", "." and "-". Never runs code; a bad
-// name or file prints a line and gives null.
-std::shared_ptr<ShapeSource> findShapeSource(std::string_view name);
-
 // ---- coordinates ----
 struct XY {
   std::optional<double> x{}, y{};

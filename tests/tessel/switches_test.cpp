@@ -123,30 +123,6 @@ TEST_F(SwitchesTest, DisplayTreeShapes) {
   }
 }
 
-TEST_F(SwitchesTest, ShapeSourcesByRegistrationOrCheckedFile) {
-  auto src = std::make_shared<ShapeSource>();
-  src->shapes["crate"] = makeTable();
-  registerShapeSource("boxes", src);
-  EXPECT_EQ(findShapeSource("boxes"), src);
-  EXPECT_NE(findShapeSource("boxes")->get("crate"), nullptr);
-  put("physics/rocks.json", R"({"big":{"density":2,"shape":[0,0,8,0,8,8]},"bad":3})");
-  auto rocks = findShapeSource("rocks");
-  ASSERT_TRUE(rocks);
-  EXPECT_EQ(rocks->get("big")->number("density"), 2.0);
-  EXPECT_EQ(rocks->get("bad"), nullptr);
-  EXPECT_TRUE(printedPrefix("WARNING(findShapeSource): shape bad"));
-  for (const char* name : {"../secret", "a/b", "os.execute('x')", ""}) {
-    lines.clear();
-    EXPECT_EQ(findShapeSource(name), nullptr) << name;
-    EXPECT_TRUE(printedPrefix("ERROR: physicsSource")) << name;
-  }
-  lines.clear();
-  EXPECT_EQ(findShapeSource("missing"), nullptr);
-  EXPECT_TRUE(printed("ERROR: shape source physics/missing.json not found"));
-  resetState();
-  EXPECT_TRUE(state().shapeSources.empty());
-}
-
 TEST_F(SwitchesTest, PathsFromDataStayInsideTheResourceDirectory) {
   // The platform's own files, rooted in a temporary folder.
   setFileSource(nullptr);
