@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
 #include "platform/files.hpp"
 
 #include <filesystem>
@@ -112,6 +113,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   if (unload && s.source) s.mapStorage.erase(*s.source);
   removeAllSprites();
   resetPerMapValues();
+  if (!s.masterGroup) s.masterGroup = platform::newGroup(nullptr);
 
   auto name = mapFileName(src);
   if (!knownDir(dir)) {

@@ -83,6 +83,8 @@ TEST_F(LoadTest, CachedTmxLoadOpensNoFileAndPrintsNoLoadedLine) {
 
 TEST_F(LoadTest, MissingFileLeavesNoMapAndNoCacheEntry) {
   auto master = loadMap("maps/none");
+  EXPECT_NE(master, nullptr);
+  EXPECT_EQ(loadMap("maps/none"), master);
   EXPECT_TRUE(printed("ERROR: Map Not Found"));
   EXPECT_EQ(state().debugText, "ERROR: Map Not Found");
   EXPECT_TRUE(state().map->layers.empty());
