@@ -44,11 +44,13 @@ MapRecordPtr decodeJsonMap(const std::string& text, const MapSource& src, std::s
   simdjson::dom::element root;
   auto err = mapParser().parse(text.data(), text.size(), true).get(root);
   if (err != simdjson::SUCCESS) {
-    error = std::string("it is not JSON (") + simdjson::error_message(err) + ")";
+    error = src.path + " is not a valid map: it is not JSON (" + simdjson::error_message(err) + ")";
     return nullptr;
   }
   if (isModernJson(root)) return readModernJson(root, src, error);
-  return readLegacyJson(root, error);
+  auto record = readLegacyJson(root, error);
+  if (!record) error = src.path + " is not a valid map: " + error;
+  return record;
 }
 
 }  // namespace
@@ -146,7 +148,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
       std::string error;
       record = decodeJsonMap(*text, msrc, error);
       if (!record) {
-        platform::print("ERROR: " + name.key + " is not a valid map: " + error);
+        platform::print("ERROR: " + error);
         s.debugText = "ERROR: Map Not Found";
         platform::print("Map Load Time(ms): " + elapsedText(start));
         return s.masterGroup;
@@ -221,7 +223,7 @@ void preloadMap(std::string_view src, std::string_view dir) {
   std::string error;
   auto record = decodeJsonMap(*text, msrc, error);
   if (!record) {
-    platform::print("ERROR: " + name.key + " is not a valid map: " + error);
+    platform::print("ERROR: " + error);
     return;
   }
   s.mapStorage[name.key] = record;
@@ -233,9 +235,7 @@ void preloadMap(std::string_view src, std::string_view dir) {
 MapRecordPtr readMapText(std::string_view text, const MapSource& src, bool json, std::string& error) {
   if (json) {
     std::string t(text);
-    auto r = decodeJsonMap(t, src, error);
-    if (!r) error = src.path + " is not a valid map: " + error;
-    return r;
+    return decodeJsonMap(t, src, error);
   }
   return readTmx(text, src, error);
 }

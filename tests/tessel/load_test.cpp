@@ -117,6 +117,10 @@ TEST_F(LoadTest, MalformedMapsGiveAnErrorLineAndNoHalfMadeMap) {
     EXPECT_TRUE(state().map->layers.empty());
     EXPECT_FALSE(state().worldSizeX);
   }
+  lines.clear();
+  put("maps/bad.json", R"({"height":2,"layers":[]})");
+  loadMap("maps/bad");
+  EXPECT_TRUE(printed("ERROR: maps/bad.json is not a valid map: it gives no whole width and height"));
   // The engine goes on: a good map loads afterwards.
   put("maps/good.json", jsonMap(1, 1, tileLayer(1, 1, {1})));
   loadMap("maps/good");
