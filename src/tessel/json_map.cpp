@@ -1,4 +1,8 @@
 // The JSON map form: decoding a map file into a MapRecord, and JSON-valued property texts.
+// GCC 12 with sanitizers reports variant members inside optional<PropValue> as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -211,6 +215,12 @@ bool readLayer(element l, const MapRecord& m, MapLayer& layer, std::string& erro
 }
 
 }  // namespace
+
+std::optional<int> asInt(double d) {
+  if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) || d != std::trunc(d))
+    return std::nullopt;
+  return static_cast<int>(d);
+}
 
 std::optional<int> canonicalTileId(std::string_view key) {
   if (key.empty() || key.size() > 9) return std::nullopt;
