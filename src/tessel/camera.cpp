@@ -1,0 +1,157 @@
+// The camera step: scroll a layer, keep the anchor on the scrolled cells and shift the window by
+// one row and/or column when the camera crosses into another tile.
+#include <cmath>
+
+#include "platform/console.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+
+namespace tessel {
+
+namespace {
+
+long floorToLong(double v) {
+  if (!std::isfinite(v)) return 0;
+  constexpr double lim = 1e9;
+  if (v > lim) return static_cast<long>(lim);
+  if (v < -lim) return static_cast<long>(-lim);
+  return static_cast<long>(std::floor(v));
+}
+
+enum class Dir { No, Back, Forward };  // Back: up or left; Forward: down or right
+
+Dir direction(long prev, long now) {
+  if (now == prev) return Dir::No;
+  return now < prev ? Dir::Back : Dir::Forward;
+}
+
+// One step shorter than a tile on both axes.
+int stepOnce(int L, double velX, double velY, bool toggle1) {
+  auto& s = state();
+  auto& cam = cameraOf(L);
+  auto& win = windowOf(L);
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  const double sx = layerScaleX(L), sy = layerScaleY(L);
+  const double T = bx * sx, U = by * sy;
+  // 1.-3.
+  cam.cameraX = cam.cameraX.value_or(0) + velX;
+  cam.cameraY = cam.cameraY.value_or(0) + velY;
+  if (!toggle1) {
+    const auto p = isoProject(*cam.cameraX, *cam.cameraY);
+    cam.cameraXoffset = p.x - *cam.cameraX;
+    cam.cameraYoffset = p.y - *cam.cameraY;
+  }
+  cam.prevLocX = cam.cameraLocX.value_or(0);
+  cam.prevLocY = cam.cameraLocY.value_or(0);
+  cam.cameraLocX = static_cast<int>(floorToLong(*cam.cameraX / bx));
+  cam.cameraLocY = static_cast<int>(floorToLong(*cam.cameraY / by));
+  // 4. scroll the layer the other way
+  double tx, ty;
+  if (orientation() == 1) {
+    const double h = isoMod();
+    tx = (velY - velX) * h;
+    ty = -(velX + velY) * h / 2;
+  } else {
+    tx = -velX * sx;
+    ty = -velY * sy;
+  }
+  if (auto g = layerGroup(L)) {
+    g->x += tx;
+    g->y += ty;
+  }
+  auto& gd = groupData(L);
+  gd.sX -= tx;
+  gd.sY -= ty;
+  // 5. anchor
+  win.anchorX -= velX * sx;
+  win.anchorY -= velY * sy;
+  // 6. directions, by the sign of the change of the camera loc
+  const Dir v = direction(*cam.prevLocY, *cam.cameraLocY);
+  const Dir hz = direction(*cam.prevLocX, *cam.cameraLocX);
+  if (v != Dir::No) cam.tempLocY = cam.cameraLocY;
+  if (hz != Dir::No) cam.tempLocX = cam.cameraLocX;
+  if (v == Dir::No && hz == Dir::No) return 0;
+  const int W = win.rectsWidth, H = win.rectsHeight;
+  if (W <= 0 || H <= 0) return 1;
+  BusyScope busy;
+  const long tLX = cam.tempLocX.value_or(0), tLY = cam.tempLocY.value_or(0);
+  const long oX = win.rectsOffsetX, oY = win.rectsOffsetY;
+  auto resetRect1 = [&] {
+    win.rect1LocX = static_cast<int>(1 + tLX - oX);
+    win.rect1LocY = static_cast<int>(1 + tLY - oY);
+  };
+  const bool drawable = layerW(L) > 0 && layerH(L) > 0;
+  // 7. column pass first, at the row alignment from before the step
+  if (hz != Dir::No) {
+    const long k = v == Dir::Back ? 1 : v == Dir::Forward ? -1 : 0;
+    const int code = hz == Dir::Back ? (v == Dir::No ? 3 : v == Dir::Back ? 5 : 9)
+                                     : (v == Dir::No ? 4 : v == Dir::Back ? 7 : 11);
+    const int leaving = hz == Dir::Back ? W : 1;
+    for (int y = H; y >= 1; --y) destroyCell(L, leaving, y);
+    if (hz == Dir::Back) win.rects.colsRight();
+    else win.rects.colsLeft();
+    const int col = hz == Dir::Back ? 1 : W;
+    const double px = hz == Dir::Back ? win.anchorX - T : win.anchorX + W * T;
+    for (int y = 1; y <= H && drawable; ++y) {
+      resetRect1();
+      updateBlock(col + tLX - oX, y + tLY - oY + k, std::nullopt, px, win.anchorY + (y - 1) * U, col, y,
+                  code, L);
+    }
+    win.anchorX += hz == Dir::Back ? -T : T;
+  }
+  if (v != Dir::No) {
+    const int code = v == Dir::Back ? (hz == Dir::No ? 1 : hz == Dir::Back ? 6 : 8)
+                                    : (hz == Dir::No ? 2 : hz == Dir::Back ? 10 : 12);
+    const int row = v == Dir::Back ? 1 : H;
+    const double py = v == Dir::Back ? win.anchorY - U : win.anchorY + H * U;
+    const int leaving = v == Dir::Back ? H : 1;
+    for (int x = 1; x <= W; ++x) destroyCell(L, x, leaving);
+    if (v == Dir::Back) win.rects.rowsDown();
+    else win.rects.rowsUp();
+    for (int x = 1; x <= W && drawable; ++x) {
+      resetRect1();
+      updateBlock(x + tLX - oX, row + tLY - oY, std::nullopt, win.anchorX + (x - 1) * T, py, x, row, code, L);
+    }
+    win.anchorY += v == Dir::Back ? -U : U;
+  }
+  resetRect1();
+  return 1;
+}
+
+}  // namespace
+
+int moveCameraProc(int layer, double velX, double velY, bool toggle1) {
+  auto& s = state();
+  if (!validLayer(layer) || !s.blockScaleX || !s.blockScaleY) return 0;
+  if (!std::isfinite(velX) || !std::isfinite(velY)) {
+    platform::print("WARNING(moveCameraProc): Camera step is not a finite number. Ignored.");
+    return 0;
+  }
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  // A step of a tile or more is split, so the window never falls out of step with the camera.
+  int pieces = 1;
+  if (std::fabs(velX) >= bx || std::fabs(velY) >= by) {
+    const double n = std::ceil(std::max(std::fabs(velX) / (bx / 5), std::fabs(velY) / (by / 5)));
+    pieces = n > 1e6 ? 1000000 : static_cast<int>(n);
+  }
+  int shifted = 0;
+  for (int i = 0; i < pieces; ++i)
+    shifted |= stepOnce(layer, velX / pieces, velY / pieces, toggle1);
+  return shifted;
+}
+
+void moveCameraLayer(int layer, double velX, double velY) {
+  if (!validLayer(layer)) return;
+  if (cameraOf(layer).parallaxToggle) {
+    velX *= layerParallaxX(layer);
+    velY *= layerParallaxY(layer);
+  }
+  moveCameraProc(layer, velX, velY, false);
+}
+
+void moveCameraLayerStep(int layer, double velX, double velY) {
+  if (refuseWhileBusy("moveCameraLayer")) return;
+  moveCameraLayer(layer, velX, velY);
+}
+
+}  // namespace tessel

@@ -1,0 +1,100 @@
+// State of the tile view kept beside the module state: drawn tiles, their pool and the sets of
+// running animations, fades and tints, the camera focus and the objects made outside the grid.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "tessel/model.hpp"
+
+namespace tessel {
+
+struct StepList;
+
+// A drawn tile in a window cell.
+struct TileObj {
+  platform::DisplayObjectPtr node;  // an Image, or a Sprite for animated tiles
+  platform::ImagePtr image;         // the node when it is an Image (pooled)
+  platform::SpritePtr sprite;       // the node when it is a Sprite
+  double sX = 0, sY = 0;
+  double offsetX = 0, offsetY = 0;
+  double w = 0, h = 0;
+  int layer = 0;
+  double level = 1;
+  int locX = 0, locY = 0;  // wrapped
+  int index = 0;           // 1-based sheet frame
+  int tileSet = 0;         // 1-based tileset
+  int localId = 0;         // `tile` is this in decimal
+  TilePropsPtr properties;
+  std::optional<int> sync;
+  bool physics = false;
+  bool isAwake = false, isBodyActive = false;
+  double width = 0, height = 0;
+
+  // Fade and tint of the single tile.
+  std::vector<double> deltaFade;
+  std::size_t fadeNext = 0;
+  double tempAlpha = 1, fadeTarget = 1;
+  std::array<std::vector<double>, 3> deltaTint;
+  std::size_t tintNext = 0;
+  std::optional<std::array<double, 3>> currentColor;
+  std::array<double, 3> tintTarget{255, 255, 255};
+
+  // Set membership (position in the set's vector, -1 outside).
+  int animSlot = -1, fadeSlot = -1, tintSlot = -1;
+  bool inCell = false;   // held by a window cell
+  bool handedOut = false;  // given to a caller (listener target, keepObject): never pooled
+
+  std::string tile() const { return std::to_string(localId); }
+  double getX() const;
+  double getY() const;
+};
+using TileObjPtr = std::shared_ptr<TileObj>;
+
+// A set of tiles with O(1) insert and removal; each tile keeps its slot.
+class TileSet {
+ public:
+  explicit TileSet(int TileObj::*slot) : slot_(slot) {}
+  void add(TileObj* t);
+  void remove(TileObj* t);
+  bool has(const TileObj* t) const { return t && t->*slot_ >= 0; }
+  void clear();
+  std::size_t size() const { return items_.size(); }
+  const std::vector<TileObj*>& items() const { return items_; }
+
+ private:
+  int TileObj::*slot_;
+  std::vector<TileObj*> items_;
+};
+
+// One layer's window cells and its drawn-tile pool.
+struct LayerView {
+  platform::GroupPtr group;  // the layer's display group
+  platform::GroupPtr tiles;  // the group its tiles are drawn into
+  std::vector<TileObjPtr> pool;  // tiles free for reuse
+};
+
+struct ViewState {
+  platform::GroupPtr master;  // the map's master group
+  double masterRefX = 240, masterRefY = 160;  // its reference point (zoom centre)
+  std::vector<platform::ImageSheetPtr> sheets;  // per tileset index; index 0 unused
+  std::vector<std::string> propertyListeners;   // tile property keys that raise events
+  std::vector<LayerView> layers;  // index 0 unused
+  TileSet animatedTiles{&TileObj::animSlot};
+  TileSet fadingTiles{&TileObj::fadeSlot};
+  TileSet tintingTiles{&TileObj::tintSlot};
+  std::vector<std::weak_ptr<platform::DisplayObject>> tempObjects;
+  bool firstGotoDone = false;
+  double rotOffX = 0, rotOffY = 0;
+  // Window-changing work in progress: a fill, a shift or a teardown.
+  int busy = 0;
+};
+
+ViewState& viewState();
+void resetViewState();
+
+}  // namespace tessel
