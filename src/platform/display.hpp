@@ -1,0 +1,336 @@
+// The display tree: the stage, groups and the drawable kinds.
+//
+// Transform of every object into its parent:
+//   parent = (x, y) + R(rotation) * diag(xScale, yScale) * local
+// with rotation in degrees clockwise (y down). An object's own box spans
+// [-anchorX*w, (1-anchorX)*w] x [-anchorY*h, (1-anchorY)*h] in local coordinates, so (x, y) is
+// where its anchor sits. Groups, lines and polygons ignore anchors: their local origin is (x, y).
+//
+// Ownership: objects are shared. insert() re-parents. removeSelf() detaches the object and marks
+// it (and everything under it) removed: it gets no events, sprites stop, bound tweens and delayed
+// calls end without firing. Inserting it again brings it back.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/colour.hpp"
+#include "platform/event.hpp"
+#include "platform/sheet.hpp"
+
+namespace platform {
+
+class Group;
+struct Texture;
+
+enum class Kind { Group, Image, Rect, RoundedRect, Circle, Line, Polygon, Text, Sprite };
+const char* kindName(Kind k);
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+struct Bounds {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  bool empty = true;
+  double width() const { return empty ? 0 : xMax - xMin; }
+  double height() const { return empty ? 0 : yMax - yMin; }
+  void add(double x, double y);
+  void add(const Bounds& b);
+  bool contains(double x, double y) const { return !empty && x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+};
+
+// 2x3 affine matrix: (x, y) -> (a*x + c*y + tx, b*x + d*y + ty).
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+  Affine operator*(const Affine& r) const;  // this after r
+  Affine inverse() const;                   // identity when singular
+};
+
+class DisplayObject : public EventTarget, public std::enable_shared_from_this<DisplayObject> {
+ public:
+  ~DisplayObject() override;
+  Kind kind() const { return kind_; }
+
+  double x = 0, y = 0;
+  double anchorX = 0, anchorY = 0;  // taken from the default anchor at creation
+  double xScale = 1, yScale = 1;
+  double rotation = 0;              // degrees clockwise
+  double alpha = 1;                 // multiplied down the tree, clamped to 0..1 when drawn
+  bool visible = true;
+  bool hitTestable = false;         // gets touches even when invisible
+  Color fill = kWhite;              // shape fill; tint of images, sprites and texts
+  Color stroke = kWhite;
+  double strokeWidth = 0;           // 0: no stroke
+  std::string name;                 // free for callers (debugging, finding)
+
+  // Local size before scaling. Negative sizes clamp to 0.
+  virtual double width() const { return 0; }
+  virtual double height() const { return 0; }
+  virtual void setWidth(double) {}
+  virtual void setHeight(double) {}
+
+  Group* parent() const { return parent_; }
+  bool removed() const { return removed_; }
+  // True when the parent chain reaches the stage.
+  bool isOnStage() const;
+  void removeSelf();
+  void toFront();
+  void toBack();
+
+  // The transform into the parent, and into content coordinates.
+  Affine localTransform() const;
+  Affine contentTransform() const;
+  Point localToContent(double lx, double ly) const;
+  Point contentToLocal(double cx, double cy) const;
+  // The object's box (a group: its children's) in local coordinates, before its own transform.
+  virtual Bounds localBounds() const;
+  // The box as drawn, in content coordinates.
+  Bounds contentBounds() const;
+
+  bool dispatchEvent(Event& e) override;  // nothing for a removed object
+  std::uint64_t removalCount() const { return removalCount_; }
+
+ protected:
+  explicit DisplayObject(Kind k);
+  void listenerRemoved(std::string_view name) override;
+
+ private:
+  friend class Group;
+  void markRemoved();
+  void markInserted();
+  Kind kind_;
+  Group* parent_ = nullptr;
+  bool removed_ = false;
+  std::uint64_t removalCount_ = 0;
+};
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+class Group : public DisplayObject {
+ public:
+  Group();
+  ~Group() override;
+  // Inserts on top, or at a 0-based index (clamped). The child leaves its old parent first.
+  void insert(const DisplayObjectPtr& child);
+  void insert(int index, const DisplayObjectPtr& child);
+  int numChildren() const { return static_cast<int>(children_.size()); }
+  DisplayObjectPtr child(int index) const;  // nullptr outside
+  int indexOf(const DisplayObject* child) const;  // -1 when not a child
+  void remove(int index);  // removeSelf of that child
+  void remove(const DisplayObjectPtr& child);
+  const std::vector<DisplayObjectPtr>& children() const { return children_; }
+
+  double width() const override { return localBounds().width(); }
+  double height() const override { return localBounds().height(); }
+  Bounds localBounds() const override;
+
+ private:
+  friend class DisplayObject;
+  void detach(DisplayObject* child);
+  std::vector<DisplayObjectPtr> children_;
+};
+
+using GroupPtr = std::shared_ptr<Group>;
+
+// A sized box kind: images, rectangles.
+class BoxObject : public DisplayObject {
+ public:
+  double width() const override { return w_; }
+  double height() const override { return h_; }
+  void setWidth(double w) override { w_ = w > 0 ? w : 0; }
+  void setHeight(double h) override { h_ = h > 0 ? h : 0; }
+
+ protected:
+  BoxObject(Kind k, double w, double h) : DisplayObject(k) { setWidth(w); setHeight(h); }
+  double w_ = 0, h_ = 0;
+};
+
+class Image : public BoxObject {
+ public:
+  Image(std::shared_ptr<Texture> tex, FrameRect src, double w, double h);
+  // Shows another frame of a sheet (pooled tiles); size stays.
+  void setFrame(const ImageSheetPtr& sheet, int frame);
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  const FrameRect& sourceRect() const { return src_; }  // pixels
+  const std::string& path() const;
+
+ private:
+  std::shared_ptr<Texture> texture_;
+  FrameRect src_;
+};
+
+class Rect : public BoxObject {
+ public:
+  Rect(double w, double h) : BoxObject(Kind::Rect, w, h) {}
+};
+
+class RoundedRect : public BoxObject {
+ public:
+  RoundedRect(double w, double h, double radius) : BoxObject(Kind::RoundedRect, w, h), radius(radius) {}
+  double radius = 0;
+};
+
+class Circle : public DisplayObject {
+ public:
+  explicit Circle(double r);
+  double radius = 0;
+  double width() const override { return 2 * radius; }
+  double height() const override { return 2 * radius; }
+  void setWidth(double w) override { radius = w > 0 ? w / 2 : 0; }
+  void setHeight(double h) override { setWidth(h); }
+};
+
+// A polyline in local coordinates, drawn with the stroke colour and strokeWidth (default 1).
+class Line : public DisplayObject {
+ public:
+  Line(double x1, double y1, double x2, double y2);
+  // Points are given in the coordinates of the creation call (its first point is the origin).
+  void append(double px, double py);
+  const std::vector<Point>& points() const { return points_; }
+  Bounds localBounds() const override;
+  double width() const override { return localBounds().width(); }
+  double height() const override { return localBounds().height(); }
+
+ private:
+  Point start_;
+  std::vector<Point> points_;  // relative to start_
+};
+
+// A filled polygon (any simple outline) with an optional stroke; closed or open outline.
+class Polygon : public DisplayObject {
+ public:
+  Polygon(std::vector<Point> vertices, bool closed);
+  bool closed = true;
+  void setVertices(std::vector<Point> vertices);
+  const std::vector<Point>& vertices() const { return vertices_; }
+  // Triangle indices of the fill (ear clipping), kept until the vertices change.
+  const std::vector<int>& triangles() const;
+  Bounds localBounds() const override;
+  double width() const override { return localBounds().width(); }
+  double height() const override { return localBounds().height(); }
+
+ private:
+  std::vector<Point> vertices_;
+  mutable std::vector<int> triangles_;
+  mutable bool trianglesValid_ = false;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// Single-line text, or with a box width: word wrapped, "\n" honoured; with a box height the
+// height is fixed and lines beyond it are cut. The fill colour is the text colour.
+class Text : public DisplayObject {
+ public:
+  Text(std::string text, std::string face, double size, double boxWidth, double boxHeight);
+  void setText(std::string text);
+  const std::string& text() const { return text_; }
+  const std::string& face() const { return face_; }
+  double fontSize() const { return size_; }
+  void setFont(std::string face, double size);
+  TextAlign align = TextAlign::Left;
+  double boxWidth() const { return boxW_; }
+  // Measured size in content units (the box size where one is set).
+  double width() const override;
+  double height() const override;
+
+  // Internal: the rendered texture for a pixel scale.
+  std::shared_ptr<Texture> texture(double scale) const;
+
+ private:
+  void measure() const;
+  std::string text_, face_;
+  double size_ = 12, boxW_ = 0, boxH_ = 0;
+  mutable double measuredW_ = 0, measuredH_ = 0;
+  mutable bool measured_ = false;
+  mutable std::shared_ptr<Texture> tex_;
+  mutable double texScale_ = 0;
+  mutable TextAlign texAlign_ = TextAlign::Left;
+};
+
+struct Sequence {
+  std::string name;
+  std::vector<int> frames;   // sheet frame numbers
+  double time = 0;           // ms per pass; 0: one frame per frame tick
+  int loopCount = 0;         // 0: for ever
+};
+// frames start, start+1, ..., start+count-1
+std::vector<int> frameRange(int start, int count);
+
+// Animated sprite. Starts paused on the first frame of its first sequence. Dispatches "sprite"
+// with phase "ended" once when a finite sequence finishes; it then rests on its last frame.
+class Sprite : public BoxObject {
+ public:
+  Sprite(ImageSheetPtr sheet, std::vector<Sequence> sequences);
+  ~Sprite() override;
+  void play();
+  void pause();
+  bool isPlaying() const { return playing_; }
+  // Unknown name: console line, nothing changes. Restarts at the first frame, paused.
+  void setSequence(std::string_view name);
+  // 1-based index within the current sequence (clamped with a console line).
+  void setFrame(int index);
+  const std::string& sequence() const;
+  int frame() const { return index_ + 1; }            // index within the sequence
+  int sheetFrame() const;                             // sheet frame number shown, 0 if none
+  int numFrames() const;
+  const ImageSheetPtr& sheet() const { return sheet_; }
+
+  // Internal: advances by dt ms; may dispatch "ended".
+  void advance(double dt);
+
+ private:
+  void setShown();
+  ImageSheetPtr sheet_;
+  std::vector<Sequence> sequences_;
+  int seq_ = -1;
+  int index_ = 0;
+  double elapsed_ = 0;
+  bool playing_ = false;
+  bool registered_ = false;
+};
+
+using ImagePtr = std::shared_ptr<Image>;
+using RectPtr = std::shared_ptr<Rect>;
+using RoundedRectPtr = std::shared_ptr<RoundedRect>;
+using CirclePtr = std::shared_ptr<Circle>;
+using LinePtr = std::shared_ptr<Line>;
+using PolygonPtr = std::shared_ptr<Polygon>;
+using TextPtr = std::shared_ptr<Text>;
+using SpritePtr = std::shared_ptr<Sprite>;
+
+// The root group. Objects made with a null parent go on top of it.
+const GroupPtr& stage();
+// Removes everything from the stage and clears the focus (a fresh start for tests).
+void resetStage();
+
+// Anchor given to objects made from now on (start-up default 0, 0).
+void setDefaultAnchor(double ax, double ay);
+Point defaultAnchor();
+
+// Factories. parent nullptr means the stage. x, y set the position of the anchor.
+GroupPtr newGroup(const GroupPtr& parent = nullptr);
+// An image file at its own pixel size, or stretched to w x h. A missing file prints a line and
+// gives an image that draws nothing.
+ImagePtr newImage(const GroupPtr& parent, std::string_view path, double x = 0, double y = 0);
+ImagePtr newImageRect(const GroupPtr& parent, std::string_view path, double w, double h);
+ImagePtr newImageRect(const GroupPtr& parent, const ImageSheetPtr& sheet, int frame, double w, double h);
+RectPtr newRect(const GroupPtr& parent, double x, double y, double w, double h);
+RoundedRectPtr newRoundedRect(const GroupPtr& parent, double x, double y, double w, double h, double radius);
+CirclePtr newCircle(const GroupPtr& parent, double x, double y, double radius);
+LinePtr newLine(const GroupPtr& parent, double x1, double y1, double x2, double y2);
+PolygonPtr newPolygon(const GroupPtr& parent, double x, double y, std::vector<Point> vertices, bool closed = true);
+TextPtr newText(const GroupPtr& parent, std::string_view text, double x, double y, std::string_view face, double size);
+TextPtr newTextBox(const GroupPtr& parent, std::string_view text, double x, double y, double boxWidth,
+                   double boxHeight, std::string_view face, double size);
+SpritePtr newSprite(const GroupPtr& parent, const ImageSheetPtr& sheet, std::vector<Sequence> sequences);
+
+// Natural pixel size of an image file (0, 0 when it cannot be read).
+Point imageSize(std::string_view path);
+
+// Finding objects (tests, debugging). Depth first, drawing order.
+void forEachObject(const DisplayObject& root, const std::function<void(DisplayObject&)>& fn);
+
+}  // namespace platform

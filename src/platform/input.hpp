@@ -1,0 +1,39 @@
+// Touch input: one touch at a time, in content coordinates.
+//
+// A touch goes to the objects under it, top-most first, until a "touch" listener returns true.
+// With the focus set, the rest of that touch goes to the focused object alone. The focus clears
+// when its touch ends or is cancelled, when the object is removed, or when it stops listening
+// to "touch". A release near the start also sends "tap" to the objects under it.
+#pragma once
+#include "platform/display.hpp"
+
+namespace platform {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+const char* phaseName(TouchPhase p);
+
+void setFocus(const DisplayObjectPtr& obj);  // nullptr clears
+DisplayObjectPtr focus();
+bool isFocused(const DisplayObject* obj);
+
+// While blocked, touches reach nothing; blocking cancels the touch under way.
+void setInputBlocked(bool blocked);
+bool inputBlocked();
+
+// Feeds one touch event (the runtime calls this for SDL mouse and finger events; tests call it
+// directly). A began while another touch is down is ignored.
+void sendTouch(TouchPhase phase, double x, double y);
+bool touchActive();
+
+// Objects whose box holds the content point, top-most first (visible or hit-testable ones).
+std::vector<DisplayObjectPtr> hitTest(double x, double y);
+
+// Largest distance in content units between began and ended for a tap.
+inline constexpr double kTapSlop = 10;
+
+// Internal: forget the touch state (runtime start, stage reset).
+void resetInput();
+// Internal: called when an object is removed or stops listening.
+void inputObjectGone(const DisplayObject* obj);
+
+}  // namespace platform

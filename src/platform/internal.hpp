@@ -1,0 +1,44 @@
+// Shared internals of the platform's own sources; not for other modules.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// One image in memory, uploaded to the current renderer on demand.
+struct Texture {
+  std::string path;
+  SDL_Surface* surface = nullptr;  // owned; kept so a new renderer can upload it again
+  SDL_Texture* sdl = nullptr;
+  std::uint64_t generation = 0;    // renderer generation of `sdl`
+  int w = 0, h = 0;
+  Texture() = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  ~Texture();
+};
+
+// Takes ownership of the surface (converted to ARGB8888).
+std::shared_ptr<Texture> makeTexture(SDL_Surface* surface, std::string path);
+// Cached by resolved path; nullptr with a console line when it cannot be loaded.
+std::shared_ptr<Texture> loadTexture(std::string_view path);
+// The SDL texture for the current renderer, uploaded when needed; nullptr without one.
+SDL_Texture* sdlTexture(Texture& t);
+
+SDL_Renderer* currentRenderer();
+std::uint64_t rendererGeneration();
+void setRenderer(SDL_Renderer* r);  // bumps the generation; nullptr drops textures
+void dropTextures();
+
+// The frame's draw of the stage into the current renderer.
+void drawStage();
+void setMetrics(int pixelWidth, int pixelHeight);
+SDL_Surface* targetSurface();  // headless target, else nullptr
+void setTargetSurface(SDL_Surface* s);
+void releaseFonts();
+
+}  // namespace platform

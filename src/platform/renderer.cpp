@@ -1,0 +1,359 @@
+#include "platform/renderer.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/internal.hpp"
+
+namespace platform {
+namespace {
+ScreenMetrics g_metrics = computeMetrics(480, 320);
+SDL_Surface* g_target = nullptr;
+Color g_background = kBlack;
+DrawStats g_stats;
+
+std::vector<SDL_Vertex> g_verts;
+std::vector<int> g_index;
+SDL_Texture* g_batchTex = nullptr;
+std::vector<SDL_FPoint> g_outline;  // scratch for shapes
+float g_viewW = 0, g_viewH = 0;
+
+void flush() {
+  if (!g_index.empty()) {
+    SDL_RenderGeometry(currentRenderer(), g_batchTex, g_verts.data(), static_cast<int>(g_verts.size()),
+                       g_index.data(), static_cast<int>(g_index.size()));
+    ++g_stats.drawCalls;
+  }
+  g_verts.clear();
+  g_index.clear();
+}
+
+void useTexture(SDL_Texture* t) {
+  if (t != g_batchTex) {
+    flush();
+    g_batchTex = t;
+  }
+}
+
+SDL_Color toSdl(const Color& c, double alpha) {
+  auto ch = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
+}
+
+SDL_FPoint pt(const Affine& m, double x, double y) {
+  Point p = m.apply(x, y);
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+bool offscreen(const SDL_FPoint* p, int n) {
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (int i = 1; i < n; ++i) {
+    x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
+    y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+  }
+  return x1 < 0 || y1 < 0 || x0 > g_viewW || y0 > g_viewH;
+}
+
+// A quad of corners p0..p3 with texture coordinates u0..u1, v0..v1.
+void quad(const SDL_FPoint* p, SDL_Color col, float u0, float v0, float u1, float v1) {
+  if (offscreen(p, 4)) return;
+  int base = static_cast<int>(g_verts.size());
+  g_verts.push_back({p[0], col, {u0, v0}});
+  g_verts.push_back({p[1], col, {u1, v0}});
+  g_verts.push_back({p[2], col, {u1, v1}});
+  g_verts.push_back({p[3], col, {u0, v1}});
+  g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  ++g_stats.quads;
+}
+
+void solidQuad(const SDL_FPoint* p, SDL_Color col) {
+  useTexture(nullptr);
+  quad(p, col, 0, 0, 0, 0);
+}
+
+void boxQuad(const Affine& m, double x0, double y0, double x1, double y1, SDL_Color col) {
+  SDL_FPoint p[4] = {pt(m, x0, y0), pt(m, x1, y0), pt(m, x1, y1), pt(m, x0, y1)};
+  solidQuad(p, col);
+}
+
+void texturedBox(const Affine& m, Texture* tex, const FrameRect& src, double x0, double y0, double x1, double y1,
+                 SDL_Color col) {
+  if (!tex || src.width <= 0 || src.height <= 0 || x1 <= x0 || y1 <= y0) return;
+  SDL_Texture* t = sdlTexture(*tex);
+  if (!t) return;
+  useTexture(t);
+  SDL_FPoint p[4] = {pt(m, x0, y0), pt(m, x1, y0), pt(m, x1, y1), pt(m, x0, y1)};
+  float u0 = static_cast<float>(src.x / tex->w), v0 = static_cast<float>(src.y / tex->h);
+  float u1 = static_cast<float>((src.x + src.width) / tex->w), v1 = static_cast<float>((src.y + src.height) / tex->h);
+  quad(p, col, u0, v0, u1, v1);
+}
+
+// Filled convex fan over g_outline (already in pixels).
+void fillFan(SDL_Color col) {
+  const int n = static_cast<int>(g_outline.size());
+  if (n < 3 || offscreen(g_outline.data(), n)) return;
+  useTexture(nullptr);
+  int base = static_cast<int>(g_verts.size());
+  for (const SDL_FPoint& p : g_outline) g_verts.push_back({p, col, {0, 0}});
+  for (int i = 1; i + 1 < n; ++i) g_index.insert(g_index.end(), {base, base + i, base + i + 1});
+}
+
+// A thick polyline of local points, width in local units.
+void strokeLocal(const Affine& m, const Point* pts, int n, bool closed, double width, SDL_Color col) {
+  if (n < 2 || !(width > 0)) return;
+  int segs = closed ? n : n - 1;
+  for (int i = 0; i < segs; ++i) {
+    const Point& a = pts[i];
+    const Point& b = pts[(i + 1) % n];
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len <= 0) continue;
+    double nx = -dy / len * width / 2, ny = dx / len * width / 2;
+    // Extend each end by half the width so corners close.
+    double ex = dx / len * width / 2, ey = dy / len * width / 2;
+    SDL_FPoint p[4] = {pt(m, a.x - ex + nx, a.y - ey + ny), pt(m, b.x + ex + nx, b.y + ey + ny),
+                       pt(m, b.x + ex - nx, b.y + ey - ny), pt(m, a.x - ex - nx, a.y - ey - ny)};
+    solidQuad(p, col);
+  }
+}
+
+std::vector<Point> g_localOutline;
+
+void roundedOutline(double x0, double y0, double w, double h, double r) {
+  g_localOutline.clear();
+  r = std::clamp(r, 0.0, std::min(w, h) / 2);
+  const int steps = r > 0 ? 6 : 0;
+  const double cx[4] = {x0 + w - r, x0 + w - r, x0 + r, x0 + r};
+  const double cy[4] = {y0 + r, y0 + h - r, y0 + h - r, y0 + r};
+  const double startDeg[4] = {-90, 0, 90, 180};
+  for (int c = 0; c < 4; ++c)
+    for (int s = 0; s <= steps; ++s) {
+      double a = (startDeg[c] + 90.0 * (steps ? double(s) / steps : 0)) * std::numbers::pi / 180;
+      g_localOutline.push_back({cx[c] + r * std::cos(a), cy[c] + r * std::sin(a)});
+    }
+}
+
+void ellipseOutline(double cx, double cy, double r, int n) {
+  g_localOutline.clear();
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * std::numbers::pi * i / n;
+    g_localOutline.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+}
+
+void fillLocalOutline(const Affine& m, SDL_Color col) {
+  g_outline.clear();
+  for (const Point& p : g_localOutline) g_outline.push_back(pt(m, p.x, p.y));
+  fillFan(col);
+}
+
+void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha) {
+  if (!o.visible) return;
+  double alpha = parentAlpha * std::clamp(std::isfinite(o.alpha) ? o.alpha : 1.0, 0.0, 1.0);
+  if (alpha <= 0) return;
+  const Affine m = parent * o.localTransform();
+  ++g_stats.objects;
+  const double w = o.width(), h = o.height();
+  const double x0 = -o.anchorX * w, y0 = -o.anchorY * h;
+  switch (o.kind()) {
+    case Kind::Group:
+      for (const auto& c : static_cast<const Group&>(o).children()) drawObject(*c, m, alpha);
+      return;
+    case Kind::Image: {
+      auto& img = static_cast<const Image&>(o);
+      texturedBox(m, img.texture().get(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));
+      return;
+    }
+    case Kind::Sprite: {
+      auto& s = static_cast<const Sprite&>(o);
+      int f = s.sheetFrame();
+      if (f > 0 && s.sheet())
+        texturedBox(m, s.sheet()->texture().get(), s.sheet()->pixelFrame(f), x0, y0, x0 + w, y0 + h,
+                    toSdl(o.fill, alpha));
+      return;
+    }
+    case Kind::Text: {
+      auto& t = static_cast<const Text&>(o);
+      double scale = g_metrics.scale;
+      auto tex = t.texture(scale);
+      if (!tex) return;
+      double tw = tex->w / scale, th = tex->h / scale;
+      double left = x0;
+      if (t.boxWidth() > 0) {
+        if (t.align == TextAlign::Center) left += (w - tw) / 2;
+        if (t.align == TextAlign::Right) left += w - tw;
+      }
+      double shownH = std::min(th, h > 0 ? h : th);
+      FrameRect src{0, 0, double(tex->w), shownH * scale};
+      texturedBox(m, tex.get(), src, left, y0, left + tw, y0 + shownH, toSdl(o.fill, alpha));
+      return;
+    }
+    case Kind::Rect: {
+      if (o.fill.a > 0) boxQuad(m, x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));
+      double sw = o.strokeWidth;
+      if (sw > 0 && o.stroke.a > 0) {
+        SDL_Color c = toSdl(o.stroke, alpha);
+        double hs = sw / 2;
+        boxQuad(m, x0 - hs, y0 - hs, x0 + w + hs, y0 + hs, c);
+        boxQuad(m, x0 - hs, y0 + h - hs, x0 + w + hs, y0 + h + hs, c);
+        boxQuad(m, x0 - hs, y0 + hs, x0 + hs, y0 + h - hs, c);
+        boxQuad(m, x0 + w - hs, y0 + hs, x0 + w + hs, y0 + h - hs, c);
+      }
+      return;
+    }
+    case Kind::RoundedRect: {
+      auto& r = static_cast<const RoundedRect&>(o);
+      roundedOutline(x0, y0, w, h, r.radius);
+      if (o.fill.a > 0) fillLocalOutline(m, toSdl(o.fill, alpha));
+      if (o.strokeWidth > 0 && o.stroke.a > 0)
+        strokeLocal(m, g_localOutline.data(), static_cast<int>(g_localOutline.size()), true, o.strokeWidth,
+                    toSdl(o.stroke, alpha));
+      return;
+    }
+    case Kind::Circle: {
+      double r = w / 2;
+      double px = r * std::hypot(m.a, m.b);
+      int n = std::clamp(static_cast<int>(px), 12, 64);
+      ellipseOutline(x0 + r, y0 + r, r, n);
+      if (o.fill.a > 0) fillLocalOutline(m, toSdl(o.fill, alpha));
+      if (o.strokeWidth > 0 && o.stroke.a > 0)
+        strokeLocal(m, g_localOutline.data(), n, true, o.strokeWidth, toSdl(o.stroke, alpha));
+      return;
+    }
+    case Kind::Line: {
+      auto& l = static_cast<const Line&>(o);
+      strokeLocal(m, l.points().data(), static_cast<int>(l.points().size()), false, o.strokeWidth,
+                  toSdl(o.stroke, alpha));
+      return;
+    }
+    case Kind::Polygon: {
+      auto& p = static_cast<const Polygon&>(o);
+      const auto& v = p.vertices();
+      if (o.fill.a > 0 && p.closed) {
+        const auto& tri = p.triangles();
+        if (!tri.empty()) {
+          useTexture(nullptr);
+          SDL_Color c = toSdl(o.fill, alpha);
+          int base = static_cast<int>(g_verts.size());
+          for (const Point& q : v) g_verts.push_back({pt(m, q.x, q.y), c, {0, 0}});
+          for (int i : tri) g_index.push_back(base + i);
+        }
+      }
+      if (o.strokeWidth > 0 && o.stroke.a > 0)
+        strokeLocal(m, v.data(), static_cast<int>(v.size()), p.closed, o.strokeWidth, toSdl(o.stroke, alpha));
+      return;
+    }
+  }
+}
+}  // namespace
+
+ScreenMetrics computeMetrics(int pw, int ph) {
+  ScreenMetrics m;
+  pw = std::max(pw, 1);
+  ph = std::max(ph, 1);
+  m.pixelWidth = pw;
+  m.pixelHeight = ph;
+  m.scale = std::min(pw / kContentWidth, ph / kContentHeight);
+  m.originX = 0;
+  m.originY = -((ph / m.scale) - kContentHeight) / 2;
+  if (m.originY > 0) m.originY = 0;
+  m.viewableWidth = pw / m.scale;
+  m.viewableHeight = ph / m.scale;
+  return m;
+}
+
+const ScreenMetrics& screenMetrics() { return g_metrics; }
+void setMetrics(int pw, int ph) { g_metrics = computeMetrics(pw, ph); }
+
+void setBackground(Color c) { g_background = c; }
+
+SDL_Surface* targetSurface() { return g_target; }
+void setTargetSurface(SDL_Surface* s) { g_target = s; }
+
+const DrawStats& drawStats() { return g_stats; }
+
+void drawStage() {
+  SDL_Renderer* r = currentRenderer();
+  if (!r) return;
+  g_stats = {};
+  g_viewW = static_cast<float>(g_metrics.pixelWidth);
+  g_viewH = static_cast<float>(g_metrics.pixelHeight);
+  SDL_Color bg = toSdl(g_background, 1);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(r);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  const double s = g_metrics.scale;
+  Affine base{s, 0, 0, s, -g_metrics.originX * s, -g_metrics.originY * s};
+  g_batchTex = nullptr;
+  drawObject(*stage(), base, 1.0);
+  flush();
+  g_batchTex = nullptr;
+  SDL_RenderFlush(r);
+}
+
+namespace {
+// A copy of the frame as drawn (headless: the target; windowed: read back after a fresh draw).
+SDL_Surface* frameCopy() {
+  if (g_target) return SDL_DuplicateSurface(g_target);
+  SDL_Renderer* r = currentRenderer();
+  if (!r) return nullptr;
+  drawStage();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, g_metrics.pixelWidth, g_metrics.pixelHeight, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+}  // namespace
+
+Pixel readPixel(int px, int py) {
+  SDL_Surface* s = g_target;
+  if (!s || px < 0 || py < 0 || px >= s->w || py >= s->h) return {};
+  Uint32 v = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + py * s->pitch + px * 4);
+  Pixel p;
+  SDL_GetRGBA(v, s->format, &p.r, &p.g, &p.b, &p.a);
+  return p;
+}
+
+Pixel readContentPixel(double cx, double cy) {
+  const double s = g_metrics.scale;
+  return readPixel(static_cast<int>(std::floor((cx - g_metrics.originX) * s)),
+                   static_cast<int>(std::floor((cy - g_metrics.originY) * s)));
+}
+
+bool saveScreenshot(const std::string& path) {
+  SDL_Surface* s = frameCopy();
+  if (!s) {
+    print("ERROR: no frame to save to \"" + path + "\"");
+    return false;
+  }
+  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) print("ERROR: cannot save \"" + path + "\": " + IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+ImagePtr captureFrame(const GroupPtr& parent) {
+  if (g_target) drawStage();
+  SDL_Surface* s = frameCopy();
+  if (!s) return nullptr;
+  auto tex = makeTexture(s, "capture");
+  if (!tex) return nullptr;
+  FrameRect src{0, 0, double(tex->w), double(tex->h)};
+  auto img = std::make_shared<Image>(tex, src, g_metrics.viewableWidth, g_metrics.viewableHeight);
+  img->anchorX = img->anchorY = 0;
+  img->x = g_metrics.originX;
+  img->y = g_metrics.originY;
+  (parent ? parent : stage())->insert(img);
+  return img;
+}
+
+}  // namespace platform

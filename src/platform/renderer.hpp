@@ -1,0 +1,68 @@
+// Drawing the display tree, screen metrics, pixels and fonts.
+//
+// The 480 x 320 content area is scaled uniformly to fit the window, left-aligned horizontally
+// and centred vertically. Content x, y maps to window pixel (x * scale, (y - originY) * scale).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/colour.hpp"
+#include "platform/display.hpp"
+
+namespace platform {
+
+inline constexpr double kContentWidth = 480;
+inline constexpr double kContentHeight = 320;
+
+struct ScreenMetrics {
+  double contentWidth = kContentWidth, contentHeight = kContentHeight;
+  double scale = 1;                 // window pixels per content unit
+  double originX = 0, originY = 0;  // content coordinates of the window's top-left (<= 0)
+  double viewableWidth = kContentWidth, viewableHeight = kContentHeight;  // window in content units
+  int pixelWidth = 480, pixelHeight = 320;
+};
+
+ScreenMetrics computeMetrics(int pixelWidth, int pixelHeight);
+const ScreenMetrics& screenMetrics();  // of the current window
+
+// Face name -> TTF file. The default gives DejaVu Sans for every face.
+using FontResolver = std::function<std::string(std::string_view face)>;
+void setFontResolver(FontResolver resolver);  // nullptr restores the default
+std::string resolveFont(std::string_view face);
+// Size of a single line in content units at the current scale.
+Point measureText(std::string_view text, std::string_view face, double size);
+
+// Colour drawn behind the content (default black).
+void setBackground(Color c);
+
+// Reads one window pixel of the last drawn frame (0 when outside or headless is off).
+struct Pixel {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const Pixel&) const = default;
+};
+Pixel readPixel(int px, int py);
+// The window pixel under a content point.
+Pixel readContentPixel(double cx, double cy);
+// Saves the last drawn frame as PNG. False with a console line on failure.
+bool saveScreenshot(const std::string& path);
+
+// Draws the tree as it stands now and returns it as a still picture covering the window,
+// placed at the screen origin, on top of the stage (nullptr without a renderer).
+ImagePtr captureFrame(const GroupPtr& parent = nullptr);
+
+// Bytes of texture memory in use (width * height * 4 per texture).
+std::uint64_t textureMemory();
+// Forget cached image files (tests that rewrite images).
+void clearImageCache();
+
+// Draw statistics of the last frame.
+struct DrawStats {
+  int drawCalls = 0;
+  int quads = 0;
+  int objects = 0;
+};
+const DrawStats& drawStats();
+
+}  // namespace platform

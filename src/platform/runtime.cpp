@@ -1,0 +1,278 @@
+#include "platform/runtime.hpp"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+
+#include "platform/console.hpp"
+#include "platform/input.hpp"
+#include "platform/internal.hpp"
+#include "platform/time.hpp"
+
+namespace platform {
+namespace {
+struct State {
+  bool initialized = false;
+  bool headless = false;
+  bool quit = false;
+  bool exitSent = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::string resourceDir;
+  std::uint64_t frames = 0;
+  Uint64 startTicks = 0;
+};
+State g;
+
+EventTarget& events() {
+  static EventTarget t;
+  return t;
+}
+
+double frameMsFor(std::uint64_t frames) { return static_cast<double>(frames) * 1000.0 / kFrameRate; }
+
+void sendExit() {
+  if (g.exitSent) return;
+  g.exitSent = true;
+  Event e("applicationExit");
+  e.time = now();
+  events().dispatchEvent(e);
+}
+
+bool makeHeadlessTarget(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    SDL_FreeSurface(s);
+    return false;
+  }
+  setRenderer(nullptr);
+  if (g.renderer) SDL_DestroyRenderer(g.renderer);
+  if (targetSurface()) SDL_FreeSurface(targetSurface());
+  g.renderer = r;
+  setTargetSurface(s);
+  setRenderer(r);
+  setMetrics(w, h);
+  return true;
+}
+
+std::string defaultResourceDir() {
+  char* base = SDL_GetBasePath();
+  std::string dir = base ? std::string(base) + "assets" : "assets";
+  SDL_free(base);
+  return dir;
+}
+
+void windowToContent(int wx, int wy, double& cx, double& cy) {
+  const ScreenMetrics& m = screenMetrics();
+  // Window coordinates may differ from renderer pixels on high-density screens.
+  int ww = m.pixelWidth, wh = m.pixelHeight;
+  if (g.window) SDL_GetWindowSize(g.window, &ww, &wh);
+  double fx = ww > 0 ? double(m.pixelWidth) / ww : 1, fy = wh > 0 ? double(m.pixelHeight) / wh : 1;
+  cx = wx * fx / m.scale + m.originX;
+  cy = wy * fy / m.scale + m.originY;
+}
+
+void pollEvents() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: requestQuit(); break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && g.renderer && !g.headless) {
+          int pw = 0, ph = 0;
+          SDL_GetRendererOutputSize(g.renderer, &pw, &ph);
+          setMetrics(pw, ph);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
+          double cx, cy;
+          windowToContent(ev.button.x, ev.button.y, cx, cy);
+          sendTouch(ev.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended, cx, cy);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK)) {
+          double cx, cy;
+          windowToContent(ev.motion.x, ev.motion.y, cx, cy);
+          sendTouch(TouchPhase::Moved, cx, cy);
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse comes as mouse events
+        const ScreenMetrics& m = screenMetrics();
+        double cx = ev.tfinger.x * m.viewableWidth + m.originX;
+        double cy = ev.tfinger.y * m.viewableHeight + m.originY;
+        TouchPhase p = ev.type == SDL_FINGERDOWN ? TouchPhase::Began
+                       : ev.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                 : TouchPhase::Moved;
+        sendTouch(p, cx, cy);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void frame(double frameMs) {
+  setFrameClock(frameMs, g.frames);
+  pollEvents();
+  Event e("enterFrame");
+  e.time = frameMs;
+  events().dispatchEvent(e);
+  runTimers(frameMs);
+  runTweens(frameMs);
+  runSprites(1000.0 / kFrameRate);
+  drawStage();
+  if (g.renderer) SDL_RenderPresent(g.renderer);
+}
+}  // namespace
+
+bool init(const RuntimeOptions& o) {
+  if (g.initialized) shutdown();
+  if (SDL_Init(o.headless ? (SDL_INIT_EVENTS | SDL_INIT_TIMER) : (SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER)) !=
+      0) {
+    print(std::string("ERROR: cannot start SDL: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  IMG_Init(IMG_INIT_PNG);
+  if (!TTF_WasInit()) TTF_Init();
+  g = State{};
+  g.headless = o.headless;
+  g.resourceDir = o.resourceDir.empty() ? defaultResourceDir() : o.resourceDir;
+  int w = std::clamp(o.windowWidth, 1, 16384), h = std::clamp(o.windowHeight, 1, 16384);
+  if (o.headless) {
+    if (!makeHeadlessTarget(w, h)) {
+      print(std::string("ERROR: cannot make the drawing target: ") + SDL_GetError());
+      SDL_Quit();
+      return false;
+    }
+  } else {
+    g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!g.window) {
+      print(std::string("ERROR: cannot open a window: ") + SDL_GetError());
+      SDL_Quit();
+      return false;
+    }
+    g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!g.renderer) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!g.renderer) {
+      print(std::string("ERROR: cannot make a renderer: ") + SDL_GetError());
+      SDL_DestroyWindow(g.window);
+      SDL_Quit();
+      return false;
+    }
+    setRenderer(g.renderer);
+    int pw = w, ph = h;
+    SDL_GetRendererOutputSize(g.renderer, &pw, &ph);
+    setMetrics(pw, ph);
+  }
+  resetStage();
+  resetTime();
+  resetInput();
+  g.startTicks = SDL_GetTicks64();
+  if (!o.headless) setClockSource([] { return static_cast<double>(SDL_GetTicks64() - g.startTicks); });
+  else setClockSource(nullptr);
+  g.initialized = true;
+  return true;
+}
+
+void shutdown() {
+  if (!g.initialized) return;
+  resetStage();
+  resetTime();
+  setClockSource(nullptr);
+  setRenderer(nullptr);
+  releaseFonts();
+  if (g.renderer) SDL_DestroyRenderer(g.renderer);
+  if (targetSurface()) SDL_FreeSurface(targetSurface());
+  setTargetSurface(nullptr);
+  if (g.window) SDL_DestroyWindow(g.window);
+  events().removeAllEventListeners();
+  TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+  g = State{};
+}
+
+bool initialized() { return g.initialized; }
+bool headless() { return g.headless; }
+
+void step() {
+  if (!g.initialized) return;
+  ++g.frames;
+  double ms = g.headless ? frameMsFor(g.frames) : static_cast<double>(SDL_GetTicks64() - g.startTicks);
+  frame(ms);
+}
+
+void advanceFrames(int n) {
+  for (int i = 0; i < n; ++i) step();
+}
+
+void run() {
+  const double frameMs = 1000.0 / kFrameRate;
+  while (g.initialized && !g.quit) {
+    Uint64 t0 = SDL_GetTicks64();
+    step();
+    Uint64 spent = SDL_GetTicks64() - t0;
+    if (spent < frameMs) SDL_Delay(static_cast<Uint32>(frameMs - spent));
+  }
+  sendExit();
+}
+
+void requestQuit() {
+  g.quit = true;
+  sendExit();
+}
+
+bool quitRequested() { return g.quit; }
+
+EventTarget& runtimeEvents() { return events(); }
+
+const std::string& resourceDir() { return g.resourceDir; }
+
+std::string resourcePath(std::string_view rel) {
+  if (rel.find('\0') != std::string_view::npos) {
+    print("ERROR: resource path holds a NUL byte");
+    return {};
+  }
+  std::filesystem::path p{std::string(rel)};
+  if (rel.empty() || p.is_absolute()) {
+    print("ERROR: resource path \"" + std::string(rel) + "\" must be relative to the resource directory");
+    return {};
+  }
+  for (const auto& part : p.lexically_normal())
+    if (part == "..") {
+      print("ERROR: resource path \"" + std::string(rel) + "\" leaves the resource directory");
+      return {};
+    }
+  std::string dir = g.resourceDir.empty() ? defaultResourceDir() : g.resourceDir;
+  return (std::filesystem::path(dir) / p).lexically_normal().string();
+}
+
+void resizeWindow(int w, int h) {
+  w = std::clamp(w, 1, 16384);
+  h = std::clamp(h, 1, 16384);
+  if (!g.initialized) {
+    setMetrics(w, h);
+    return;
+  }
+  if (g.headless) {
+    if (!makeHeadlessTarget(w, h)) print("ERROR: cannot resize the drawing target");
+    return;
+  }
+  SDL_SetWindowSize(g.window, w, h);
+  int pw = w, ph = h;
+  SDL_GetRendererOutputSize(g.renderer, &pw, &ph);
+  setMetrics(pw, ph);
+}
+
+}  // namespace platform

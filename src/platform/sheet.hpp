@@ -1,0 +1,54 @@
+// Image sheets: one image cut into numbered frames (from 1, row-major for uniform sheets).
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Texture;
+
+struct FrameRect {
+  double x = 0, y = 0, width = 0, height = 0;  // content units of the sheet
+};
+
+struct UniformSheetOptions {
+  double frameWidth = 0, frameHeight = 0;  // content units
+  int numFrames = 0;                       // 0: every whole frame that fits
+  double border = 0;                       // around every frame, content units
+  double sheetContentWidth = 0;            // 0: the image's pixel size
+  double sheetContentHeight = 0;
+};
+
+class ImageSheet {
+ public:
+  int frameCount() const { return static_cast<int>(frames_.size()); }
+  bool validFrame(int frame) const { return frame >= 1 && frame <= frameCount(); }
+  // Frame size in content units; a zero rect for a frame outside the sheet.
+  FrameRect frame(int frame) const;
+  // The frame's rectangle in image pixels.
+  FrameRect pixelFrame(int frame) const;
+  const std::string& path() const { return path_; }
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+
+  // Internal: made by newImageSheet.
+  ImageSheet(std::string path, std::shared_ptr<Texture> tex, std::vector<FrameRect> frames,
+             double scaleX, double scaleY);
+
+ private:
+  std::string path_;
+  std::shared_ptr<Texture> texture_;
+  std::vector<FrameRect> frames_;  // content units
+  double scaleX_ = 1, scaleY_ = 1; // pixels per content unit
+};
+
+using ImageSheetPtr = std::shared_ptr<ImageSheet>;
+
+// A missing image or a frame size of zero prints a line and gives nullptr.
+ImageSheetPtr newImageSheet(std::string_view path, const UniformSheetOptions& options);
+// Explicit frames; rectangles outside the image are dropped with a line.
+ImageSheetPtr newImageSheet(std::string_view path, std::vector<FrameRect> frames,
+                            double sheetContentWidth = 0, double sheetContentHeight = 0);
+
+}  // namespace platform

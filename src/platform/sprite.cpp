@@ -1,0 +1,154 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/console.hpp"
+#include "platform/display.hpp"
+#include "platform/time.hpp"
+
+namespace platform {
+namespace {
+std::vector<Sprite*>& playing() {
+  static std::vector<Sprite*> v;
+  return v;
+}
+std::vector<std::shared_ptr<DisplayObject>>& scratch() {
+  static std::vector<std::shared_ptr<DisplayObject>> v;
+  return v;
+}
+}  // namespace
+
+std::vector<int> frameRange(int start, int count) {
+  std::vector<int> v;
+  for (int i = 0; i < count; ++i) v.push_back(start + i);
+  return v;
+}
+
+Sprite::Sprite(ImageSheetPtr sheet, std::vector<Sequence> sequences)
+    : BoxObject(Kind::Sprite, 0, 0), sheet_(std::move(sheet)) {
+  if (!sheet_) print("ERROR: sprite made without an image sheet");
+  for (auto& s : sequences) {
+    std::vector<int> kept;
+    for (int f : s.frames) {
+      if (sheet_ && sheet_->validFrame(f)) {
+        kept.push_back(f);
+      } else {
+        print("WARNING: sequence \"" + s.name + "\" frame " + fmtNum(f) + " is outside the sheet (" +
+              fmtNum(sheet_ ? sheet_->frameCount() : 0) + " frames) and is dropped");
+      }
+    }
+    if (kept.empty()) {
+      print("WARNING: sequence \"" + s.name + "\" has no frames and is left out");
+      continue;
+    }
+    s.frames = std::move(kept);
+    if (!std::isfinite(s.time) || s.time < 0) s.time = 0;
+    if (s.loopCount < 0) s.loopCount = 0;
+    sequences_.push_back(std::move(s));
+  }
+  if (!sequences_.empty()) seq_ = 0;
+  setShown();
+}
+
+Sprite::~Sprite() {
+  if (registered_) std::erase(playing(), this);
+}
+
+void Sprite::setShown() {
+  int f = sheetFrame();
+  if (f > 0) {
+    FrameRect r = sheet_->frame(f);
+    setWidth(r.width);
+    setHeight(r.height);
+  }
+}
+
+void Sprite::play() {
+  if (removed() || seq_ < 0) return;
+  playing_ = true;
+  if (!registered_) {
+    playing().push_back(this);
+    registered_ = true;
+  }
+}
+
+void Sprite::pause() {
+  playing_ = false;
+  if (registered_) {
+    std::erase(playing(), this);
+    registered_ = false;
+  }
+}
+
+void Sprite::setSequence(std::string_view name) {
+  for (std::size_t i = 0; i < sequences_.size(); ++i)
+    if (sequences_[i].name == name) {
+      seq_ = static_cast<int>(i);
+      index_ = 0;
+      elapsed_ = 0;
+      pause();
+      setShown();
+      return;
+    }
+  print("WARNING: sprite has no sequence \"" + std::string(name) + "\"");
+}
+
+void Sprite::setFrame(int index) {
+  int n = numFrames();
+  if (n == 0) return;
+  if (index < 1 || index > n) {
+    print("WARNING: sprite frame " + fmtNum(index) + " is outside its sequence (1 to " + fmtNum(n) + ")");
+    index = std::clamp(index, 1, n);
+  }
+  index_ = index - 1;
+  const Sequence& s = sequences_[static_cast<std::size_t>(seq_)];
+  double perFrame = s.time > 0 ? s.time / n : 1000.0 / frameRate();
+  elapsed_ = index_ * perFrame;
+  setShown();
+}
+
+const std::string& Sprite::sequence() const {
+  static const std::string none;
+  return seq_ >= 0 ? sequences_[static_cast<std::size_t>(seq_)].name : none;
+}
+
+int Sprite::numFrames() const {
+  return seq_ >= 0 ? static_cast<int>(sequences_[static_cast<std::size_t>(seq_)].frames.size()) : 0;
+}
+
+int Sprite::sheetFrame() const {
+  if (seq_ < 0) return 0;
+  return sequences_[static_cast<std::size_t>(seq_)].frames[static_cast<std::size_t>(index_)];
+}
+
+void Sprite::advance(double dt) {
+  if (!playing_ || removed() || seq_ < 0) return;
+  const Sequence& s = sequences_[static_cast<std::size_t>(seq_)];
+  const int n = static_cast<int>(s.frames.size());
+  const double perFrame = s.time > 0 ? s.time / n : 1000.0 / frameRate();
+  const double pass = perFrame * n;
+  elapsed_ += dt;
+  if (s.loopCount > 0 && elapsed_ >= pass * s.loopCount) {
+    index_ = n - 1;
+    setShown();
+    pause();
+    Event e("sprite");
+    e.phase = "ended";
+    e.setText("sequence", s.name);
+    dispatchEvent(e);
+    return;
+  }
+  if (s.loopCount == 0 && elapsed_ >= pass) elapsed_ = std::fmod(elapsed_, pass);
+  int idx = static_cast<int>(std::floor(std::fmod(elapsed_, pass) / perFrame));
+  index_ = std::clamp(idx, 0, n - 1);
+  setShown();
+}
+
+void runSprites(double dt) {
+  auto& list = scratch();
+  list.clear();
+  for (Sprite* s : playing()) list.push_back(s->shared_from_this());
+  for (auto& s : list) static_cast<Sprite*>(s.get())->advance(dt);
+  list.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// Frame clock, delayed calls and tweens.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/display.hpp"
+#include "platform/easing.hpp"
+
+namespace platform {
+
+inline constexpr double kFrameRate = 30;
+double frameRate();              // the configured frame rate (30)
+double now();                    // ms since start (the virtual clock in tests)
+double frameTime();              // ms since start at the current frame
+std::uint64_t frameCount();      // frames run so far
+
+using TimerId = std::uint64_t;   // 0 is never a valid id
+// Calls fn in the first frame whose time reaches now + ms, `iterations` times (0: for ever).
+// With a bound object, the call ends without firing once the object is removed.
+TimerId timer(double ms, std::function<void()> fn, const DisplayObjectPtr& bound = nullptr, int iterations = 1);
+void cancelTimer(TimerId id);
+bool timerPending(TimerId id);
+
+inline constexpr double kDefaultTweenTime = 500;
+
+struct TweenProps {
+  std::optional<double> x, y, alpha, xScale, yScale, rotation, width, height;
+};
+struct TweenOptions {
+  double time = kDefaultTweenTime;
+  double delay = 0;
+  EasingFn easing = nullptr;  // nullptr: linear
+  std::function<void(DisplayObject&)> onComplete;
+};
+using TweenId = std::uint64_t;
+// Moves the given properties from their values when the tween starts to the targets. A removed
+// object ends its tweens without the completion call.
+TweenId transitionTo(const DisplayObjectPtr& obj, const TweenProps& props, TweenOptions options = {});
+void cancelTween(TweenId id);
+void cancelTweens(const DisplayObject* obj);
+bool tweenActive(TweenId id);
+
+// Internal, run by the runtime each frame.
+void runTimers(double frameMs);
+void runTweens(double frameMs);
+void runSprites(double dtMs);
+void resetTime();  // clears timers, tweens, the clock
+void setFrameClock(double frameMs, std::uint64_t frames);
+void setClockSource(std::function<double()> source);  // nullptr: the frame clock
+
+}  // namespace platform
