@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -57,7 +58,8 @@ TEST(EasingSchedule, UnknownCurveWarnsAndIsLinear) {
   platform::setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
   const auto got = tessel::easingSteps(6, 3, "bounce");
   platform::setConsoleSink(nullptr);
-  EXPECT_EQ(got, (std::vector<double>{2, 2, 2}));
+  ASSERT_EQ(got.size(), 3u);
+  for (double g : got) EXPECT_NEAR(g, 2, 1e-12);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "WARNING(easingHelper): Unknown easing \"bounce\". Using linear.");
 }
