@@ -131,8 +131,9 @@ int moveCameraProc(int layer, double velX, double velY, bool toggle1) {
   // A step of a tile or more is split, so the window never falls out of step with the camera.
   int pieces = 1;
   if (std::fabs(velX) >= bx || std::fabs(velY) >= by) {
+    // A power of two, so that pieces of a step exact in binary add up exactly.
     const double n = std::ceil(std::max(std::fabs(velX) / (bx / 5), std::fabs(velY) / (by / 5)));
-    pieces = n > 1e6 ? 1000000 : static_cast<int>(n);
+    while (pieces < n && pieces < (1 << 20)) pieces *= 2;
   }
   int shifted = 0;
   for (int i = 0; i < pieces; ++i)
