@@ -46,11 +46,9 @@ void resetTileFields(TileObj& t) {
   t.sync.reset();
   t.physics = t.isAwake = t.isBodyActive = false;
   t.width = t.height = 0;
-  t.deltaFade.clear();
-  t.fadeNext = 0;
-  t.tempAlpha = t.fadeTarget = 1;
-  for (auto& d : t.deltaTint) d.clear();
-  t.tintNext = 0;
+  t.deltaFade = StepList{};
+  t.tempAlpha = 1;
+  for (auto& d : t.deltaTint) d = StepList{};
   t.currentColor.reset();
   t.handedOut = false;
 }
@@ -74,7 +72,9 @@ void resetViewState() {
   g_view.firstGotoDone = false;
   g_view.rotOffX = g_view.rotOffY = 0;
   g_view.busy = 0;
+  if (g_view.master && !g_view.masterSupplied) g_view.master->removeSelf();
   g_view.master.reset();
+  g_view.masterSupplied = false;
   g_view.sheets.clear();
   g_view.propertyListeners.clear();
   warnedGids().clear();

@@ -44,3 +44,21 @@ std::vector<double> easingSteps(double distance, int frames, std::string_view ki
 }
 
 }  // namespace tessel
+
+namespace tessel {
+
+StepList towards(double current, double target, int frames, std::string_view kind) {
+  StepList l;
+  l.steps = easingSteps(current - target, frames, kind);
+  l.target = target;
+  return l;
+}
+
+double takeStep(StepList& list, double current) {
+  if (list.done()) return list.target.value_or(current);
+  current -= list.steps[list.next++];
+  if (list.done() && list.target) current = *list.target;
+  return current;
+}
+
+}  // namespace tessel

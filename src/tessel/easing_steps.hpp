@@ -13,3 +13,17 @@ int framesFor(double ms, double frameTime);
 std::vector<double> easingSteps(double distance, int frames, std::string_view kind);
 
 }  // namespace tessel
+
+#include "tessel/state.hpp"
+
+namespace tessel {
+
+// A step list for a value that the frame update lowers by each element (fades, tints, zoom):
+// made from current - target, ending exactly on target.
+StepList towards(double current, double target, int frames, std::string_view kind);
+
+// Takes the next element of a list made by towards(); the last one lands exactly on its target.
+// Returns the new value; `list` is done afterwards when it ran out.
+double takeStep(StepList& list, double current);
+
+}  // namespace tessel

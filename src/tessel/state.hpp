@@ -72,6 +72,9 @@ struct TilesetRegistration {
 struct StepList {
   std::vector<double> steps;
   std::size_t next = 0;
+  // The exact end value of a fade, tint or zoom: the update that takes the last step sets it, so
+  // float residue never leaves a value a hair off its target.
+  std::optional<double> target;
   bool done() const { return next >= steps.size(); }
 };
 

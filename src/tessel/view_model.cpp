@@ -81,7 +81,9 @@ void ensureLayerRecords() {
 platform::GroupPtr layerGroup(int layer) {
   ensureLayerRecords();
   auto& lv = viewState().layers[static_cast<std::size_t>(layer)];
-  if (!lv.group) lv.group = platform::newGroup(viewState().master ? viewState().master : nullptr);
+  auto& vs = viewState();
+  if (!vs.master) vs.master = platform::newGroup(nullptr);
+  if (!lv.group) lv.group = platform::newGroup(vs.master);
   return lv.group;
 }
 

@@ -10,10 +10,9 @@
 
 #include "platform/display.hpp"
 #include "tessel/model.hpp"
+#include "tessel/state.hpp"
 
 namespace tessel {
-
-struct StepList;
 
 // A drawn tile in a window cell.
 struct TileObj {
@@ -36,13 +35,10 @@ struct TileObj {
   double width = 0, height = 0;
 
   // Fade and tint of the single tile.
-  std::vector<double> deltaFade;
-  std::size_t fadeNext = 0;
-  double tempAlpha = 1, fadeTarget = 1;
-  std::array<std::vector<double>, 3> deltaTint;
-  std::size_t tintNext = 0;
+  StepList deltaFade;
+  double tempAlpha = 1;
+  std::array<StepList, 3> deltaTint;
   std::optional<std::array<double, 3>> currentColor;
-  std::array<double, 3> tintTarget{255, 255, 255};
 
   // Set membership (position in the set's vector, -1 outside).
   int animSlot = -1, fadeSlot = -1, tintSlot = -1;
@@ -80,6 +76,7 @@ struct LayerView {
 
 struct ViewState {
   platform::GroupPtr master;  // the map's master group
+  bool masterSupplied = false;  // given by the caller through goto's parentGroup
   double masterRefX = 240, masterRefY = 160;  // its reference point (zoom centre)
   std::vector<platform::ImageSheetPtr> sheets;  // per tileset index; index 0 unused
   std::vector<std::string> propertyListeners;   // tile property keys that raise events

@@ -144,6 +144,7 @@ void gotoView(GotoOptions o) {
       vs.master->removeSelf();
     }
     vs.master = o.parentGroup;
+    vs.masterSupplied = true;
     const auto vm = viewMetrics();
     vs.masterRefX = vm.originX + vm.width / 2;
     vs.masterRefY = vm.originY + vm.height / 2;

@@ -1,0 +1,64 @@
+// Map teardown: every display object of the map goes, the map's view and timed changes reset.
+#include "platform/console.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+
+namespace tessel {
+
+void cleanup(bool unload) {
+  if (refuseWhileBusy("cleanup")) return;
+  auto& s = state();
+  auto& vs = viewState();
+  if (layerCount() == 0) {
+    platform::print("WARNING(cleanup): No map is loaded.");
+    return;
+  }
+  BusyScope busy;
+  // 1. drawn tiles
+  clearAllWindows(true);
+  // 2. the cache entry
+  if (unload && s.source) s.mapStorage.erase(*s.source);
+  // 4.
+  s.layerWidth.clear();
+  s.layerHeight.clear();
+  vs.sheets.clear();
+  // 5.-6. layer groups and the master group
+  for (auto& lv : vs.layers) {
+    if (lv.tiles) lv.tiles->removeSelf();
+    if (lv.group) lv.group->removeSelf();
+  }
+  vs.layers.clear();
+  s.displayGroupData.clear();
+  if (vs.master) {
+    if (vs.masterSupplied) {
+      // The caller's group stays the caller's: only the engine's zoom leaves it.
+      vs.master->xScale = vs.master->yScale = 1;
+    } else {
+      vs.master->removeSelf();
+    }
+    vs.master.reset();
+  }
+  vs.masterSupplied = false;
+  // 7.
+  s.map = std::make_shared<MapRecord>();
+  s.worldSizeX.reset();
+  s.worldSizeY.reset();
+  s.spriteLayers.clear();
+  s.enableFlipRotation = false;
+  // 8.-9. cameras, bounds and moves (pending camera moves end with their map)
+  for (auto& cam : s.cameras) cam = LayerCamera{};
+  const auto vm = viewMetrics();
+  s.displayWidth = vm.width;
+  s.displayHeight = vm.height;
+  s.refMove = false;
+  // 10.
+  vs.animatedTiles.clear();
+  vs.fadingTiles.clear();
+  vs.tintingTiles.clear();
+  vs.tempObjects.clear();
+  // 11.
+  s.currentScale = 1;
+  s.deltaZoom.reset();
+}
+
+}  // namespace tessel
