@@ -52,8 +52,7 @@ bool saveScreenshot(const std::string& path);
 // placed at the screen origin, on top of the stage (nullptr without a renderer).
 ImagePtr captureFrame(const GroupPtr& parent = nullptr);
 
-// Bytes of texture memory in use (width * height * 4 per texture).
-std::uint64_t textureMemory();
+// Texture memory in use is reported to system.hpp (addTextureMemory / textureMemory).
 // Forget cached image files (tests that rewrite images).
 void clearImageCache();
 

@@ -6,13 +6,13 @@
 #include "platform/console.hpp"
 #include "platform/internal.hpp"
 #include "platform/renderer.hpp"
+#include "platform/system.hpp"
 #include "platform/runtime.hpp"
 
 namespace platform {
 namespace {
 SDL_Renderer* g_renderer = nullptr;
 std::uint64_t g_generation = 1;
-std::uint64_t g_textureBytes = 0;
 std::unordered_set<Texture*>& live() {
   static std::unordered_set<Texture*> s;
   return s;
@@ -24,7 +24,7 @@ std::unordered_map<std::string, std::shared_ptr<Texture>>& cache() {
 void release(Texture& t) {
   if (t.sdl) {
     if (t.generation == g_generation && g_renderer) SDL_DestroyTexture(t.sdl);
-    g_textureBytes -= static_cast<std::uint64_t>(t.w) * t.h * 4;
+    addTextureMemory(-static_cast<long>(t.w) * t.h * 4);
     t.sdl = nullptr;
   }
 }
@@ -82,7 +82,7 @@ SDL_Texture* sdlTexture(Texture& t) {
   t.generation = g_generation;
   SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeNearest);
-  g_textureBytes += static_cast<std::uint64_t>(t.w) * t.h * 4;
+  addTextureMemory(static_cast<long>(t.w) * t.h * 4);
   return t.sdl;
 }
 
@@ -99,7 +99,6 @@ void setRenderer(SDL_Renderer* r) {
   ++g_generation;
 }
 
-std::uint64_t textureMemory() { return g_textureBytes; }
 
 void clearImageCache() { cache().clear(); }
 

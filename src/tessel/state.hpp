@@ -12,6 +12,12 @@
 #include "tessel/model.hpp"
 #include "tessel/window_ring.hpp"
 
+namespace platform {
+class Group;
+class ImageSheet;
+class DisplayObject;
+}  // namespace platform
+
 namespace tessel {
 
 // Collision filter of a layer's or tile's bodies; absent fields are none.
@@ -89,6 +95,43 @@ struct DisplayGroupData {
   std::optional<std::array<double, 3>> tempTint;
 };
 
+// A light carried by a tile, a sprite or a map object (cast by the lighting code).
+struct Light {
+  std::optional<int> id;
+  std::optional<int> locX, locY;
+  std::optional<double> levelPosX, levelPosY;
+  NumberList source;            // colour: three numbers
+  NumberList falloff;           // loss per channel per tile of distance
+  NumberList range;             // three numbers, tiles
+  double maxRange = 0;
+  std::optional<NumberList> arc, rays, layerFalloff, levelFalloff;
+  std::optional<int> layerRelative;
+  int layer = 1;
+  std::optional<int> baseLayer;
+  double level = 1;
+  std::vector<std::pair<int, int>> area;  // footprint, in writing order
+  int areaIndex = 1;
+  bool created = false;
+  bool dynamic = false;
+  std::optional<double> lightToggle;
+  const MapRecord* map = nullptr;  // the map a tile light belongs to
+};
+using LightPtr = std::shared_ptr<Light>;
+
+using GroupPtr = std::shared_ptr<platform::Group>;
+
+// Display group of one layer. Lists indexed by a 1-based number keep slot 0 empty.
+struct LayerGroup {
+  GroupPtr group;
+  std::vector<GroupPtr> row;          // isometric, isoSort 1: row d holds diagonal d = locX + locY - 1
+  std::vector<GroupPtr> depthBuffer;  // sprite sorting: worldSizeY x spriteSortResolution rows
+};
+// Isometric, isoSort 2: diagonal d, one sub-group per layer.
+struct DiagonalGroup {
+  GroupPtr group;
+  std::vector<GroupPtr> layers;  // layer i at [i]
+};
+
 // A drawn tile of a layer's window; made by the view.
 struct TileObj;
 // Marker number of a window cell that holds no drawn tile.
@@ -140,6 +183,11 @@ struct State {
   std::optional<int> worldSizeX, worldSizeY;
   std::optional<double> worldScaleX, worldScaleY;
   std::string mapPath;
+  std::map<int, LightPtr> lights;  // never emptied
+  std::shared_ptr<platform::Group> masterGroup;
+  // The display tree: per layer (isometric isoSort 2: empty) or per diagonal (isoSort 2 only).
+  std::vector<LayerGroup> displayGroups;      // layer i at [i]
+  std::vector<DiagonalGroup> diagonalGroups;  // diagonal d at [d]
 
   // ---- map cache and per-map values ----
   std::unordered_map<std::string, MapRecordPtr> mapStorage;
@@ -150,6 +198,7 @@ struct State {
   std::vector<char> layerWrapX, layerWrapY;  // index 0 unused
   std::vector<int> spriteLayers;
   std::map<int, SyncGroup> syncData;
+  std::vector<std::shared_ptr<platform::ImageSheet>> tileSets;  // per tileset, 0-based like tilesets
   std::map<std::string, TilesetRegistration> loadedTileSets;
   bool enableFlipRotation = false;
   int enablePhysicsByLayer = 0;
@@ -175,6 +224,10 @@ struct State {
 
 // The one instance.
 State& state();
+
+// Empties the values a load rebuilds (tileSets, map, world size, layer sizes, display groups and
+// their data, sprite layers, sync groups, animated tiles, reference layer).
+void resetPerMapValues();
 
 // Puts every value back to its starting value (tests call it between cases).
 void resetState();

@@ -1,3 +1,104 @@
 // Public operations of the tile engine.
 #pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tessel/formats.hpp"
 #include "tessel/state.hpp"
+
+namespace tessel {
+
+// ---- loading and the cache ----
+
+// The cache key of a map path and how it is read: ".json" is added to a path without extension;
+// a path with one is JSON when its file name contains ".json", else TMX (exact in case).
+struct MapFileName {
+  std::string key;
+  bool json = true;
+};
+MapFileName mapFileName(std::string_view src);
+
+// Makes a map current; dir is "Resource" (or empty), "Documents" or "Temporary". Returns the
+// master group. A missing or malformed file prints an "ERROR: " line and leaves no map current.
+std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view dir = "",
+                                         bool unload = false);
+// Reads a JSON map into the cache and builds its grids, without making it current.
+void preloadMap(std::string_view src, std::string_view dir = "");
+// Builds a record from map text (JSON when `json`, else TMX) without touching the cache.
+MapRecordPtr readMapText(std::string_view text, const MapSource& src, bool json, std::string& error);
+// Where loadMap reads files from; an empty function restores the platform's files.
+void setFileSource(FileSource source);
+
+std::vector<std::string> getLoadedMaps();
+void unloadMap(std::string_view path);
+
+// ---- normalisation ----
+std::vector<int> detectSpriteLayers();
+std::vector<int> detectObjectLayers();
+
+// ---- tilesets ----
+void loadTileSet(std::string_view name, std::string_view source,
+                 std::optional<std::string> dataSource = std::nullopt);
+std::vector<std::string> getTileSetNames();
+void loadTileSetSheet(int index);
+// Frames of a tileset laid out as Tiled writes it (margin around the block, spacing between).
+struct TileSheetLayout {
+  int columns = 0, rows = 0;
+  int frames() const { return columns * rows; }
+};
+TileSheetLayout tileSheetLayout(const MapTileset& ts);
+// The tileset of a gid (flag bits already removed): the last whose firstgid is at most the gid.
+// Index is 1-based; none for gid 0 or a gid below every firstgid.
+struct GidTile {
+  int tileset = 0;  // 1-based index
+  int localId = 0;
+  int frame() const { return localId + 1; }
+};
+std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid);
+
+// ---- coordinates ----
+struct XY {
+  std::optional<double> x, y;
+  bool operator==(const XY&) const = default;
+};
+// Public conversion: level positions in map pixels, locs wrapped.
+XY convert(std::string_view op, std::optional<double> x, std::optional<double> y,
+           std::optional<int> layer = std::nullopt);
+// The engine's conversion: level positions in scaled units; no-wrap flags per axis.
+XY IntCon(std::string_view op, std::optional<double> x, std::optional<double> y,
+          std::optional<int> layer = std::nullopt, bool noWrapX = false, bool noWrapY = false);
+std::array<double, 2> isoTransform(double x, double y);
+std::array<double, 2> isoTransform2(double x, double y);
+std::array<double, 2> isoUntransform(double x, double y);
+std::array<double, 2> isoUntransform2(double x, double y);
+double findScaleX(double native, int layer);
+double findScaleY(double native, int layer);
+struct ScreenExtent {
+  double top = 0, left = 0, bottom = 0, right = 0;
+};
+std::optional<ScreenExtent> getScreenExtent(std::optional<int> layer = std::nullopt);
+std::optional<double> getScreenExtent(std::optional<int> layer, std::string_view side);
+double wuX(double x);
+double wuY(double y);
+double blockToRectX(double loc, double firstLoc);
+double blockToRectY(double loc, double firstLoc);
+double blockToRectX2(double loc, double firstLoc, int layer);
+double blockToRectY2(double loc, double firstLoc, int layer);
+// Wraps a loc into 1..n (n <= 0 leaves it as it is).
+long long wrapLoc(long long loc, long long n);
+
+// ---- switches and cache control ----
+void enableBox2DPhysics(std::optional<std::string_view> mode = std::nullopt);
+void toggleLayerPhysicsActive(int layer, std::optional<bool> command = std::nullopt);
+void toggleLayerPhysicsAwake(int layer, std::optional<bool> command = std::nullopt);
+// A command of true or false sets the flag; none (or any other value) flips it.
+void toggleWorldWrapX(std::optional<bool> command = std::nullopt);
+void toggleWorldWrapY(std::optional<bool> command = std::nullopt);
+void enableTileFlipAndRotation();
+std::optional<double> getLevel(int layer);
+
+}  // namespace tessel

@@ -1,0 +1,56 @@
+// Helpers shared by the engine's own source files; not part of the public operations.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <simdjson.h>
+
+#include "tessel/formats.hpp"
+#include "tessel/state.hpp"
+
+namespace tessel {
+
+// Shortest text of a number; whole numbers without a decimal point.
+std::string numberText(double v);
+
+// "0", "12" -> the id; "07", "-1", "x" -> none.
+std::optional<int> canonicalTileId(std::string_view key);
+
+// Builds a record from a JSON map in the legacy form. Null with `error` set when the document is
+// not a map (no object, no whole width and height, no layer list, sizes out of range).
+MapRecordPtr readLegacyJson(simdjson::dom::element root, std::string& error);
+
+// A decoded JSON value as a property value; null decodes to none.
+std::optional<PropValue> fromJson(simdjson::dom::element e, int depth = 0);
+// Decodes a JSON-valued property text; none when it is not JSON.
+std::optional<PropValue> decodeJsonText(std::string_view text);
+
+// The file source in force: the one a test installed, else the platform's files.
+const FileSource& fileSource();
+
+// Makes a tileset's sheet from an image path (relative to the resource directory); false when no
+// sheet can be made. Tests install their own (setSheetMaker).
+using SheetMaker = std::function<bool(const std::string& path, const MapTileset& ts,
+                                      std::shared_ptr<platform::ImageSheet>& out)>;
+void setSheetMaker(SheetMaker maker);
+const SheetMaker& defaultSheetMaker();
+
+// "Path to file = " text of a map path in a directory.
+std::string fullPathText(std::string_view path, std::string_view dir);
+
+// Steps of a load, in load order.
+void normaliseMap(MapRecord& m);
+// A layer's parallax per axis from its parallax and scale properties.
+std::pair<double, double> layerParallax(const PropertyTable& t);
+// Layer sizes from the file, the size properties and the crop; `report` prints refusals.
+void deriveLayerSizes(MapRecord& m, bool report);
+void buildDisplayTree(MapRecord& m);
+void clearDisplayTree();
+void buildWorldGrids(MapRecord& m);
+void buildTileSetSheets();
+void removeAllSprites();
+
+}  // namespace tessel

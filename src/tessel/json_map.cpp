@@ -1,0 +1,330 @@
+// The JSON map form: decoding a map file into a MapRecord, and JSON-valued property texts.
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/console.hpp"
+#include "tessel/internal.hpp"
+
+namespace tessel {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+std::string numberText(double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+    return std::string(buf, r.ptr);
+  }
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+namespace {
+
+std::optional<double> num(element e) {
+  double d = 0;
+  if (e.get_double().get(d) != simdjson::SUCCESS || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+std::optional<double> numField(element obj, std::string_view key) {
+  element e;
+  if (obj.at_key(key).get(e) != simdjson::SUCCESS) return std::nullopt;
+  return num(e);
+}
+
+// A whole number that fits an int; other values count as absent.
+std::optional<int> intField(element obj, std::string_view key) {
+  auto d = numField(obj, key);
+  if (!d || *d != std::trunc(*d) || *d < std::numeric_limits<int>::min() ||
+      *d > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*d);
+}
+
+std::string textField(element obj, std::string_view key) {
+  std::string_view s;
+  element e;
+  if (obj.at_key(key).get(e) != simdjson::SUCCESS) return {};
+  if (e.get_string().get(s) == simdjson::SUCCESS) return std::string(s);
+  return {};
+}
+
+std::optional<bool> boolField(element obj, std::string_view key) {
+  element e;
+  bool b = false;
+  if (obj.at_key(key).get(e) != simdjson::SUCCESS || e.get_bool().get(b) != simdjson::SUCCESS)
+    return std::nullopt;
+  return b;
+}
+
+// Files store property values as text; a number or boolean written bare reads as its text.
+std::optional<std::string> scalarText(element e) {
+  switch (e.type()) {
+    case element_type::STRING: return std::string(std::string_view(e.get_string().value_unsafe()));
+    case element_type::BOOL: return std::string(e.get_bool().value_unsafe() ? "true" : "false");
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE: {
+      auto d = num(e);
+      if (!d) return std::nullopt;
+      return numberText(*d);
+    }
+    default: return std::nullopt;
+  }
+}
+
+void readTextTable(element obj, PropertyTable& out, std::string_view where) {
+  simdjson::dom::object o;
+  if (obj.get_object().get(o) != simdjson::SUCCESS) return;
+  for (auto field : o) {
+    auto t = scalarText(field.value);
+    if (!t) {
+      platform::print("WARNING(loadMap): property " + std::string(field.key) + " of " +
+                      std::string(where) + " is not a text; ignored");
+      continue;
+    }
+    out.set(field.key, std::move(*t));
+  }
+}
+
+PropertyTablePtr readProperties(element parent, std::string_view where) {
+  auto t = makeTable();
+  element p;
+  if (parent.at_key("properties").get(p) == simdjson::SUCCESS) readTextTable(p, *t, where);
+  return t;
+}
+
+std::optional<std::vector<Point>> readPoints(element obj, std::string_view key) {
+  simdjson::dom::array arr;
+  if (obj.at_key(key).get_array().get(arr) != simdjson::SUCCESS) return std::nullopt;
+  std::vector<Point> pts;
+  for (element p : arr) {
+    auto x = numField(p, "x");
+    auto y = numField(p, "y");
+    if (x && y) pts.push_back({*x, *y});
+  }
+  return pts;
+}
+
+MapObjectPtr readObject(element o) {
+  auto obj = std::make_shared<MapObject>();
+  obj->id = intField(o, "id");
+  obj->name = textField(o, "name");
+  obj->type = textField(o, "type");
+  obj->x = numField(o, "x").value_or(0);
+  obj->y = numField(o, "y").value_or(0);
+  obj->width = numField(o, "width").value_or(0);
+  obj->height = numField(o, "height").value_or(0);
+  obj->rotation = numField(o, "rotation").value_or(0);
+  obj->visible = boolField(o, "visible").value_or(true);
+  if (auto g = numField(o, "gid"); g && *g >= 0 && *g <= 4294967295.0 && *g == std::trunc(*g))
+    obj->gid = static_cast<std::uint32_t>(*g);
+  obj->ellipse = boolField(o, "ellipse").value_or(false);
+  obj->point = boolField(o, "point").value_or(false);
+  obj->polygon = readPoints(o, "polygon");
+  obj->polyline = readPoints(o, "polyline");
+  obj->properties = readProperties(o, "object " + obj->name);
+  return obj;
+}
+
+MapTilesetPtr readTileset(element t) {
+  auto ts = std::make_shared<MapTileset>();
+  auto fg = numField(t, "firstgid").value_or(1);
+  ts->firstgid = fg >= 0 && fg <= double(kGidMask) ? static_cast<std::uint32_t>(fg) : 1;
+  ts->name = textField(t, "name");
+  ts->image = textField(t, "image");
+  ts->imagewidth = numField(t, "imagewidth").value_or(0);
+  ts->imageheight = numField(t, "imageheight").value_or(0);
+  ts->tilewidth = numField(t, "tilewidth").value_or(0);
+  ts->tileheight = numField(t, "tileheight").value_or(0);
+  ts->spacing = numField(t, "spacing").value_or(0);
+  ts->margin = numField(t, "margin").value_or(0);
+  ts->columns = intField(t, "columns");
+  ts->tilecount = intField(t, "tilecount");
+  ts->source = textField(t, "source");
+  ts->properties = readProperties(t, "tileset " + ts->name);
+  simdjson::dom::object tp;
+  if (t.at_key("tileproperties").get_object().get(tp) == simdjson::SUCCESS) {
+    ts->tileproperties.emplace();
+    for (auto field : tp) {
+      auto id = canonicalTileId(field.key);
+      if (!id) {
+        platform::print("WARNING(loadMap): tileset " + ts->name + " has a tile key \"" +
+                        std::string(field.key) + "\" that is not a tile id; ignored");
+        continue;
+      }
+      auto set = std::make_shared<TilePropertySet>();
+      readTextTable(field.value, set->values, "tile " + std::string(field.key));
+      (*ts->tileproperties)[*id] = std::move(set);
+    }
+  }
+  return ts;
+}
+
+bool readLayer(element l, const MapRecord& m, MapLayer& layer, std::string& error) {
+  layer.name = textField(l, "name");
+  layer.type = textField(l, "type");
+  layer.width = intField(l, "width").value_or(m.width);
+  layer.height = intField(l, "height").value_or(m.height);
+  layer.opacity = numField(l, "opacity").value_or(1);
+  layer.visible = boolField(l, "visible").value_or(true);
+  layer.offsetx = numField(l, "offsetx").value_or(0);
+  layer.offsety = numField(l, "offsety").value_or(0);
+  layer.properties = readProperties(l, "layer " + layer.name);
+  element e;
+  if (l.at_key("data").get(e) == simdjson::SUCCESS) {
+    simdjson::dom::array arr;
+    if (e.get_array().get(arr) != simdjson::SUCCESS) {
+      error = "layer " + layer.name + " has data that is not a list of gids";
+      return false;
+    }
+    std::vector<std::uint32_t> data;
+    data.reserve(arr.size());
+    bool bad = false;
+    for (element v : arr) {
+      std::uint64_t u = 0;
+      if (v.get_uint64().get(u) == simdjson::SUCCESS && u <= 0xFFFFFFFFu) {
+        data.push_back(static_cast<std::uint32_t>(u));
+      } else {
+        data.push_back(0);
+        bad = true;
+      }
+    }
+    if (bad)
+      platform::print("WARNING(loadMap): layer " + layer.name +
+                      " holds values that are not gids; they read as 0");
+    layer.data = std::move(data);
+  }
+  std::string_view img;
+  if (l.at_key("image").get_string().get(img) == simdjson::SUCCESS) layer.image = std::string(img);
+  simdjson::dom::array objs;
+  if (l.at_key("objects").get_array().get(objs) == simdjson::SUCCESS) {
+    layer.objects.emplace();
+    for (element o : objs)
+      if (o.is_object()) layer.objects->push_back(readObject(o));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<int> canonicalTileId(std::string_view key) {
+  if (key.empty() || key.size() > 9) return std::nullopt;
+  if (key.size() > 1 && key[0] == '0') return std::nullopt;
+  int v = 0;
+  auto [p, ec] = std::from_chars(key.data(), key.data() + key.size(), v);
+  if (ec != std::errc() || p != key.data() + key.size() || v < 0) return std::nullopt;
+  return v;
+}
+
+MapRecordPtr readLegacyJson(element root, std::string& error) {
+  if (!root.is_object()) {
+    error = "the top level is not an object";
+    return nullptr;
+  }
+  auto m = std::make_shared<MapRecord>();
+  auto w = intField(root, "width");
+  auto h = intField(root, "height");
+  if (!w || !h) {
+    error = "it gives no whole width and height";
+    return nullptr;
+  }
+  if (*w <= 0 || *h <= 0 || *w > kMaxMapSide || *h > kMaxMapSide) {
+    error = "its size " + std::to_string(*w) + " x " + std::to_string(*h) + " is out of range";
+    return nullptr;
+  }
+  m->width = *w;
+  m->height = *h;
+  m->tilewidth = numField(root, "tilewidth").value_or(0);
+  m->tileheight = numField(root, "tileheight").value_or(0);
+  m->orientation = textField(root, "orientation");
+  m->renderorder = textField(root, "renderorder");
+  m->staggeraxis = textField(root, "staggeraxis");
+  m->staggerindex = textField(root, "staggerindex");
+  element p;
+  if (root.at_key("properties").get(p) == simdjson::SUCCESS && p.is_object()) {
+    m->properties = makeTable();
+    readTextTable(p, *m->properties, "the map");
+  }
+  simdjson::dom::array layers;
+  if (root.at_key("layers").get_array().get(layers) != simdjson::SUCCESS) {
+    error = "it has no list of layers";
+    return nullptr;
+  }
+  if (static_cast<std::int64_t>(layers.size()) * m->width * m->height > kMaxMapCells) {
+    error = "its layers hold more cells than the engine takes";
+    return nullptr;
+  }
+  simdjson::dom::array tilesets;
+  if (root.at_key("tilesets").get_array().get(tilesets) == simdjson::SUCCESS) {
+    for (element t : tilesets)
+      if (t.is_object()) m->tilesets.push_back(readTileset(t));
+  }
+  for (element l : layers) {
+    if (!l.is_object()) continue;
+    auto layer = std::make_shared<MapLayer>();
+    if (!readLayer(l, *m, *layer, error)) return nullptr;
+    m->layers.push_back(std::move(layer));
+  }
+  return m;
+}
+
+std::optional<PropValue> fromJson(element e, int depth) {
+  if (depth > 64) return std::nullopt;
+  switch (e.type()) {
+    case element_type::STRING: return PropValue(std::string_view(e.get_string().value_unsafe()));
+    case element_type::BOOL: return PropValue(e.get_bool().value_unsafe());
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE: {
+      auto d = num(e);
+      if (!d) return std::nullopt;
+      return PropValue(*d);
+    }
+    case element_type::NULL_VALUE: return std::nullopt;
+    case element_type::ARRAY: {
+      auto arr = e.get_array().value_unsafe();
+      NumberList nums;
+      bool allNumbers = true;
+      for (element v : arr) {
+        auto d = v.is_number() ? num(v) : std::nullopt;
+        if (!d) {
+          allNumbers = false;
+          break;
+        }
+        nums.push_back(*d);
+      }
+      if (allNumbers) return PropValue(std::move(nums));
+      auto rec = makeTable();
+      int i = 1;
+      for (element v : arr) {
+        auto pv = fromJson(v, depth + 1);
+        if (pv) rec->set(std::to_string(i), std::move(*pv));
+        ++i;
+      }
+      return PropValue(rec);
+    }
+    case element_type::OBJECT: {
+      auto rec = makeTable();
+      for (auto field : e.get_object().value_unsafe()) {
+        auto pv = fromJson(field.value, depth + 1);
+        if (pv) rec->set(field.key, std::move(*pv));
+      }
+      return PropValue(rec);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PropValue> decodeJsonText(std::string_view text) {
+  static simdjson::dom::parser parser;
+  element e;
+  if (parser.parse(text.data(), text.size(), true).get(e) != simdjson::SUCCESS) return std::nullopt;
+  return fromJson(e, 0);
+}
+
+}  // namespace tessel

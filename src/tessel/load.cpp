@@ -1,0 +1,250 @@
+// Map loading and the map cache.
+#include <chrono>
+#include <cmath>
+
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+
+#include <filesystem>
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
+
+namespace tessel {
+namespace {
+
+FileSource& installedSource() {
+  static FileSource s;
+  return s;
+}
+
+double nowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string elapsedText(double start) {
+  double ms = nowMs() - start;
+  return platform::fmtNum(std::round(ms * 1000.0) / 1000.0);
+}
+
+bool knownDir(std::string_view dir) {
+  return dir.empty() || dir == "Resource" || dir == "Documents" || dir == "Temporary";
+}
+
+std::string dirWord(std::string_view dir) { return dir.empty() ? "Resource" : std::string(dir); }
+
+simdjson::dom::parser& mapParser() {
+  static simdjson::dom::parser p;
+  return p;
+}
+
+// Decodes a JSON map text into a record, or null with the reason.
+MapRecordPtr decodeJsonMap(const std::string& text, const MapSource& src, std::string& error) {
+  simdjson::dom::element root;
+  auto err = mapParser().parse(text.data(), text.size(), true).get(root);
+  if (err != simdjson::SUCCESS) {
+    error = std::string("it is not JSON (") + simdjson::error_message(err) + ")";
+    return nullptr;
+  }
+  if (isModernJson(root)) return readModernJson(root, src, error);
+  return readLegacyJson(root, error);
+}
+
+}  // namespace
+
+std::string fullPathText(std::string_view path, std::string_view dir) {
+  auto d = platform::dirFromName(dir);
+  if (!d) return std::string(path);
+  std::error_code ec;
+  auto root = platform::directory(*d);
+  return (root / std::filesystem::path(std::string(path))).lexically_normal().string();
+}
+
+void resetPerMapValues() {
+  State& s = state();
+  s.tileSets.clear();
+  s.map = std::make_shared<MapRecord>();
+  s.worldSizeX.reset();
+  s.worldSizeY.reset();
+  s.layerWidth.clear();
+  s.layerHeight.clear();
+  clearDisplayTree();
+  s.displayGroupData.clear();
+  s.spriteLayers.clear();
+  s.syncData.clear();
+  s.refLayer.reset();
+}
+
+void setFileSource(FileSource source) { installedSource() = std::move(source); }
+
+const FileSource& fileSource() {
+  static const FileSource fallback = [](std::string_view dir, std::string_view path, std::string& error)
+      -> std::optional<std::string> {
+    auto d = platform::dirFromName(dir);
+    if (!d) {
+      error = "ERROR: unknown directory " + std::string(dir);
+      return std::nullopt;
+    }
+    return platform::readText(path, *d, &error);
+  };
+  return installedSource() ? installedSource() : fallback;
+}
+
+MapFileName mapFileName(std::string_view src) {
+  MapFileName r;
+  auto slash = src.rfind('/');
+  std::string_view file = slash == std::string_view::npos ? src : src.substr(slash + 1);
+  auto dot = src.rfind('.');
+  bool hasExt = dot != std::string_view::npos && dot + 7 >= src.size();
+  if (!hasExt) {
+    r.key = std::string(src) + ".json";
+    r.json = true;
+    return r;
+  }
+  r.key = std::string(src);
+  r.json = file.find(".json") != std::string_view::npos;
+  return r;
+}
+
+std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view dir, bool unload) {
+  State& s = state();
+  const double start = nowMs();
+  if (unload && s.source) s.mapStorage.erase(*s.source);
+  removeAllSprites();
+  resetPerMapValues();
+
+  auto name = mapFileName(src);
+  if (!knownDir(dir)) {
+    platform::print("ERROR: unknown directory " + std::string(dir));
+    platform::print("ERROR: Map Not Found");
+    s.debugText = "ERROR: Map Not Found";
+    return s.masterGroup;
+  }
+  s.source = name.key;
+  s.debugText = "Directory = " + dirWord(dir);
+  s.debugText = "Path to file = " + fullPathText(name.key, dir);
+  MapSource msrc{dirWord(dir), name.key, &fileSource()};
+
+  MapRecordPtr record;
+  if (name.json) {
+    std::string reason;
+    auto text = fileSource()(msrc.dir, name.key, reason);
+    if (!text) {
+      platform::print("ERROR: Map Not Found");
+      s.debugText = "ERROR: Map Not Found";
+      platform::print("Map Load Time(ms): " + elapsedText(start));
+      return s.masterGroup;
+    }
+    s.debugText = "saveData stream opened";
+    s.debugText = "jsonData read";
+    auto it = s.mapStorage.find(name.key);
+    if (it != s.mapStorage.end()) {
+      record = it->second;
+    } else {
+      std::string error;
+      record = decodeJsonMap(*text, msrc, error);
+      if (!record) {
+        platform::print("ERROR: " + name.key + " is not a valid map: " + error);
+        s.debugText = "ERROR: Map Not Found";
+        platform::print("Map Load Time(ms): " + elapsedText(start));
+        return s.masterGroup;
+      }
+      s.mapStorage[name.key] = record;
+    }
+    s.debugText = "jsonData decoded";
+    s.debugText = "io stream closed";
+    platform::print(name.key + " loaded");
+    s.debugText = name.key + " loaded";
+    s.mapPath = *s.source;
+  } else {
+    auto it = s.mapStorage.find(name.key);
+    if (it != s.mapStorage.end()) {
+      record = it->second;
+    } else {
+      std::string reason;
+      auto text = fileSource()(msrc.dir, name.key, reason);
+      if (!text) {
+        if (!reason.empty()) platform::print(reason);
+        platform::print("ERROR: Map Not Found");
+        s.debugText = "ERROR: Map Not Found";
+        platform::print("Map Load Time(ms): " + elapsedText(start));
+        return s.masterGroup;
+      }
+      std::string error;
+      record = readTmx(*text, msrc, error);
+      if (!record) {
+        platform::print("ERROR: " + error);
+        s.debugText = "ERROR: " + error;
+        platform::print("Map Load Time(ms): " + elapsedText(start));
+        return s.masterGroup;
+      }
+      s.mapStorage[name.key] = record;
+    }
+  }
+
+  s.worldSizeX = record->width;
+  s.worldSizeY = record->height;
+  platform::print("World Size X: " + platform::fmtNum(record->width));
+  platform::print("World Size Y: " + platform::fmtNum(record->height));
+  s.map = record;
+  normaliseMap(*record);
+  platform::print("Map Load Time(ms): " + elapsedText(start));
+  return s.masterGroup;
+}
+
+void preloadMap(std::string_view src, std::string_view dir) {
+  State& s = state();
+  const double start = nowMs();
+  auto name = mapFileName(src);
+  if (!name.json) {
+    platform::print("ERROR: " + name.key + " is not a Json file.");
+    return;
+  }
+  if (!knownDir(dir)) {
+    platform::print("ERROR: unknown directory " + std::string(dir));
+    platform::print("ERROR: Map Not Found");
+    return;
+  }
+  MapSource msrc{dirWord(dir), name.key, &fileSource()};
+  std::string reason;
+  auto text = fileSource()(msrc.dir, name.key, reason);
+  if (!text) {
+    platform::print("ERROR: Map Not Found");
+    return;
+  }
+  if (s.mapStorage.count(name.key)) {
+    platform::print(name.key + " already preloaded");
+    return;
+  }
+  std::string error;
+  auto record = decodeJsonMap(*text, msrc, error);
+  if (!record) {
+    platform::print("ERROR: " + name.key + " is not a valid map: " + error);
+    return;
+  }
+  s.mapStorage[name.key] = record;
+  platform::print(name.key + " preloaded");
+  buildWorldGrids(*record);
+  platform::print("Map Load Time: " + elapsedText(start));
+}
+
+MapRecordPtr readMapText(std::string_view text, const MapSource& src, bool json, std::string& error) {
+  if (json) {
+    std::string t(text);
+    auto r = decodeJsonMap(t, src, error);
+    if (!r) error = src.path + " is not a valid map: " + error;
+    return r;
+  }
+  return readTmx(text, src, error);
+}
+
+std::vector<std::string> getLoadedMaps() {
+  std::vector<std::string> keys;
+  keys.reserve(state().mapStorage.size());
+  for (auto& [k, v] : state().mapStorage) keys.push_back(k);
+  return keys;
+}
+
+void unloadMap(std::string_view path) { state().mapStorage.erase(std::string(path)); }
+
+}  // namespace tessel

@@ -1,0 +1,587 @@
+// Map normalisation: the record made ready for drawing, in place, at every load.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "platform/console.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
+
+namespace tessel {
+namespace {
+
+using platform::fmtNum;
+using platform::print;
+
+// Decodes a JSON-valued text in place; a value already decoded stays. A text that does not
+// decode, or decodes to the wrong shape, is dropped with one warning.
+template <class Check>
+const PropValue* decodeInPlace(PropertyTable& t, std::string_view key, std::string_view where,
+                               Check&& shapeOk) {
+  PropValue* v = t.find(key);
+  if (!v) return nullptr;
+  if (auto* text = v->text()) {
+    auto decoded = decodeJsonText(*text);
+    if (!decoded || !shapeOk(*decoded)) {
+      print("WARNING(loadMap): property " + std::string(key) + " of " + std::string(where) +
+            " is not valid JSON of the right form; ignored");
+      t.erase(key);
+      return nullptr;
+    }
+    *v = std::move(*decoded);
+    return t.find(key);
+  }
+  if (!shapeOk(*v)) return nullptr;
+  return v;
+}
+
+bool isListOf(const PropValue& v, std::size_t n) {
+  auto* l = v.list();
+  return l && l->size() == n;
+}
+bool isNonEmptyList(const PropValue& v) {
+  auto* l = v.list();
+  return l && !l->empty();
+}
+bool isPolygon(const PropValue& v) {
+  auto* l = v.list();
+  return l && l->size() >= 6 && l->size() % 2 == 0;
+}
+bool isRecord(const PropValue& v) { return v.record() != nullptr; }
+
+bool wholeNumbers(const NumberList& l) {
+  return std::all_of(l.begin(), l.end(), [](double d) { return d == std::trunc(d); });
+}
+
+void applyWrapProperties(const PropertyTable& t, bool& wx, bool& wy) {
+  if (t.isText("wrap", "true")) wx = wy = true;
+  if (t.isText("wrap", "false")) wx = wy = false;
+  if (t.isText("wrapX", "true")) wx = true;
+  if (t.isText("wrapX", "false")) wx = false;
+  if (t.isText("wrapY", "true")) wy = true;
+  if (t.isText("wrapY", "false")) wy = false;
+}
+
+// Step 5: decode tile properties, build sequences, sync groups and the opacity table.
+void prepareTileProperties(MapRecord& m, int index) {
+  State& s = state();
+  MapTileset& ts = *m.tilesets[index];
+  if (!ts.tileproperties) return;
+  const int frames = index < static_cast<int>(m.numFrames.size()) ? m.numFrames[index] : 0;
+  for (auto& [id, set] : *ts.tileproperties) {
+    if (!set) continue;
+    PropertyTable& t = set->values;
+    const std::uint32_t gid = ts.firstgid + static_cast<std::uint32_t>(id);
+    const std::string where = "tile " + std::to_string(gid);
+    set->sequenceData.reset();
+    if (const PropValue* af = decodeInPlace(t, "animFrames", where, isNonEmptyList)) {
+      const NumberList& entries = *af->list();
+      const PropValue* sel = t.find("animFrameSelect");
+      auto delay = t.number("animDelay");
+      std::vector<int> seq;
+      bool ok = sel && (sel->isText("relative") || sel->isText("absolute")) && delay && *delay > 0 &&
+                wholeNumbers(entries);
+      if (ok) {
+        for (double e : entries) {
+          double f = sel->isText("relative") ? id + 1 + e : e;
+          if (f < 1 || f > frames) {
+            ok = false;
+            break;
+          }
+          seq.push_back(static_cast<int>(f));
+        }
+      }
+      auto syncNum = t.number("animSync");
+      if (ok && syncNum && *syncNum != std::trunc(*syncNum)) ok = false;
+      if (!ok) {
+        print("WARNING(loadMap): bad animation on tile " + std::to_string(gid));
+      } else {
+        SequenceData sd;
+        sd.frames = seq;
+        sd.time = *delay;
+        set->sequenceData = sd;
+        const int sync = syncNum ? static_cast<int>(*syncNum) : 1;
+        t.set("animSync", PropValue(static_cast<double>(sync)));
+        if (!s.syncData.count(sync)) {
+          SyncGroup g;
+          g.time = *delay / static_cast<double>(seq.size()) / s.frameTime;
+          g.counter = g.time;
+          g.currentFrame = 1;
+          g.frames = seq;
+          s.syncData[sync] = g;
+        }
+      }
+    }
+    decodeInPlace(t, "shape", where, isPolygon);
+    decodeInPlace(t, "filter", where, isRecord);
+    if (const PropValue* op = decodeInPlace(t, "opacity", where,
+                                            [](const PropValue& v) { return isListOf(v, 3); })) {
+      const NumberList& l = *op->list();
+      m.lightingData[gid] = {l[0], l[1], l[2]};
+    }
+  }
+}
+
+// A size from a layer property: a whole number in 1..cap, else none (with a line).
+std::optional<int> sizeProperty(const PropertyTable& t, std::string_view key, int layerIndex) {
+  const PropValue* v = t.find(key);
+  if (!v) return std::nullopt;
+  auto d = v->number();
+  if (!d || *d != std::trunc(*d) || *d < 1 || *d > kMaxMapSide) {
+    print("WARNING(loadMap): layer " + std::to_string(layerIndex) + " property " + std::string(key) +
+          " is not a size from 1 to " + std::to_string(kMaxMapSide) + "; ignored");
+    return std::nullopt;
+  }
+  return static_cast<int>(*d);
+}
+
+double numberOr(const PropertyTable& t, std::string_view key, double fallback) {
+  auto d = t.number(key);
+  return d ? *d : fallback;
+}
+
+// Step 6.9 for one layer: the world grid (and flip codes) from the data.
+void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips) {
+  const int w = layer.width, h = layer.height;
+  layer.world.assign(w, h, 0);
+  if (flips)
+    layer.flipRotation.emplace().assign(w, h, kNoFlip);
+  else
+    layer.flipRotation.reset();
+  if (!layer.data) return;
+  const std::vector<std::uint32_t>& data = *layer.data;
+  const std::size_t mw = static_cast<std::size_t>(m.width);
+  const std::size_t mh = static_cast<std::size_t>(m.height);
+  bool shortData = false;
+  std::int32_t* out = layer.world.cells.data();
+  std::uint8_t* flipOut = flips ? layer.flipRotation->cells.data() : nullptr;
+  for (int y = 1; y <= h; ++y) {
+    const std::size_t ly = static_cast<std::size_t>(y - 1) % mh;
+    const std::size_t rowStart = ly * mw;
+    for (int x = 1; x <= w; ++x) {
+      const std::size_t lx = static_cast<std::size_t>(x - 1) % mw;
+      const std::size_t i = rowStart + lx;
+      std::uint32_t v = 0;
+      if (i < data.size())
+        v = data[i];
+      else
+        shortData = true;
+      *out++ = static_cast<std::int32_t>(v & kGidMask);
+      if (flipOut) {
+        *flipOut++ = v > 1000000u ? static_cast<std::uint8_t>(v >> 29) : kNoFlip;
+      }
+    }
+  }
+  if (shortData)
+    print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
+}
+
+// Frames outside a tileset's sheet are drawn empty; say so once per gid.
+void warnUnknownGids(const MapRecord& m) {
+  std::set<std::uint32_t> warned;
+  for (const auto& layer : m.layers) {
+    for (std::int32_t g : layer->world.cells) {
+      if (g <= 0 || warned.count(static_cast<std::uint32_t>(g))) continue;
+      auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
+      const int frames = t && t->tileset - 1 < static_cast<int>(m.numFrames.size())
+                             ? m.numFrames[t->tileset - 1]
+                             : 0;
+      if (!t || t->frame() > frames) {
+        warned.insert(static_cast<std::uint32_t>(g));
+        print("WARNING(loadMap): gid " + std::to_string(g) +
+              " has no frame in its tileset; drawn empty");
+      }
+    }
+  }
+}
+
+std::optional<NumberList> lightList(const PropertyTable& t, std::string_view key, std::size_t n) {
+  const PropValue* v = t.find(key);
+  if (!v) return std::nullopt;
+  std::optional<PropValue> decoded;
+  if (v->text()) decoded = decodeJsonText(*v->text());
+  const PropValue& d = decoded ? *decoded : *v;
+  if (auto* l = d.list(); l && (n == 0 || l->size() == n)) return *l;
+  if (auto* num = d.numberValue(); num && n == 3) return NumberList{*num, *num, *num};
+  return std::nullopt;
+}
+
+double layerLevel(const MapRecord& m, int index) {
+  auto l = m.layer(index);
+  if (!l) return 1;
+  auto d = l->properties->number("level");
+  return d ? *d : 1;
+}
+
+// Step 6.10: lights carried by the tiles of one layer.
+void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
+  State& s = state();
+  const int numLayers = static_cast<int>(m.layers.size());
+  for (int y = 1; y <= layer.world.height; ++y) {
+    for (int x = 1; x <= layer.world.width; ++x) {
+      const std::int32_t g = layer.world.at(x, y);
+      if (g <= 0) continue;
+      auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
+      if (!t) continue;
+      const auto& ts = *m.tilesets[t->tileset - 1];
+      if (!ts.tileproperties) continue;
+      auto it = ts.tileproperties->find(t->localId);
+      if (it == ts.tileproperties->end() || !it->second) continue;
+      const PropertyTable& p = it->second->values;
+      if (!p.has("lightSource")) continue;
+      auto src = lightList(p, "lightSource", 3);
+      auto range = lightList(p, "lightRange", 3);
+      auto falloff = lightList(p, "lightFalloff", 3);
+      if (!src || !range || !falloff) {
+        print("WARNING(loadMap): bad light on tile " + std::to_string(g));
+        continue;
+      }
+      auto light = std::make_shared<Light>();
+      light->locX = x;
+      light->locY = y;
+      light->source = *src;
+      light->falloff = *falloff;
+      light->range = *range;
+      light->maxRange = std::max({(*range)[0], (*range)[1], (*range)[2]});
+      light->layer = index;
+      light->baseLayer = index;
+      light->level = layerLevel(m, index);
+      if (auto ll = p.number("lightLayer"); ll && m.layer(static_cast<int>(*ll))) {
+        light->layer = static_cast<int>(*ll);
+        light->level = layerLevel(m, light->layer);
+      } else if (auto rel = p.number("lightLayerRelative")) {
+        long long target = index + static_cast<long long>(*rel);
+        light->layer = static_cast<int>(std::clamp<long long>(target, 1, std::max(1, numLayers)));
+        light->level = layerLevel(m, light->layer);
+      }
+      light->arc = lightList(p, "lightArc", 2);
+      light->rays = lightList(p, "lightRays", 0);
+      light->layerFalloff = lightList(p, "layerFalloff", 3);
+      light->levelFalloff = lightList(p, "levelFalloff", 3);
+      light->id = s.lightIDs;
+      light->map = &m;
+      s.lights[s.lightIDs] = light;
+      ++s.lightIDs;
+    }
+  }
+}
+
+// Step 6.14: a qualifying layer's body defaults, made afresh.
+void makeLayerPhysics(int index, const PropertyTable& t) {
+  State& s = state();
+  const PhysicsDefaults& d = s.physicsData;
+  LayerPhysics lp;
+  lp.defaultDensity = d.defaultDensity;
+  lp.defaultFriction = d.defaultFriction;
+  lp.defaultBounce = d.defaultBounce;
+  lp.defaultBodyType = d.defaultBodyType;
+  lp.defaultShape = d.defaultShape;
+  lp.defaultRadius = d.defaultRadius;
+  lp.defaultFilter = d.defaultFilter;
+  lp.isActive = true;
+  lp.isAwake = true;
+  if (auto v = t.number("density")) lp.defaultDensity = *v;
+  if (auto v = t.number("friction")) lp.defaultFriction = *v;
+  if (auto v = t.number("bounce")) lp.defaultBounce = *v;
+  if (auto v = t.number("radius")) lp.defaultRadius = *v;
+  if (auto* v = t.find("bodyType"); v && v->text()) lp.defaultBodyType = *v->text();
+  if (const PropValue* shape = t.find("shape")) {
+    std::optional<PropValue> decoded;
+    if (shape->text()) decoded = decodeJsonText(*shape->text());
+    const PropValue& sv = decoded ? *decoded : *shape;
+    if (isPolygon(sv))
+      lp.defaultShape = *sv.list();
+    else
+      print("WARNING(loadMap): property shape of layer " + std::to_string(index) +
+            " is not a polygon; ignored");
+  }
+  if (t.has("groupIndex") || t.has("categoryBits") || t.has("maskBits")) {
+    BodyFilter f;
+    f.groupIndex = t.number("groupIndex");
+    f.categoryBits = t.number("categoryBits");
+    f.maskBits = t.number("maskBits");
+    lp.defaultFilter = f;
+  }
+  s.enablePhysics[index] = true;
+  s.physicsData.layer[index] = lp;
+}
+
+// Step 10: base colours of the layers.
+void deriveBaseColours(MapRecord& m) {
+  if (!m.properties) return;
+  PropertyTable& mp = *m.properties;
+  std::vector<std::array<double, 3>> levelColour;
+  const bool styled = mp.has("lightingStyle");
+  if (styled) {
+    for (const char* k : {"lightRedStart", "lightGreenStart", "lightBlueStart"})
+      if (!mp.has(k)) mp.set(k, "255");
+    std::array<double, 3> start{numberOr(mp, "lightRedStart", 255), numberOr(mp, "lightGreenStart", 255),
+                                numberOr(mp, "lightBlueStart", 255)};
+    const bool diminish = mp.isText("lightingStyle", "diminish");
+    const double rate = numberOr(mp, "lightRate", 0);
+    levelColour.resize(static_cast<std::size_t>(m.numLevels) + 1, start);
+    for (int i = 1; i <= m.numLevels; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        levelColour[i][c] = diminish ? std::max(0.0, start[c] - rate * (m.numLevels - i)) : start[c];
+      }
+    }
+  }
+  for (auto& layer : m.layers) {
+    std::array<double, 3> base{255, 255, 255};
+    if (styled) {
+      const double lv = numberOr(*layer->properties, "level", 1);
+      const int li = static_cast<int>(lv);
+      if (lv == li && li >= 1 && li <= m.numLevels) base = levelColour[li];
+    }
+    layer->redLight = numberOr(*layer->properties, "lightRed", base[0]);
+    layer->greenLight = numberOr(*layer->properties, "lightGreen", base[1]);
+    layer->blueLight = numberOr(*layer->properties, "lightBlue", base[2]);
+  }
+}
+
+void doubleIsometricObjects(MapRecord& m) {
+  for (auto& layer : m.layers) {
+    if (!layer->objects || !layer->properties->has("objectLayer")) continue;
+    for (auto& o : *layer->objects) {
+      o->x *= 2;
+      o->y *= 2;
+      o->width *= 2;
+      o->height *= 2;
+      auto& pts = o->polygon ? o->polygon : o->polyline;
+      if (pts)
+        for (auto& p : *pts) {
+          p.x *= 2;
+          p.y *= 2;
+        }
+    }
+  }
+}
+
+}  // namespace
+
+std::pair<double, double> layerParallax(const PropertyTable& t) {
+  double sx = numberOr(t, "scaleX", 1), sy = numberOr(t, "scaleY", 1);
+  if (auto sc = t.number("scale")) sx = sy = *sc;
+  if (auto p = t.number("parallax")) return {*p / sx, *p / sy};
+  return {t.has("parallaxX") ? numberOr(t, "parallaxX", 1) / sx : 1,
+          t.has("parallaxY") ? numberOr(t, "parallaxY", 1) / sy : 1};
+}
+
+// Step 6.3 and 6.5 sizes of every layer, from the file's size, the size properties and the crop.
+void deriveLayerSizes(MapRecord& m, bool report) {
+  int index = 0;
+  for (auto& layer : m.layers) {
+    ++index;
+    if (!layer->fileWidth) {
+      int fw = layer->width, fh = layer->height;
+      if (fw < 1 || fh < 1 || fw > kMaxMapSide || fh > kMaxMapSide ||
+          static_cast<std::int64_t>(fw) * fh > kMaxLayerCells) {
+        if (report)
+          print("WARNING(loadMap): layer " + std::to_string(index) + " size " + std::to_string(fw) +
+                " x " + std::to_string(fh) + " is out of range; it takes the map's size");
+        fw = m.width;
+        fh = m.height;
+      }
+      layer->fileWidth = fw;
+      layer->fileHeight = fh;
+    }
+    int w = *layer->fileWidth, h = *layer->fileHeight;
+    const PropertyTable& t = *layer->properties;
+    auto pw = report ? sizeProperty(t, "width", index) : std::nullopt;
+    auto ph = report ? sizeProperty(t, "height", index) : std::nullopt;
+    if (!report) {
+      auto d = t.number("width");
+      if (d && *d == std::trunc(*d) && *d >= 1 && *d <= kMaxMapSide) pw = static_cast<int>(*d);
+      d = t.number("height");
+      if (d && *d == std::trunc(*d) && *d >= 1 && *d <= kMaxMapSide) ph = static_cast<int>(*d);
+    }
+    if (pw) w = *pw;
+    if (ph) h = *ph;
+    if (static_cast<std::int64_t>(w) * h > kMaxLayerCells) {
+      if (report)
+        print("WARNING(loadMap): layer " + std::to_string(index) +
+              " size properties give too many cells; ignored");
+      w = *layer->fileWidth;
+      h = *layer->fileHeight;
+    }
+    if (t.isText("toggleParallaxCrop", "true")) {
+      auto [px, py] = layerParallax(t);
+      w = std::min(static_cast<int>(std::clamp(std::floor(w * px), 0.0, double(kMaxMapSide))), m.width);
+      h = std::min(static_cast<int>(std::clamp(std::floor(h * py), 0.0, double(kMaxMapSide))), m.height);
+      if (w < 1 || h < 1) {
+        if (report)
+          print("WARNING(loadMap): layer " + std::to_string(index) +
+                " parallax crop leaves no tiles; it keeps its size");
+        w = pw.value_or(*layer->fileWidth);
+        h = ph.value_or(*layer->fileHeight);
+      }
+    }
+    layer->width = w;
+    layer->height = h;
+  }
+}
+
+void buildWorldGrids(MapRecord& m) {
+  deriveLayerSizes(m, false);
+  int index = 0;
+  for (auto& layer : m.layers) buildLayerGrid(m, *layer, ++index, state().enableFlipRotation);
+  m.gridsBuilt = true;
+}
+
+void normaliseMap(MapRecord& m) {
+  State& s = state();
+  const bool first = !m.modified;
+  const int numLayers = static_cast<int>(m.layers.size());
+  // 1, 2
+  m.numLevels = 1;
+  if (m.properties) applyWrapProperties(*m.properties, s.worldWrapX, s.worldWrapY);
+  // 3
+  if (first && m.properties) {
+    PropertyTable& mp = *m.properties;
+    if (!decodeInPlace(mp, "lightLayerFalloff", "the map", [](const PropValue& v) { return isListOf(v, 3); }))
+      mp.set("lightLayerFalloff", NumberList{0, 0, 0});
+    if (!decodeInPlace(mp, "lightLevelFalloff", "the map", [](const PropValue& v) { return isListOf(v, 3); }))
+      mp.set("lightLevelFalloff", NumberList{255, 255, 255});
+  }
+  // 4, 5
+  m.lightingData.clear();
+  m.numFrames.assign(m.tilesets.size(), 0);
+  s.tileSets.assign(m.tilesets.size(), nullptr);
+  for (int i = 0; i < static_cast<int>(m.tilesets.size()); ++i) {
+    loadTileSetSheet(i + 1);
+    prepareTileProperties(m, i);
+  }
+  // 6
+  deriveLayerSizes(m, first);
+  s.layerWidth.assign(numLayers + 1, 0);
+  s.layerHeight.assign(numLayers + 1, 0);
+  s.layerWrapX.assign(numLayers + 1, 0);
+  s.layerWrapY.assign(numLayers + 1, 0);
+  s.refLayer.reset();
+  const bool buildGrids = first && !m.gridsBuilt;
+  double prevLevel = 1;
+  for (int i = 1; i <= numLayers; ++i) {
+    MapLayer& layer = *m.layers[i - 1];
+    PropertyTable& t = *layer.properties;
+    // 6.1
+    if (t.empty()) {
+      t.set("level", 1);
+      t.set("scaleX", 1);
+      t.set("scaleY", 1);
+      t.set("parallaxX", 1);
+      t.set("parallaxY", 1);
+    } else {
+      if (!t.has("level")) t.set("level", 1);
+      if (auto sc = t.number("scale")) {
+        t.set("scaleX", *sc);
+        t.set("scaleY", *sc);
+      } else {
+        if (!t.has("scaleX")) t.set("scaleX", 1);
+        if (!t.has("scaleY")) t.set("scaleY", 1);
+      }
+    }
+    // 6.2
+    std::tie(layer.parallaxX, layer.parallaxY) = layerParallax(t);
+    // 6.3 and 6.5 came from deriveLayerSizes
+    s.layerWidth[i] = layer.width;
+    s.layerHeight[i] = layer.height;
+    // 6.4
+    bool wx = s.worldWrapX, wy = s.worldWrapY;
+    applyWrapProperties(t, wx, wy);
+    s.layerWrapX[i] = wx;
+    s.layerWrapY[i] = wy;
+    // 6.6
+    if (t.has("fitByParallax")) {
+      layer.parallaxX = static_cast<double>(layer.width) / m.width;
+      layer.parallaxY = static_cast<double>(layer.height) / m.height;
+    } else if (t.has("fitByScale")) {
+      t.set("scaleX", m.width * numberOr(t, "parallaxX", 1) / layer.width);
+      t.set("scaleY", m.height * numberOr(t, "parallaxY", 1) / layer.height);
+    }
+    // 6.7
+    if (!s.refLayer && layer.parallaxX == 1 && layer.parallaxY == 1) s.refLayer = i;
+    // 6.8
+    if (s.enableLighting)
+      layer.lighting.emplace().assign(layer.width, layer.height, LightCell{});
+    // 6.9
+    if (buildGrids) buildLayerGrid(m, layer, i, s.enableFlipRotation);
+    if (first && s.enableLighting && i == 1) {
+      m.lightToggle.emplace().assign(layer.width, layer.height, std::nullopt);
+      m.lightToggle2.emplace().assign(layer.width, layer.height, 0.0);
+    }
+    // 6.10
+    if (first && s.enableLighting) makeTileLights(m, layer, i);
+    // 6.11
+    if (first && !layer.data && !layer.image) t.set("objectLayer", true);
+    if (t.has("objectLayer") && !layer.objects) layer.objects.emplace();
+    // 6.12
+    if (first) layer.data.reset();
+    // 6.13
+    double level = 1;
+    if (auto lv = t.number("level")) {
+      level = *lv;
+    } else {
+      print("WARNING(loadMap): layer " + std::to_string(i) + " level is not a number; it is 1");
+    }
+    if (level != prevLevel) ++m.numLevels;
+    prevLevel = level;
+    t.set("level", level);
+    // 6.14
+    if ((s.enablePhysicsByLayer == 1 && t.isText("physics", "true")) || s.enablePhysicsByLayer == 2)
+      makeLayerPhysics(i, t);
+  }
+  if (first) warnUnknownGids(m);
+  m.gridsBuilt = true;
+  // 7
+  if (!s.refLayer) s.refLayer = 1;
+  print("Levels: " + fmtNum(m.numLevels));
+  print("Reference Layer: " + fmtNum(*s.refLayer));
+  // 8
+  if (first) {
+    if (m.orientation == "orthogonal") m.orientationCode = 0;
+    if (m.orientation == "isometric") m.orientationCode = 1;
+    if (m.orientation == "staggered") m.orientationCode = 2;
+  }
+  // 9
+  buildDisplayTree(m);
+  // 10
+  deriveBaseColours(m);
+  // 11
+  s.worldScaleX = m.tilewidth;
+  s.worldScaleY = m.tileheight;
+  // 12
+  if (first && m.orient() == 1) doubleIsometricObjects(m);
+  // 13
+  m.modified = true;
+  detectSpriteLayers();
+  detectObjectLayers();
+}
+
+std::vector<int> detectSpriteLayers() {
+  State& s = state();
+  std::vector<int> found;
+  const auto& layers = s.map->layers;
+  for (int i = 1; i <= static_cast<int>(layers.size()); ++i)
+    if (layers[i - 1]->properties->isText("spriteLayer", "true")) found.push_back(i);
+  if (found.empty()) {
+    print("WARNING(detectSpriteLayers): No Sprite Layers Found. Defaulting to all map layers.");
+    for (int i = 1; i <= static_cast<int>(layers.size()); ++i) {
+      layers[i - 1]->properties->set("spriteLayer", "true");
+      found.push_back(i);
+    }
+  }
+  s.spriteLayers.insert(s.spriteLayers.end(), found.begin(), found.end());
+  return found;
+}
+
+std::vector<int> detectObjectLayers() {
+  std::vector<int> found;
+  const auto& layers = state().map->layers;
+  for (int i = 1; i <= static_cast<int>(layers.size()); ++i)
+    if (layers[i - 1]->properties->has("objectLayer")) found.push_back(i);
+  if (found.empty()) print("WARNING(detectObjectLayers): No Object Layers Found.");
+  return found;
+}
+
+}  // namespace tessel

@@ -1,0 +1,221 @@
+#include "tessel/readers.hpp"
+
+#include <charconv>
+
+#include "platform/console.hpp"
+#include "tessel/layerdata.hpp"
+
+namespace tessel::readers {
+
+std::string folderOf(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string joinPath(std::string_view folder, std::string_view rel) {
+  if (rel.starts_with('/')) return std::string(rel);
+  std::string joined = std::string(folder) + std::string(rel);
+  std::vector<std::string_view> parts;
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") parts.pop_back();
+    else parts.push_back(part);
+  }
+  std::string out;
+  for (auto p : parts) {
+    if (!out.empty()) out += '/';
+    out.append(p);
+  }
+  return out;
+}
+
+std::optional<int> toInt(std::string_view t) {
+  auto n = parseNumber(t);
+  if (!n || *n != static_cast<double>(static_cast<long long>(*n)) || *n < -2147483648.0 ||
+      *n > 2147483647.0)
+    return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+std::optional<std::uint32_t> toGid(std::string_view t) {
+  std::uint32_t v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+void printError(std::string_view reason) {
+  if (reason.starts_with("ERROR: ")) platform::print(reason);
+  else platform::print("ERROR: " + std::string(reason));
+}
+
+std::optional<std::string> readNamedFile(const MapSource& src, const std::string& path) {
+  std::string error;
+  std::optional<std::string> text;
+  if (src.read && *src.read) text = (*src.read)(src.dir, path, error);
+  else error = path + ": no file source";
+  if (!text) printError(error.empty() ? path + " could not be read" : error);
+  return text;
+}
+
+std::optional<std::size_t> cellCount(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxMapSide || height > kMaxMapSide) return std::nullopt;
+  auto cells = static_cast<std::int64_t>(width) * height;
+  if (cells > kMaxLayerCells) return std::nullopt;
+  return static_cast<std::size_t>(cells);
+}
+
+void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::string_view encoding,
+                std::string_view compression, std::optional<std::size_t> cells, int index,
+                const std::string& layerName) {
+  out.clear();
+  auto fail = [&](std::string why) {
+    printError("layer " + std::to_string(index) + " (" + layerName + "): " + why);
+  };
+  if (!cells) {
+    fail("its size is refused, so its data is not read");
+    return;
+  }
+  auto r = layerdata::decode(text, encoding, compression, *cells);
+  if (!r.ok()) {
+    fail(r.error);
+    return;
+  }
+  out = std::move(r.gids);
+}
+
+void placeChunks(MapLayer& layer, int index, const std::vector<Chunk>& chunks) {
+  auto cells = cellCount(layer.width, layer.height);
+  layer.data.emplace();
+  if (!cells) return;
+  layer.data->assign(*cells, 0);
+  bool dropped = false;
+  for (const auto& c : chunks) {
+    for (int cy = 0; cy < c.height; ++cy) {
+      for (int cx = 0; cx < c.width; ++cx) {
+        std::size_t k = static_cast<std::size_t>(cy) * static_cast<std::size_t>(c.width) +
+                        static_cast<std::size_t>(cx);
+        if (k >= c.gids.size()) break;
+        std::uint32_t gid = c.gids[k];
+        long long x = static_cast<long long>(c.x) + cx, y = static_cast<long long>(c.y) + cy;
+        if (x < 0 || y < 0 || x >= layer.width || y >= layer.height) {
+          dropped = dropped || gid != 0;
+          continue;
+        }
+        (*layer.data)[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.width) +
+                      static_cast<std::size_t>(x)] = gid;
+      }
+    }
+  }
+  if (dropped)
+    platform::print("WARNING(loadMap): layer " + std::to_string(index) +
+                    " has tiles outside the map; they are dropped.");
+}
+
+namespace {
+
+std::string quoteJson(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// A class property's members as JSON text, the form the JSON reader gives the same value.
+std::string classToJson(const xml::Element* properties, int depth) {
+  std::string out = "{";
+  if (properties && depth < 32) {
+    bool firstMember = true;
+    for (const auto& p : properties->child) {
+      if (p.name != "property") continue;
+      const std::string* name = p.attr("name");
+      if (!name) continue;
+      if (!firstMember) out += ',';
+      firstMember = false;
+      out += quoteJson(*name) + ':';
+      const std::string* type = p.attr("type");
+      const std::string* value = p.attr("value");
+      std::string v = value ? *value : p.value.value_or("");
+      if (type && *type == "class") out += classToJson(p.first("properties"), depth + 1);
+      else if (type && (*type == "bool") && (v == "true" || v == "false")) out += v;
+      else if (type && (*type == "int" || *type == "float" || *type == "object") && parseNumber(v))
+        out += platform::fmtNum(*parseNumber(v));
+      else out += quoteJson(v);
+    }
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+void fillPropertiesFromXml(PropertyTable& table, const xml::Element* properties) {
+  if (!properties) return;
+  for (const auto& p : properties->child) {
+    if (p.name != "property") continue;
+    const std::string* name = p.attr("name");
+    if (!name) continue;
+    const std::string* type = p.attr("type");
+    if (type && *type == "class") {
+      table.set(*name, classToJson(p.first("properties"), 0));
+      continue;
+    }
+    // Multi-line texts are written as the element's text instead of a value attribute.
+    const std::string* value = p.attr("value");
+    table.set(*name, value ? *value : p.value.value_or(""));
+  }
+}
+
+void fillTilesetFromXml(MapTileset& t, const xml::Element& e, std::string_view imageFolder) {
+  auto num = [&](const xml::Element& el, const char* key) -> std::optional<double> {
+    const std::string* v = el.attr(key);
+    return v ? parseNumber(*v) : std::nullopt;
+  };
+  if (auto* n = e.attr("name")) t.name = *n;
+  t.tilewidth = num(e, "tilewidth").value_or(0);
+  t.tileheight = num(e, "tileheight").value_or(0);
+  t.spacing = num(e, "spacing").value_or(0);
+  t.margin = num(e, "margin").value_or(0);
+  if (auto* v = e.attr("columns")) t.columns = toInt(*v);
+  if (auto* v = e.attr("tilecount")) t.tilecount = toInt(*v);
+  for (const auto& c : e.child) {
+    if (c.name == "properties") {
+      fillPropertiesFromXml(*t.properties, &c);
+    } else if (c.name == "image") {
+      if (auto* s = c.attr("source")) t.image = joinPath(imageFolder, *s);
+      t.imagewidth = num(c, "width").value_or(0);
+      t.imageheight = num(c, "height").value_or(0);
+    } else if (c.name == "tile") {
+      const std::string* idText = c.attr("id");
+      auto id = idText ? toInt(*idText) : std::nullopt;
+      if (!id || *id < 0) {
+        platform::print("WARNING(loadMap): tileset " + t.name + " has a tile with a bad id; it is skipped.");
+        continue;
+      }
+      if (!t.tileproperties) t.tileproperties.emplace();
+      auto set = std::make_shared<TilePropertySet>();
+      fillPropertiesFromXml(set->values, c.first("properties"));
+      (*t.tileproperties)[*id] = std::move(set);
+    }
+  }
+}
+
+}  // namespace tessel::readers

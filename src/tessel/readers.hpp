@@ -1,0 +1,52 @@
+// Helpers shared by the TMX and current-Tiled JSON readers (internal to the engine).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/formats.hpp"
+#include "tessel/model.hpp"
+#include "tessel/xml.hpp"
+
+namespace tessel::readers {
+
+// The folder part of a path, up to and including its last "/"; empty when there is none.
+std::string folderOf(std::string_view path);
+// `rel` joined to `folder`, with "." and "name/.." taken out; an escape stays visible as a leading
+// "..", which the file layer refuses. An absolute `rel` is kept as written (and refused there).
+std::string joinPath(std::string_view folder, std::string_view rel);
+
+std::optional<int> toInt(std::string_view text);
+std::optional<std::uint32_t> toGid(std::string_view text);
+
+// Prints an "ERROR: " line (the reason may already carry the prefix).
+void printError(std::string_view reason);
+
+// Reads a file named by a map, relative to the map's directory; prints the reason when it fails.
+std::optional<std::string> readNamedFile(const MapSource& src, const std::string& path);
+
+// One piece of an infinite map's layer.
+struct Chunk {
+  int x = 0, y = 0, width = 0, height = 0;
+  std::vector<std::uint32_t> gids;
+};
+// Places chunks into a layer of layer.width x layer.height cells; tiles outside are dropped.
+void placeChunks(MapLayer& layer, int index, const std::vector<Chunk>& chunks);
+
+// Width x height as a cell count when both lie within the caps; nullopt otherwise.
+std::optional<std::size_t> cellCount(int width, int height);
+
+// Decodes one layer's (or chunk's) data, printing the reason and leaving `out` empty on failure.
+void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::string_view encoding,
+                std::string_view compression, std::optional<std::size_t> cells, int index,
+                const std::string& layerName);
+
+// A tileset element (embedded in a TMX map or the root of a TSX file) into `t`; its image is
+// resolved against `imageFolder`. `firstgid` and `source` are left to the caller.
+void fillTilesetFromXml(MapTileset& t, const xml::Element& e, std::string_view imageFolder);
+// The <property> children of a <properties> element into `table`, values as text.
+void fillPropertiesFromXml(PropertyTable& table, const xml::Element* properties);
+
+}  // namespace tessel::readers

@@ -1,0 +1,166 @@
+// Tilesets: sheet geometry, registrations and the image search.
+#include <cmath>
+
+#include "platform/console.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
+#include "tessel/xml.hpp"
+
+namespace tessel {
+namespace {
+
+using platform::print;
+
+SheetMaker& installedMaker() {
+  static SheetMaker m;
+  return m;
+}
+
+bool makeSheet(const std::string& path, const MapTileset& ts, std::shared_ptr<platform::ImageSheet>& out) {
+  out.reset();
+  if (path.empty()) return false;
+  const SheetMaker& maker = installedMaker() ? installedMaker() : defaultSheetMaker();
+  return maker(path, ts, out);
+}
+
+// File name of a path: the text after its last "/".
+std::string_view fileOf(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// `name` without its extension, where `whole` decides by the seven-character rule.
+std::string_view stemOf(std::string_view name, std::string_view whole) {
+  auto dot = whole.rfind('.');
+  if (dot == std::string_view::npos || dot + 7 < whole.size()) return name;
+  auto nd = name.rfind('.');
+  return nd == std::string_view::npos ? name : name.substr(0, nd);
+}
+
+// Merges the tile properties of a registered tile-property file into a tileset.
+void mergeTilePropertyFile(MapTileset& ts, const std::string& file) {
+  std::string reason;
+  auto text = fileSource()("Resource", file, reason);
+  if (!text) {
+    print("ERROR: tile property file " + file + " not found");
+    return;
+  }
+  auto doc = xml::ParseXmlText(*text);
+  if (!doc.ok()) {
+    print("ERROR: " + doc.error);
+    return;
+  }
+  for (const xml::Element& tile : doc.root->child) {
+    const std::string* idText = tile.attr("id");
+    if (!idText) continue;
+    auto id = canonicalTileId(*idText);
+    if (!id) {
+      print("WARNING(loadTileSetSheet): tile id \"" + *idText + "\" in " + file + " is not a tile id; ignored");
+      continue;
+    }
+    if (!ts.tileproperties) ts.tileproperties.emplace();
+    auto& set = (*ts.tileproperties)[*id];
+    if (!set) set = std::make_shared<TilePropertySet>();
+    if (tile.child.empty()) continue;
+    for (const xml::Element& prop : tile.child.front().child) {
+      const std::string* n = prop.attr("name");
+      const std::string* v = prop.attr("value");
+      if (n) set->values.set(*n, v ? *v : (prop.value ? *prop.value : std::string()));
+    }
+  }
+}
+
+}  // namespace
+
+void setSheetMaker(SheetMaker maker) { installedMaker() = std::move(maker); }
+
+TileSheetLayout tileSheetLayout(const MapTileset& ts) {
+  TileSheetLayout l;
+  if (!(ts.tilewidth > 0) || !(ts.tileheight > 0) || ts.spacing < 0 || ts.margin < 0) return l;
+  auto count = [](double image, double margin, double tile, double spacing) {
+    double n = std::floor((image - 2 * margin + spacing) / (tile + spacing));
+    return n > 0 && n < 1e6 ? static_cast<int>(n) : 0;
+  };
+  l.columns = count(ts.imagewidth, ts.margin, ts.tilewidth, ts.spacing);
+  l.rows = count(ts.imageheight, ts.margin, ts.tileheight, ts.spacing);
+  return l;
+}
+
+std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid) {
+  gid &= kGidMask;
+  if (gid == 0) return std::nullopt;
+  for (int i = static_cast<int>(m.tilesets.size()); i >= 1; --i) {
+    const auto& ts = m.tilesets[i - 1];
+    if (ts->firstgid <= gid) return GidTile{i, static_cast<int>(gid - ts->firstgid)};
+  }
+  return std::nullopt;
+}
+
+void loadTileSetSheet(int index) {
+  State& s = state();
+  MapRecord& m = *s.map;
+  if (index < 1 || index > static_cast<int>(m.tilesets.size())) return;
+  MapTileset& ts = *m.tilesets[index - 1];
+  if (m.numFrames.size() < m.tilesets.size()) m.numFrames.resize(m.tilesets.size(), 0);
+  if (s.tileSets.size() < m.tilesets.size()) s.tileSets.resize(m.tilesets.size());
+  m.numFrames[index - 1] = tileSheetLayout(ts).frames();
+  auto& sheet = s.tileSets[index - 1];
+
+  auto reg = s.loadedTileSets.find(ts.name);
+  if (reg != s.loadedTileSets.end()) {
+    TilesetRegistration& r = reg->second;
+    r.fileNotFound = !makeSheet(r.image, ts, sheet);
+    if (r.fileNotFound) print("ERROR: tileset image " + r.image + " not found");
+    if (r.dataSource) mergeTilePropertyFile(ts, *r.dataSource);
+    return;
+  }
+  if (ts.image.empty()) {
+    print("WARNING(loadTileSetSheet): tileset " + ts.name + " has no image");
+    return;
+  }
+  if (makeSheet(ts.image, ts, sheet)) return;
+
+  const std::string F(fileOf(ts.image));
+  const std::string S(stemOf(F, ts.image));
+  const std::string key = s.source.value_or("");
+  const std::string M(fileOf(key));
+  const std::string N(stemOf(M, key));
+  print("Searching for tileset " + F + "...");
+  struct Try {
+    std::string announce, path;
+  };
+  const Try tries[] = {{"Checking Resource Directory...", F},
+                       {"Checking " + M + " folder...", M + "/" + F},
+                       {"Checking " + N + " folder...", N + "/" + F},
+                       {"Checking " + F + " folder...", F + "/" + F},
+                       {"Checking " + S + " folder...", S + "/" + F}};
+  bool found = false;
+  for (int i = 0; i < 5 && !found; ++i) {
+    print(tries[i].announce);
+    if (makeSheet(tries[i].path, ts, sheet)) {
+      found = true;
+      print(i == 0 ? "Found " + F + " in resource directory." : "Found " + F + " in " + tries[i].path);
+    }
+  }
+  if (!found) {
+    print("Could not find " + F);
+    print("Use tessel.getTilesetNames() and tessel.loadTileset(name) to load tilesets programmatically.");
+  }
+  print(" ");
+}
+
+void loadTileSet(std::string_view name, std::string_view source, std::optional<std::string> dataSource) {
+  State& s = state();
+  s.loadedTileSets[std::string(name)] = TilesetRegistration{std::string(source), std::move(dataSource), false};
+  const auto& sets = s.map->tilesets;
+  for (int i = 1; i <= static_cast<int>(sets.size()); ++i)
+    if (sets[i - 1]->name == name) loadTileSetSheet(i);
+}
+
+std::vector<std::string> getTileSetNames() {
+  std::vector<std::string> names;
+  for (const auto& ts : state().map->tilesets) names.push_back(ts->name);
+  return names;
+}
+
+}  // namespace tessel

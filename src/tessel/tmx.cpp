@@ -1,0 +1,240 @@
+// TMX maps and TSX tilesets into the map records.
+#include <string>
+
+#include "platform/console.hpp"
+#include "tessel/formats.hpp"
+#include "tessel/layerdata.hpp"
+#include "tessel/readers.hpp"
+#include "tessel/xml.hpp"
+
+namespace tessel {
+namespace {
+
+using readers::toInt;
+using xml::Element;
+
+std::optional<double> numAttr(const Element& e, const char* key) {
+  const std::string* v = e.attr(key);
+  return v ? parseNumber(*v) : std::nullopt;
+}
+
+std::string textAttr(const Element& e, const char* key) {
+  const std::string* v = e.attr(key);
+  return v ? *v : std::string();
+}
+
+// "x,y x,y ...": a point that does not parse is dropped with one warning per object.
+std::vector<Point> parsePoints(std::string_view s, int objectIndex, int layerIndex) {
+  std::vector<Point> pts;
+  bool bad = false;
+  while (!s.empty()) {
+    std::size_t blank = s.find_first_of(" \t\r\n");
+    std::string_view pair = s.substr(0, blank);
+    s = blank == std::string_view::npos ? std::string_view() : s.substr(blank + 1);
+    if (pair.empty()) continue;
+    std::size_t comma = pair.find(',');
+    auto x = comma == std::string_view::npos ? std::nullopt : parseNumber(pair.substr(0, comma));
+    auto y = comma == std::string_view::npos ? std::nullopt : parseNumber(pair.substr(comma + 1));
+    if (x && y) pts.push_back({*x, *y});
+    else bad = true;
+  }
+  if (bad)
+    platform::print("WARNING(loadMap): object " + std::to_string(objectIndex) + " of layer " +
+                    std::to_string(layerIndex) + " has bad points; they are dropped.");
+  return pts;
+}
+
+MapObjectPtr readObject(const Element& e, int objectIndex, int layerIndex) {
+  auto o = std::make_shared<MapObject>();
+  if (auto* v = e.attr("id")) o->id = toInt(*v);
+  o->name = textAttr(e, "name");
+  if (auto* v = e.attr("type")) o->type = *v;
+  else if (auto* c = e.attr("class")) o->type = *c;
+  o->x = numAttr(e, "x").value_or(0);
+  o->y = numAttr(e, "y").value_or(0);
+  o->width = numAttr(e, "width").value_or(0);
+  o->height = numAttr(e, "height").value_or(0);
+  o->rotation = numAttr(e, "rotation").value_or(0);
+  if (auto* v = e.attr("visible")) o->visible = *v != "0";
+  if (auto* v = e.attr("gid")) {
+    o->gid = readers::toGid(*v);
+    if (!o->gid)
+      platform::print("WARNING(loadMap): object " + std::to_string(objectIndex) + " of layer " +
+                      std::to_string(layerIndex) + " has a bad gid; it is ignored.");
+  }
+  for (const auto& c : e.child) {
+    if (c.name == "properties") readers::fillPropertiesFromXml(*o->properties, &c);
+    else if (c.name == "ellipse") o->ellipse = true;
+    else if (c.name == "point") o->point = true;
+    else if (c.name == "polygon") o->polygon = parsePoints(textAttr(c, "points"), objectIndex, layerIndex);
+    else if (c.name == "polyline") o->polyline = parsePoints(textAttr(c, "points"), objectIndex, layerIndex);
+  }
+  return o;
+}
+
+void readTileData(MapLayer& layer, const Element& e, int index) {
+  layer.data.emplace();
+  const Element* data = e.first("data");
+  if (!data) return;
+  std::string encoding = textAttr(*data, "encoding");
+  std::string compression = textAttr(*data, "compression");
+  auto decode = [&](const Element& holder, std::vector<std::uint32_t>& out, std::optional<std::size_t> cells) {
+    if (encoding.empty()) {
+      if (!compression.empty()) {
+        readers::printError("layer " + std::to_string(index) + " (" + layer.name +
+                            "): data without an encoding cannot be compressed");
+        return;
+      }
+      if (holder.badTiles)
+        platform::print("WARNING(loadMap): layer " + std::to_string(index) + " has " +
+                        std::to_string(holder.badTiles) + " tiles with a bad gid; they are read as 0.");
+      out = holder.tiles;
+      return;
+    }
+    readers::decodeInto(out, holder.value ? std::string_view(*holder.value) : std::string_view(), encoding,
+                        compression, cells, index, layer.name);
+  };
+
+  std::vector<readers::Chunk> chunks;
+  for (const auto& c : data->child) {
+    if (c.name != "chunk") continue;
+    readers::Chunk ch;
+    ch.x = numAttr(c, "x") ? toInt(textAttr(c, "x")).value_or(0) : 0;
+    ch.y = numAttr(c, "y") ? toInt(textAttr(c, "y")).value_or(0) : 0;
+    ch.width = toInt(textAttr(c, "width")).value_or(0);
+    ch.height = toInt(textAttr(c, "height")).value_or(0);
+    decode(c, ch.gids, readers::cellCount(ch.width, ch.height));
+    chunks.push_back(std::move(ch));
+  }
+  if (!chunks.empty()) {
+    readers::placeChunks(layer, index, chunks);
+    return;
+  }
+  decode(*data, *layer.data, readers::cellCount(layer.width, layer.height));
+}
+
+struct TmxReader {
+  const MapSource& src;
+  MapRecord& map;
+  std::string mapFolder;
+  int layerIndex = 0;
+
+  MapLayerPtr startLayer(const Element& e, const char* type) {
+    auto l = std::make_shared<MapLayer>();
+    l->type = type;
+    l->name = textAttr(e, "name");
+    // Layers without a size (object and image layers) take the map's.
+    l->width = e.attr("width") ? toInt(textAttr(e, "width")).value_or(0) : map.width;
+    l->height = e.attr("height") ? toInt(textAttr(e, "height")).value_or(0) : map.height;
+    l->opacity = numAttr(e, "opacity").value_or(1);
+    if (auto* v = e.attr("visible")) l->visible = *v != "0";
+    l->offsetx = numAttr(e, "offsetx").value_or(0);
+    l->offsety = numAttr(e, "offsety").value_or(0);
+    readers::fillPropertiesFromXml(*l->properties, e.first("properties"));
+    ++layerIndex;
+    return l;
+  }
+
+  // Group layers are flattened: their layers join the map's in drawing order.
+  void readLayers(const Element& parent) {
+    for (const auto& c : parent.child) {
+      if (c.name == "layer") {
+        auto l = startLayer(c, "tilelayer");
+        readTileData(*l, c, layerIndex);
+        map.layers.push_back(std::move(l));
+      } else if (c.name == "objectgroup") {
+        auto l = startLayer(c, "objectgroup");
+        l->objects.emplace();
+        int n = 0;
+        for (const auto& o : c.child)
+          if (o.name == "object") l->objects->push_back(readObject(o, ++n, layerIndex));
+        map.layers.push_back(std::move(l));
+      } else if (c.name == "imagelayer") {
+        auto l = startLayer(c, "imagelayer");
+        const Element* image = c.first("image");
+        l->image = image ? textAttr(*image, "source") : std::string();
+        map.layers.push_back(std::move(l));
+      } else if (c.name == "group") {
+        readLayers(c);
+      }
+    }
+  }
+
+  void readTileset(const Element& e) {
+    auto t = std::make_shared<MapTileset>();
+    if (auto* v = e.attr("firstgid")) {
+      auto g = readers::toGid(*v);
+      if (g) t->firstgid = *g;
+      else platform::print("WARNING(loadMap): a tileset has a bad firstgid; 1 is used.");
+    }
+    if (const std::string* source = e.attr("source")) {
+      t->source = *source;
+      std::string path = readers::joinPath(mapFolder, *source);
+      if (auto text = readers::readNamedFile(src, path)) {
+        auto parsed = xml::ParseXmlText(*text);
+        if (!parsed.ok()) readers::printError(path + ": " + parsed.error);
+        else if (parsed.root->name != "tileset") readers::printError(path + " is not a tileset file");
+        // The image of an external tileset lies beside the tileset file.
+        else readers::fillTilesetFromXml(*t, *parsed.root, readers::folderOf(path));
+      }
+    } else {
+      readers::fillTilesetFromXml(*t, e, mapFolder);
+    }
+    map.tilesets.push_back(std::move(t));
+  }
+};
+
+}  // namespace
+
+MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& error) {
+  xml::ParseOptions options;
+  options.gatherTiles = true;
+  auto parsed = xml::ParseXmlText(text, options);
+  if (!parsed.ok()) {
+    error = parsed.error;
+    return nullptr;
+  }
+  const Element& root = *parsed.root;
+  if (root.name != "map") {
+    error = src.path + " is not a TMX map";
+    return nullptr;
+  }
+  auto map = std::make_shared<MapRecord>();
+  for (const char* key : {"width", "height", "tilewidth", "tileheight"}) {
+    if (!root.attr(key) || !numAttr(root, key)) {
+      error = src.path + " has no " + key;
+      return nullptr;
+    }
+  }
+  map->width = toInt(textAttr(root, "width")).value_or(0);
+  map->height = toInt(textAttr(root, "height")).value_or(0);
+  map->tilewidth = *numAttr(root, "tilewidth");
+  map->tileheight = *numAttr(root, "tileheight");
+  map->orientation = textAttr(root, "orientation");
+  map->renderorder = textAttr(root, "renderorder");
+  map->staggeraxis = textAttr(root, "staggeraxis");
+  map->staggerindex = textAttr(root, "staggerindex");
+  map->properties = makeTable();
+
+  TmxReader reader{src, *map, readers::folderOf(src.path)};
+  for (const auto& c : root.child) {
+    if (c.name == "properties") readers::fillPropertiesFromXml(*map->properties, &c);
+    else if (c.name == "tileset") reader.readTileset(c);
+  }
+  reader.readLayers(root);
+  return map;
+}
+
+bool decodeLayerData(std::string_view text, std::string_view encoding, std::string_view compression,
+                     std::size_t count, std::vector<std::uint32_t>& out, std::string& error) {
+  auto r = layerdata::decode(text, encoding, compression, count);
+  if (!r.ok()) {
+    error = r.error;
+    out.clear();
+    return false;
+  }
+  out = std::move(r.gids);
+  return true;
+}
+
+}  // namespace tessel

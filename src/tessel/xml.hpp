@@ -1,0 +1,48 @@
+// The engine's own small XML reader: elements, attributes, text, references, CDATA; comments,
+// declarations and doctypes are skipped. Errors are returned, never thrown.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessel::xml {
+
+// Attribute name to unescaped value, in document order; a repeated name keeps its last value.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+struct Element {
+  std::string name;
+  std::optional<std::string> value;  // text content; absent when the element has none
+  Attributes properties;             // attributes
+  std::vector<Element> child;
+  // Filled only while gathering layer tiles: the gids of the `<tile>` children of a `<data>`
+  // element without encoding (no child element is made for them), and how many were malformed.
+  std::vector<std::uint32_t> tiles;
+  std::size_t badTiles = 0;
+
+  const std::string* attr(std::string_view key) const;
+  const Element* first(std::string_view childName) const;
+};
+
+struct ParseOptions {
+  bool gatherTiles = false;  // read `<tile>` elements inside `<data>` straight into `tiles`
+};
+
+struct ParseResult {
+  std::optional<Element> root;  // the first top-level element
+  std::string error;            // "XmlParser: ..." when the text is not well formed
+  bool ok() const { return error.empty() && root.has_value(); }
+};
+
+// Deeper nesting than this is refused, so hostile input cannot exhaust the stack.
+inline constexpr std::size_t kMaxDepth = 256;
+
+ParseResult ParseXmlText(std::string_view text, const ParseOptions& options = {});
+Attributes ParseArgs(std::string_view tagText);
+std::string FromXmlString(std::string_view text);
+
+}  // namespace tessel::xml

@@ -1,0 +1,168 @@
+#include "fixture.hpp"
+
+using namespace tessel;
+
+TEST(MapFileName, KeyAndFormatFollowTheExtensionRule) {
+  struct Case { const char* src; const char* key; bool json; };
+  const Case cases[] = {
+      {"maps/k", "maps/k.json", true},       {"maps/k.json", "maps/k.json", true},
+      {"maps/k.JSON", "maps/k.JSON", false}, {"maps/k.tmx", "maps/k.tmx", false},
+      {"a.b/cd", "a.b/cd", false},           {"k.json.bak", "k.json.bak", true},
+      {"kingdom", "kingdom.json", true},     {"maps.folder/kingdom", "maps.folder/kingdom.json", true},
+  };
+  for (const auto& c : cases) {
+    auto r = mapFileName(c.src);
+    EXPECT_EQ(r.key, c.key) << c.src;
+    EXPECT_EQ(r.json, c.json) << c.src;
+  }
+}
+
+class LoadTest : public TesselTest {};
+
+TEST_F(LoadTest, FirstLoadPrintsTheLoadLinesInOrder) {
+  put("maps/a.json", jsonMap(2, 2, tileLayer(2, 2, {1, 2, 3, 4})));
+  images.insert("tiles.png");
+  auto master = loadMap("maps/a");
+  EXPECT_NE(master, nullptr);
+  EXPECT_EQ(steadyLines(), (std::vector<std::string>{
+                               "maps/a.json loaded", "World Size X: 2", "World Size Y: 2", "Levels: 1",
+                               "Reference Layer: 1",
+                               "WARNING(detectSpriteLayers): No Sprite Layers Found. Defaulting to all map layers.",
+                               "WARNING(detectObjectLayers): No Object Layers Found."}));
+  EXPECT_TRUE(printedPrefix("Map Load Time(ms): "));
+  auto& s = state();
+  EXPECT_EQ(s.worldSizeX, 2);
+  EXPECT_EQ(s.source, "maps/a.json");
+  EXPECT_EQ(s.mapPath, "maps/a.json");
+  EXPECT_EQ(s.debugText, "maps/a.json loaded");
+  ASSERT_EQ(s.map->layers.size(), 1u);
+  EXPECT_EQ(s.map->layers[0]->world.at(2, 2), 4);
+  EXPECT_FALSE(s.map->layers[0]->data.has_value());  // grids hold the tiles now
+  EXPECT_EQ(s.map, s.mapStorage.at("maps/a.json"));
+}
+
+TEST_F(LoadTest, CachedJsonLoadReadsTheFileButDoesNotDecodeIt) {
+  put("maps/a.json", jsonMap(2, 1, tileLayer(2, 1, {1, 2})));
+  loadMap("maps/a.json");
+  auto first = state().map;
+  first->layers[0]->world.at(1, 1) = 9;  // a run-time change stays in the cache
+  put("maps/a.json", "not json at all");
+  lines.clear();
+  loadMap("maps/a");  // same key without the extension
+  EXPECT_EQ(state().map, first);
+  EXPECT_EQ(state().map->layers[0]->world.at(1, 1), 9);
+  EXPECT_TRUE(printed("maps/a.json loaded"));
+  EXPECT_FALSE(printedPrefix("WARNING(detectSpriteLayers)"));  // marked at the first load
+}
+
+TEST_F(LoadTest, CachedLoadStillNeedsTheJsonFile) {
+  put("maps/a.json", jsonMap(2, 1, tileLayer(2, 1, {1, 2})));
+  loadMap("maps/a.json");
+  files.clear();
+  lines.clear();
+  loadMap("maps/a.json");
+  EXPECT_TRUE(printed("ERROR: Map Not Found"));
+  EXPECT_TRUE(state().map->layers.empty());
+  EXPECT_EQ(state().mapStorage.size(), 1u);
+}
+
+TEST_F(LoadTest, CachedTmxLoadOpensNoFileAndPrintsNoLoadedLine) {
+  put("maps/t.tmx",
+      R"(<?xml version="1.0"?><map orientation="orthogonal" width="2" height="1" tilewidth="32" tileheight="32">)"
+      R"(<layer name="g" width="2" height="1"><data encoding="csv">1,2</data></layer></map>)");
+  loadMap("maps/t.tmx");
+  ASSERT_EQ(state().map->layers.size(), 1u);
+  EXPECT_EQ(state().map->layers[0]->world.at(2, 1), 2);
+  const int before = reads;
+  lines.clear();
+  loadMap("maps/t.tmx");
+  EXPECT_EQ(reads, before);
+  EXPECT_FALSE(printed("maps/t.tmx loaded"));
+  EXPECT_TRUE(printed("World Size X: 2"));
+}
+
+TEST_F(LoadTest, MissingFileLeavesNoMapAndNoCacheEntry) {
+  auto master = loadMap("maps/none");
+  EXPECT_TRUE(printed("ERROR: Map Not Found"));
+  EXPECT_EQ(state().debugText, "ERROR: Map Not Found");
+  EXPECT_TRUE(state().map->layers.empty());
+  EXPECT_FALSE(state().worldSizeX);
+  EXPECT_TRUE(getLoadedMaps().empty());
+}
+
+TEST_F(LoadTest, MalformedMapsGiveAnErrorLineAndNoHalfMadeMap) {
+  struct Case { const char* what; std::string text; std::string ext; };
+  const Case cases[] = {
+      {"not JSON", "{\"width\": 2,", ".json"},
+      {"top level a list", "[1,2]", ".json"},
+      {"no width", R"({"height":2,"layers":[]})", ".json"},
+      {"no layers", R"({"width":2,"height":2})", ".json"},
+      {"zero size", R"({"width":0,"height":2,"layers":[]})", ".json"},
+      {"absurd size", R"({"width":100000,"height":100000,"layers":[]})", ".json"},
+      {"fractional size", R"({"width":2.5,"height":2,"layers":[]})", ".json"},
+      {"data not a list", R"({"width":1,"height":1,"layers":[{"width":1,"height":1,"data":"x"}]})", ".json"},
+      {"unclosed XML", "<map width=\"2\" height=\"2\"><layer>", ".tmx"},
+      {"mismatched XML", "<map width=\"2\" height=\"2\"></layer>", ".tmx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state().mapStorage.clear();
+    lines.clear();
+    put("maps/bad" + c.ext, c.text);
+    loadMap("maps/bad" + c.ext);
+    EXPECT_TRUE(printedPrefix("ERROR: ")) << (lines.empty() ? "" : lines[0]);
+    EXPECT_TRUE(getLoadedMaps().empty());
+    EXPECT_TRUE(state().map->layers.empty());
+    EXPECT_FALSE(state().worldSizeX);
+  }
+  // The engine goes on: a good map loads afterwards.
+  put("maps/good.json", jsonMap(1, 1, tileLayer(1, 1, {1})));
+  loadMap("maps/good");
+  EXPECT_EQ(state().map->layers.size(), 1u);
+}
+
+TEST_F(LoadTest, UnloadDropsThePreviousMapFirst) {
+  put("maps/a.json", jsonMap(1, 1, tileLayer(1, 1, {1})));
+  put("maps/b.json", jsonMap(1, 1, tileLayer(1, 1, {2})));
+  loadMap("maps/a");
+  loadMap("maps/b", "", true);
+  EXPECT_EQ(getLoadedMaps(), std::vector<std::string>{"maps/b.json"});
+  // Reloading the current path with unload decodes afresh.
+  auto before = state().map;
+  loadMap("maps/b", "", true);
+  EXPECT_NE(state().map, before);
+}
+
+TEST_F(LoadTest, DirectoryIsNotPartOfTheKey) {
+  put("maps/a.json", jsonMap(1, 1, tileLayer(1, 1, {1})), "Documents");
+  put("maps/a.json", jsonMap(1, 1, tileLayer(1, 1, {3})));
+  loadMap("maps/a", "Documents");
+  loadMap("maps/a", "Resource");
+  EXPECT_EQ(state().map->layers[0]->world.at(1, 1), 1);
+  lines.clear();
+  loadMap("maps/a", "Elsewhere");
+  EXPECT_TRUE(printed("ERROR: Map Not Found"));
+}
+
+TEST_F(LoadTest, PreloadThenLoadEndsLikeADirectLoad) {
+  put("maps/p.json", jsonMap(3, 1, tileLayer(3, 1, {1, 2, 3})));
+  preloadMap("maps/p");
+  EXPECT_TRUE(printed("maps/p.json preloaded"));
+  EXPECT_TRUE(printedPrefix("Map Load Time: "));
+  EXPECT_TRUE(state().map->layers.empty());  // not current
+  auto rec = state().mapStorage.at("maps/p.json");
+  EXPECT_EQ(rec->layers[0]->world.at(3, 1), 3);
+  lines.clear();
+  preloadMap("maps/p.json");
+  EXPECT_EQ(lines, std::vector<std::string>{"maps/p.json already preloaded"});
+  lines.clear();
+  loadMap("maps/p");
+  EXPECT_EQ(state().map, rec);
+  EXPECT_TRUE(printed("maps/p.json loaded"));
+  EXPECT_TRUE(printed("Levels: 1"));
+  EXPECT_EQ(state().map->layers[0]->world.at(2, 1), 2);
+  EXPECT_FALSE(state().map->layers[0]->data.has_value());
+  lines.clear();
+  preloadMap("maps/p.tmx");
+  EXPECT_EQ(lines, std::vector<std::string>{"ERROR: maps/p.tmx is not a Json file."});
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tessel/xml.hpp"
+
+using tessel::xml::Element;
+using tessel::xml::FromXmlString;
+using tessel::xml::ParseArgs;
+using tessel::xml::ParseXmlText;
+
+TEST(XmlReader, ReadsElementsAttributesAndText) {
+  auto r = ParseXmlText(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- a map <layer name="not a tag"/> -->
+<map width="3" orientation='orthogonal'>
+ <properties>
+  <property name="a&amp;b" value="&lt;x&gt;"/>
+ </properties>
+ <note>one <b>two</b> three</note>
+ <script><![CDATA[if (a < b && c) {}]]></script>
+ <ns:tag/>
+</map>
+<second/>)");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const Element& map = *r.root;
+  EXPECT_EQ(map.name, "map");
+  EXPECT_FALSE(map.value.has_value());
+  ASSERT_EQ(map.child.size(), 4u);
+  EXPECT_EQ(*map.attr("width"), "3");
+  EXPECT_EQ(*map.attr("orientation"), "orthogonal");
+  const Element& prop = map.child[0].child.at(0);
+  EXPECT_EQ(*prop.attr("value"), "<x>");
+  EXPECT_EQ(prop.attr("a&amp;b"), nullptr);  // attribute names are letters and digits only
+  EXPECT_EQ(*map.child[1].value, "one  three");
+  EXPECT_EQ(*map.child[1].child.at(0).value, "two");
+  EXPECT_EQ(*map.child[2].value, "if (a < b && c) {}");
+  EXPECT_EQ(map.child[3].name, "ns:tag");
+}
+
+TEST(XmlReader, ReportsMalformedDocuments) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"<map></layer>", "XmlParser: trying to close map with layer"},
+      {"<map><layer><data></layer></map>", "XmlParser: trying to close data with layer"},
+      {"</map>", "XmlParser: nothing to close with map"},
+      {"<a/></a>", "XmlParser: nothing to close with a"},
+      {"<map><layer>", "XmlParser: unclosed layer"},
+      {"<map>text", "XmlParser: unclosed map"},
+      {"<map><tile gid=\"1\"", "XmlParser: unclosed map"},
+      {"", "XmlParser: no element found"},
+      {"just text <!-- and a comment -->", "XmlParser: no element found"},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseXmlText(c.text);
+    EXPECT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error, c.error) << c.text;
+  }
+}
+
+TEST(XmlReader, CapsNestingDepthWithoutRecursion) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  auto r = ParseXmlText(deep);
+  EXPECT_EQ(r.error, "XmlParser: nesting too deep at a");
+
+  std::string ok;
+  for (std::size_t i = 0; i < tessel::xml::kMaxDepth; ++i) ok += "<a>";
+  for (std::size_t i = 0; i < tessel::xml::kMaxDepth; ++i) ok += "</a>";
+  EXPECT_TRUE(ParseXmlText(ok).ok());
+}
+
+TEST(XmlReader, MarkupThatIsNotATagIsText) {
+  auto r = ParseXmlText("<m>a < b and <= c <</m>");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(*r.root->value, "a < b and <= c <");
+  // A '>' inside a quoted attribute value does not end the tag.
+  r = ParseXmlText(R"(<m v="a>b" w='c'/>)");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(*r.root->attr("v"), "a>b");
+  EXPECT_EQ(*r.root->attr("w"), "c");
+}
+
+TEST(XmlReader, ResolvesReferencesOnce) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"&lt;&gt;&quot;&apos;&amp;", "<>\"'&"},
+      {"&amp;lt;", "&lt;"},
+      {"&#x26;lt;", "&lt;"},
+      {"&#65;&#x42;&#x63;", "ABc"},
+      {"&#233;&#x20AC;", "\xC3\xA9\xE2\x82\xAC"},
+      {"&#0; &#xD800; &#x110000; &#; &#x; &bogus; & alone", "&#0; &#xD800; &#x110000; &#; &#x; &bogus; & alone"},
+      {"&#99999999999999999999;", "&#99999999999999999999;"},
+      {"tail &amp", "tail &amp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FromXmlString(c.in), c.out) << c.in;
+}
+
+TEST(XmlReader, ParsesAttributesAsWritten) {
+  auto a = ParseArgs(R"( name="x" v='it''s' n = "skipped" a-b="1" k="2" k="3" odd="unterminated)");
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_EQ(a[0], (std::pair<std::string, std::string>{"name", "x"}));
+  EXPECT_EQ(a[1], (std::pair<std::string, std::string>{"v", "it"}));
+  EXPECT_EQ(a[2], (std::pair<std::string, std::string>{"b", "1"}));
+  EXPECT_EQ(a[3], (std::pair<std::string, std::string>{"k", "3"}));
+}
+
+TEST(XmlReader, GathersDataTilesIncludingEmptyCells) {
+  const char* text = R"(<map><layer><data>
+  <tile gid="1"/><tile/><tile gid='3' /><tile gid="x"/><tile gid="4294967295"/>
+ </data></layer><tileset><tile id="0"/></tileset><layer><data encoding="csv">1</data></layer></map>)";
+  tessel::xml::ParseOptions gather;
+  gather.gatherTiles = true;
+  auto r = ParseXmlText(text, gather);
+  ASSERT_TRUE(r.ok()) << r.error;
+  const Element& data = r.root->child[0].child[0];
+  EXPECT_TRUE(data.child.empty());
+  EXPECT_EQ(data.tiles, (std::vector<std::uint32_t>{1, 0, 3, 0, 4294967295u}));
+  EXPECT_EQ(data.badTiles, 1u);
+  EXPECT_EQ(r.root->child[1].child.size(), 1u);  // tileset tiles stay elements
+  EXPECT_EQ(*r.root->child[2].child[0].value, "1");
+
+  auto plain = ParseXmlText(text);
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(plain.root->child[0].child[0].child.size(), 5u);
+}
