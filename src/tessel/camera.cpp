@@ -55,10 +55,7 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
     tx = -velX * sx;
     ty = -velY * sy;
   }
-  if (auto g = layerGroup(L)) {
-    g->x += tx;
-    g->y += ty;
-  }
+  scrollLayer(L, tx, ty);
   auto& gd = groupData(L);
   gd.sX -= tx;
   gd.sY -= ty;

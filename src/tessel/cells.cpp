@@ -72,10 +72,7 @@ void resetViewState() {
   g_view.firstGotoDone = false;
   g_view.rotOffX = g_view.rotOffY = 0;
   g_view.busy = 0;
-  if (g_view.master && !g_view.masterSupplied) g_view.master->removeSelf();
-  g_view.master.reset();
   g_view.masterSupplied = false;
-  g_view.sheets.clear();
   g_view.propertyListeners.clear();
   warnedGids().clear();
 }
@@ -287,7 +284,8 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   if (!sheet) {
     return;
   }
-  const auto group = tileGroup(layer);
+  const double offsetZ = props ? props->values.number("offsetZ").value_or(0) : 0;
+  const auto group = tileGroup(layer, wx, wy, offsetZ);
   TileObjPtr t;
   const bool animated = props && props->sequenceData && !props->sequenceData->frames.empty();
   if (animated) {
@@ -365,14 +363,14 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   win.rects.at(gx, gy) = t;
   ++win.totalRects;
   // 7.14 property events, for the keys registered by property listeners
-  if (props && !vs.propertyListeners.empty() && vs.master) {
+  if (props && !vs.propertyListeners.empty() && s.masterGroup) {
     for (const auto& k : vs.propertyListeners) {
       if (!props->values.has(k)) continue;
       t->handedOut = true;  // a listener may keep it
       platform::Event e(k);
       e.target = t->node.get();
       e.setAny("tile", t);
-      vs.master->dispatchEvent(e);
+      s.masterGroup->dispatchEvent(e);
     }
   }
 }

@@ -191,7 +191,7 @@ bool zoom(std::optional<double> scale, std::optional<double> time, std::string_v
     platform::print("WARNING(zoom): No scale given.");
     return false;
   }
-  const auto& master = viewState().master;
+  const auto& master = s.masterGroup;
   s.currentScale = master ? master->xScale : 1.0;
   s.deltaZoom = towards(*s.currentScale, *scale, framesOf(time), easing);
   return false;

@@ -21,7 +21,7 @@ void cleanup(bool unload) {
   // 4.
   s.layerWidth.clear();
   s.layerHeight.clear();
-  vs.sheets.clear();
+  s.tileSets.clear();
   // 5.-6. layer groups and the master group
   for (auto& lv : vs.layers) {
     if (lv.tiles) lv.tiles->removeSelf();
@@ -29,14 +29,25 @@ void cleanup(bool unload) {
   }
   vs.layers.clear();
   s.displayGroupData.clear();
-  if (vs.master) {
+  for (auto& g : s.displayGroups) {
+    for (auto& r : g.row) if (r) r->removeSelf();
+    for (auto& r : g.depthBuffer) if (r) r->removeSelf();
+    if (g.group) g.group->removeSelf();
+  }
+  for (auto& d : s.diagonalGroups) {
+    for (auto& l : d.layers) if (l) l->removeSelf();
+    if (d.group) d.group->removeSelf();
+  }
+  s.displayGroups.clear();
+  s.diagonalGroups.clear();
+  if (s.masterGroup) {
     if (vs.masterSupplied) {
-      // The caller's group stays the caller's: only the engine's zoom leaves it.
-      vs.master->xScale = vs.master->yScale = 1;
+      // The caller's group stays the caller's: the engine's groups leave it, and its zoom.
+      s.masterGroup->xScale = s.masterGroup->yScale = 1;
     } else {
-      vs.master->removeSelf();
+      s.masterGroup->removeSelf();
     }
-    vs.master.reset();
+    s.masterGroup.reset();
   }
   vs.masterSupplied = false;
   // 7.

@@ -24,10 +24,14 @@ bool layerWrapsX(int layer);
 bool layerWrapsY(int layer);
 int orientation();  // 0 orthogonal, 1 isometric, 2 staggered
 int referenceLayer();
-// The group a layer's drawn tiles go into (below its sprites).
-platform::GroupPtr tileGroup(int layer);
-// The layer's display group, which a camera step scrolls.
+// The group a drawn tile goes into: its depth group on isometric maps (clamped to the groups that
+// exist), else a group of the layer's tiles below its sprites.
+platform::GroupPtr tileGroup(int layer, long locX = 1, long locY = 1, double offsetZ = 0);
+// The layer's display group (null on isometric maps sorted by diagonals); the master group.
 platform::GroupPtr layerGroup(int layer);
+platform::GroupPtr masterGroup();
+// Scrolls a layer by a translation of its group (or of its sub-group in every diagonal group).
+void scrollLayer(int layer, double tx, double ty);
 DisplayGroupData& groupData(int layer);
 // The image sheet of a tileset (1-based), made once; null when its image cannot be read.
 platform::ImageSheetPtr tilesetSheet(int tilesetIndex);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/renderer.hpp"
+#include "tessel/tessel.hpp"
 #include "tessel/view_internal.hpp"
 
 namespace tessel {
@@ -78,17 +79,68 @@ void ensureLayerRecords() {
   growTo(viewState().layers, n);
 }
 
+platform::GroupPtr masterGroup() {
+  auto& s = state();
+  if (!s.masterGroup) s.masterGroup = platform::newGroup(nullptr);
+  return s.masterGroup;
+}
+
 platform::GroupPtr layerGroup(int layer) {
   ensureLayerRecords();
+  auto& s = state();
+  if (layer >= 1 && static_cast<std::size_t>(layer) < s.displayGroups.size() &&
+      s.displayGroups[static_cast<std::size_t>(layer)].group)
+    return s.displayGroups[static_cast<std::size_t>(layer)].group;
+  if (!s.diagonalGroups.empty()) return nullptr;  // isometric, isoSort 2: no single layer group
   auto& lv = viewState().layers[static_cast<std::size_t>(layer)];
-  auto& vs = viewState();
-  if (!vs.master) vs.master = platform::newGroup(nullptr);
-  if (!lv.group) lv.group = platform::newGroup(vs.master);
+  if (!lv.group) lv.group = platform::newGroup(masterGroup());
   return lv.group;
 }
 
-platform::GroupPtr tileGroup(int layer) {
+void scrollLayer(int layer, double tx, double ty) {
+  auto& s = state();
+  if (auto g = layerGroup(layer)) {
+    g->x += tx;
+    g->y += ty;
+    return;
+  }
+  for (auto& d : s.diagonalGroups) {
+    if (static_cast<std::size_t>(layer) < d.layers.size() && d.layers[static_cast<std::size_t>(layer)]) {
+      d.layers[static_cast<std::size_t>(layer)]->x += tx;
+      d.layers[static_cast<std::size_t>(layer)]->y += ty;
+    }
+  }
+}
+
+namespace {
+// A depth group number clamped to the groups that exist (1..n); 0 when there are none.
+std::size_t clampIndex(long d, std::size_t size) {
+  if (size <= 1) return 0;
+  if (d < 1) return 1;
+  if (static_cast<std::size_t>(d) >= size) return size - 1;
+  return static_cast<std::size_t>(d);
+}
+}  // namespace
+
+platform::GroupPtr tileGroup(int layer, long locX, long locY, double offsetZ) {
+  auto& s = state();
+  const int orient = orientation();
+  if (orient == 1 && !s.diagonalGroups.empty()) {
+    const double lv = layerLevel(layer);
+    const double d = (locX + lv - 1 + offsetZ) + (locY + lv - 1 + offsetZ) - 1;
+    const std::size_t i = clampIndex(std::isfinite(d) ? static_cast<long>(std::floor(d)) : 1, s.diagonalGroups.size());
+    if (i) {
+      auto& dg = s.diagonalGroups[i];
+      if (static_cast<std::size_t>(layer) < dg.layers.size() && dg.layers[static_cast<std::size_t>(layer)])
+        return dg.layers[static_cast<std::size_t>(layer)];
+    }
+  }
+  if (orient == 1 && static_cast<std::size_t>(layer) < s.displayGroups.size()) {
+    auto& rows = s.displayGroups[static_cast<std::size_t>(layer)].row;
+    if (const std::size_t i = clampIndex(locX + locY - 1, rows.size()); i && rows[i]) return rows[i];
+  }
   auto g = layerGroup(layer);
+  if (!g) g = masterGroup();
   auto& lv = viewState().layers[static_cast<std::size_t>(layer)];
   if (!lv.tiles || lv.tiles->parent() != g.get() || lv.tiles->removed()) {
     lv.tiles = platform::newGroup(g);
@@ -111,31 +163,11 @@ LayerCamera& cameraOf(int layer) {
 }
 
 platform::ImageSheetPtr tilesetSheet(int index) {
-  const auto& m = *state().map;
-  if (index < 1 || static_cast<std::size_t>(index) > m.tilesets.size()) return nullptr;
-  auto& sheets = viewState().sheets;
-  if (sheets.size() <= static_cast<std::size_t>(index)) sheets.resize(static_cast<std::size_t>(index) + 1);
-  auto& sh = sheets[static_cast<std::size_t>(index)];
-  if (sh) return sh;
-  const auto& ts = *m.tilesets[static_cast<std::size_t>(index) - 1];
-  if (!(ts.tilewidth > 0) || !(ts.tileheight > 0)) return nullptr;
-  double iw = ts.imagewidth, ih = ts.imageheight;
-  if (!(iw > 0) || !(ih > 0)) {
-    const auto sz = platform::imageSize(ts.image);
-    iw = sz.x;
-    ih = sz.y;
-  }
-  const double sp = ts.spacing > 0 ? ts.spacing : 0, mg = ts.margin > 0 ? ts.margin : 0;
-  const int cols = static_cast<int>(std::floor((iw - 2 * mg + sp) / (ts.tilewidth + sp)));
-  const int rows = static_cast<int>(std::floor((ih - 2 * mg + sp) / (ts.tileheight + sp)));
-  if (cols <= 0 || rows <= 0 || static_cast<long>(cols) * rows > (1L << 20)) return nullptr;
-  std::vector<platform::FrameRect> frames;
-  frames.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
-      frames.push_back({mg + c * (ts.tilewidth + sp), mg + r * (ts.tileheight + sp), ts.tilewidth, ts.tileheight});
-  sh = platform::newImageSheet(ts.image, std::move(frames), iw, ih);
-  return sh;
+  auto& s = state();
+  if (index < 1 || static_cast<std::size_t>(index) > s.map->tilesets.size()) return nullptr;
+  if (static_cast<std::size_t>(index) > s.tileSets.size() || !s.tileSets[static_cast<std::size_t>(index) - 1])
+    return nullptr;
+  return s.tileSets[static_cast<std::size_t>(index) - 1];
 }
 
 ViewMetrics viewMetrics() {
@@ -146,12 +178,8 @@ ViewMetrics viewMetrics() {
 double isoMod() { return state().isoScaleMod; }
 
 platform::Point isoProject(double x, double y) {
-  const auto& s = state();
-  const double bx = s.blockScaleX.value_or(0), by = s.blockScaleY.value_or(0);
-  const double cx = s.worldSizeX.value_or(0) * bx / 2, cy = s.worldSizeY.value_or(0) * by / 2;
-  const double h = isoMod();
-  const double dx = x - cx, dy = y - cy;
-  return {cx + (dx - dy) * h, cy + (dx + dy) * h / 2};
+  const auto p = isoTransform(x, y);
+  return {p[0], p[1]};
 }
 
 }  // namespace tessel

@@ -69,16 +69,14 @@ class TileSet {
 
 // One layer's window cells and its drawn-tile pool.
 struct LayerView {
-  platform::GroupPtr group;  // the layer's display group
+  platform::GroupPtr group;  // the layer's display group when the map has none
   platform::GroupPtr tiles;  // the group its tiles are drawn into
   std::vector<TileObjPtr> pool;  // tiles free for reuse
 };
 
 struct ViewState {
-  platform::GroupPtr master;  // the map's master group
   bool masterSupplied = false;  // given by the caller through goto's parentGroup
   double masterRefX = 240, masterRefY = 160;  // its reference point (zoom centre)
-  std::vector<platform::ImageSheetPtr> sheets;  // per tileset index; index 0 unused
   std::vector<std::string> propertyListeners;   // tile property keys that raise events
   std::vector<LayerView> layers;  // index 0 unused
   TileSet animatedTiles{&TileObj::animSlot};

@@ -137,13 +137,13 @@ void gotoView(GotoOptions o) {
     return;
   }
   // 1. master group
-  if (o.parentGroup && o.parentGroup != vs.master) {
-    if (vs.master) {
-      const auto kids = vs.master->children();
+  if (o.parentGroup && o.parentGroup != s.masterGroup) {
+    if (s.masterGroup) {
+      const auto kids = s.masterGroup->children();
       for (const auto& k : kids) o.parentGroup->insert(k);
-      vs.master->removeSelf();
+      s.masterGroup->removeSelf();
     }
-    vs.master = o.parentGroup;
+    s.masterGroup = o.parentGroup;
     vs.masterSupplied = true;
     const auto vm = viewMetrics();
     vs.masterRefX = vm.originX + vm.width / 2;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tessel/tessel.hpp"
 #include "view_fixture.hpp"
 
 namespace {
@@ -23,6 +24,7 @@ class Cells : public ViewTest {
     ts->tileheight = 64;
     state().map->tilesets.push_back(ts);
     state().map->numFrames.push_back(8);
+    tessel::loadTileSetSheet(2);
   }
   tessel::TileObj* redraw(long x, long y, std::int64_t gid, int layer = 1) {
     tessel::UpdateTileInput in;
@@ -213,7 +215,7 @@ TEST_F(Cells, ListenerCannotChangeTheWindowDuringAFill) {
   gotoLoc(12, 8);
   tessel::viewState().propertyListeners.push_back("door");
   int events = 0;
-  tessel::viewState().master->addEventListener("door", [&](platform::Event& e) {
+  tessel::state().masterGroup->addEventListener("door", [&](platform::Event& e) {
     ++events;
     EXPECT_NE(e.target, nullptr);
     tessel::UpdateTileInput in;

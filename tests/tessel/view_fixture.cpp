@@ -1,6 +1,11 @@
 #include "view_fixture.hpp"
 
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
+
 #include <cmath>
+
+#include "platform/files.hpp"
 
 namespace viewtest {
 
@@ -18,6 +23,8 @@ void ViewTest::SetUp() {
     ASSERT_TRUE(platform::init(o));
     g_platformUp = true;
   }
+  platform::setDirectory(platform::Dir::Resource, std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view");
+  tessel::setSheetMaker(nullptr);
   platform::resetStage();
   tessel::resetViewState();
   tessel::resetState();
@@ -82,6 +89,8 @@ void ViewTest::makeMap(int w, int h, std::vector<LayerSpec> layers, double tw, d
   s.worldSizeX = w;
   s.worldSizeY = h;
   s.refLayer = 1;
+  tessel::buildDisplayTree(*m);
+  tessel::loadTileSetSheet(1);
   tessel::ensureLayerRecords();
 }
 
