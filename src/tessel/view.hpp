@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/display.hpp"
 #include "tessel/view_state.hpp"
@@ -86,5 +87,16 @@ bool zoom(std::optional<double> scale = {}, std::optional<double> time = {},
 
 // ---- teardown ----
 void cleanup(bool unload = false);
+
+// ---- property setters and refresh ----
+void setTileProperties(std::int64_t gid, const PropertyTable& table);
+// A null table gives the layer default properties.
+void setLayerProperties(std::optional<int> layer, PropertyTablePtr table);
+void setMapProperties(PropertyTablePtr table);
+void setObjectProperties(std::string_view name, MapObjectPtr table, std::optional<int> layer = {});
+// Re-applies every property and redraws every layer where its camera stands.
+void refresh();
+int getVisibleLayer(long locX, long locY);
+double getVisibleLevel(long locX, long locY);
 
 }  // namespace tessel
