@@ -192,6 +192,8 @@ void Group::insert(int index, const DisplayObjectPtr& child) {
       print("WARNING: a group cannot be inserted into itself or its own children");
       return;
     }
+  if (child->parent_ == this && index >= numChildren() - 1 && !children_.empty() && children_.back() == child)
+    return;  // already on top: depth re-sorts insert the same child every frame
   DisplayObjectPtr keep = child;
   if (child->parent_) child->parent_->detach(child.get());
   index = std::clamp(index, 0, numChildren());
@@ -234,8 +236,8 @@ Bounds Group::localBounds() const {
 // ---- Stage ------------------------------------------------------------------------------------
 
 const GroupPtr& stage() {
-  static GroupPtr s = std::make_shared<Group>();
-  return s;
+  static auto* s = new GroupPtr(std::make_shared<Group>());  // lives to the end of the program
+  return *s;
 }
 
 void resetStage() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/renderer.hpp"
 #include "platform/time.hpp"
 
 namespace platform {
@@ -14,6 +15,7 @@ bool g_active = false;
 bool g_swallow = false;  // the touch under way reaches nothing
 int g_touchId = 0;
 double g_xStart = 0, g_yStart = 0;
+double g_lastX = 0, g_lastY = 0;
 
 bool hits(const DisplayObject& o, double cx, double cy) {
   Bounds b = o.localBounds();
@@ -108,6 +110,18 @@ std::vector<DisplayObjectPtr> hitTest(double x, double y) {
   return out;
 }
 
+RectPtr newTouchBlocker(const GroupPtr& parent) {
+  const ScreenMetrics& m = screenMetrics();
+  auto r = newRect(parent, m.originX, m.originY, m.viewableWidth, m.viewableHeight);
+  r->anchorX = r->anchorY = 0;
+  r->visible = false;
+  r->hitTestable = true;
+  r->name = "touchBlocker";
+  r->addEventListener("touch", [](Event&) { return true; });
+  r->addEventListener("tap", [](Event&) { return true; });
+  return r;
+}
+
 void setInputBlocked(bool blocked) {
   if (blocked && !g_blocked && g_active && !g_swallow) {
     if (auto f = focus()) {
@@ -123,6 +137,10 @@ void setInputBlocked(bool blocked) {
 
 bool inputBlocked() { return g_blocked; }
 bool touchActive() { return g_active; }
+
+void cancelTouch() {
+  if (g_active) sendTouch(TouchPhase::Cancelled, g_lastX, g_lastY);
+}
 
 void resetInput() {
   clearFocus();
@@ -144,6 +162,8 @@ void sendTouch(TouchPhase phase, double x, double y) {
   } else if (!g_active) {
     return;
   }
+  g_lastX = x;
+  g_lastY = y;
   const bool last = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
   if (!g_swallow && !g_blocked) {
     Event e = touchEvent("touch", phase, x, y);

@@ -24,9 +24,15 @@ bool inputBlocked();
 // directly). A began while another touch is down is ignored.
 void sendTouch(TouchPhase phase, double x, double y);
 bool touchActive();
+// Ends the touch under way with "cancelled" at its last point (the window lost the focus).
+void cancelTouch();
 
 // Objects whose box holds the content point, top-most first (visible or hit-testable ones).
 std::vector<DisplayObjectPtr> hitTest(double x, double y);
+
+// An invisible, hit-testable rectangle over the whole window that takes every touch and tap
+// (modal overlays put one on top of the stage before they build their own view).
+RectPtr newTouchBlocker(const GroupPtr& parent = nullptr);
 
 // Largest distance in content units between began and ended for a tap.
 inline constexpr double kTapSlop = 10;

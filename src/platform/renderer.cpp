@@ -50,7 +50,10 @@ SDL_FPoint pt(const Affine& m, double x, double y) {
   return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
+// Also true for points SDL cannot take (not finite, or far beyond any window).
 bool offscreen(const SDL_FPoint* p, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(p[i].x) < 1e7f) || !(std::fabs(p[i].y) < 1e7f)) return true;
   float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
   for (int i = 1; i < n; ++i) {
     x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
@@ -165,7 +168,8 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
   if (alpha <= 0) return;
   const Affine m = parent * o.localTransform();
   ++g_stats.objects;
-  const double w = o.width(), h = o.height();
+  const bool box = o.kind() != Kind::Group;  // a group's size walks its children: not needed here
+  const double w = box ? o.width() : 0, h = box ? o.height() : 0;
   const double x0 = -o.anchorX * w, y0 = -o.anchorY * h;
   switch (o.kind()) {
     case Kind::Group:
@@ -197,7 +201,14 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
       }
       double shownH = std::min(th, h > 0 ? h : th);
       FrameRect src{0, 0, double(tex->w), shownH * scale};
-      texturedBox(m, tex.get(), src, left, y0, left + tw, y0 + shownH, toSdl(o.fill, alpha));
+      Affine mt = m;
+      if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        // Unrotated text lands on whole pixels so its glyphs stay crisp.
+        Point p0 = m.apply(left, y0);
+        mt.tx += std::round(p0.x) - p0.x;
+        mt.ty += std::round(p0.y) - p0.y;
+      }
+      texturedBox(mt, tex.get(), src, left, y0, left + tw, y0 + shownH, toSdl(o.fill, alpha));
       return;
     }
     case Kind::Rect: {
@@ -243,11 +254,13 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
       const auto& v = p.vertices();
       if (o.fill.a > 0 && p.closed) {
         const auto& tri = p.triangles();
-        if (!tri.empty()) {
+        g_outline.clear();
+        for (const Point& q : v) g_outline.push_back(pt(m, q.x, q.y));
+        if (!tri.empty() && !offscreen(g_outline.data(), static_cast<int>(g_outline.size()))) {
           useTexture(nullptr);
           SDL_Color c = toSdl(o.fill, alpha);
           int base = static_cast<int>(g_verts.size());
-          for (const Point& q : v) g_verts.push_back({pt(m, q.x, q.y), c, {0, 0}});
+          for (const SDL_FPoint& q : g_outline) g_verts.push_back({q, c, {0, 0}});
           for (int i : tri) g_index.push_back(base + i);
         }
       }

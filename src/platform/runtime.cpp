@@ -86,6 +86,7 @@ void pollEvents() {
           SDL_GetRendererOutputSize(g.renderer, &pw, &ph);
           setMetrics(pw, ph);
         }
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && touchActive()) cancelTouch();
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

@@ -7,15 +7,19 @@
 
 namespace platform {
 namespace {
+// Never destroyed: sprites held by other statics may go after these would.
 std::vector<Sprite*>& playing() {
-  static std::vector<Sprite*> v;
-  return v;
+  static auto* v = new std::vector<Sprite*>;
+  return *v;
 }
 std::vector<std::shared_ptr<DisplayObject>>& scratch() {
-  static std::vector<std::shared_ptr<DisplayObject>> v;
-  return v;
+  static auto* v = new std::vector<std::shared_ptr<DisplayObject>>;
+  return *v;
 }
 }  // namespace
+
+// Frame ticks add up in floating point; a tiny slack keeps exact boundaries on their frame.
+constexpr double kTick = 1e-6;
 
 std::vector<int> frameRange(int start, int count) {
   std::vector<int> v;
@@ -64,6 +68,10 @@ void Sprite::setShown() {
 
 void Sprite::play() {
   if (removed() || seq_ < 0) return;
+  const Sequence& s = sequences_[static_cast<std::size_t>(seq_)];
+  const int n = static_cast<int>(s.frames.size());
+  const double perFrame = s.time > 0 ? s.time / n : 1000.0 / frameRate();
+  if (s.loopCount > 0 && elapsed_ + kTick >= perFrame * n * s.loopCount) elapsed_ = 0;  // finished: start over
   playing_ = true;
   if (!registered_) {
     playing().push_back(this);
@@ -127,7 +135,7 @@ void Sprite::advance(double dt) {
   const double perFrame = s.time > 0 ? s.time / n : 1000.0 / frameRate();
   const double pass = perFrame * n;
   elapsed_ += dt;
-  if (s.loopCount > 0 && elapsed_ >= pass * s.loopCount) {
+  if (s.loopCount > 0 && elapsed_ + kTick >= pass * s.loopCount) {
     index_ = n - 1;
     setShown();
     pause();
@@ -137,8 +145,8 @@ void Sprite::advance(double dt) {
     dispatchEvent(e);
     return;
   }
-  if (s.loopCount == 0 && elapsed_ >= pass) elapsed_ = std::fmod(elapsed_, pass);
-  int idx = static_cast<int>(std::floor(std::fmod(elapsed_, pass) / perFrame));
+  if (s.loopCount == 0 && elapsed_ + kTick >= pass) elapsed_ = std::max(0.0, std::fmod(elapsed_ + kTick, pass) - kTick);
+  int idx = static_cast<int>(std::floor(std::fmod(elapsed_ + kTick, pass) / perFrame));
   index_ = std::clamp(idx, 0, n - 1);
   setShown();
 }

@@ -14,12 +14,12 @@ namespace {
 SDL_Renderer* g_renderer = nullptr;
 std::uint64_t g_generation = 1;
 std::unordered_set<Texture*>& live() {
-  static std::unordered_set<Texture*> s;
-  return s;
+  static auto* s = new std::unordered_set<Texture*>;  // never destroyed: textures held by
+  return *s;                                          // other statics may go after it
 }
 std::unordered_map<std::string, std::shared_ptr<Texture>>& cache() {
-  static std::unordered_map<std::string, std::shared_ptr<Texture>> c;
-  return c;
+  static auto* c = new std::unordered_map<std::string, std::shared_ptr<Texture>>;
+  return *c;
 }
 void release(Texture& t) {
   if (t.sdl) {

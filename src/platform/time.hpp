@@ -26,13 +26,13 @@ bool timerPending(TimerId id);
 inline constexpr double kDefaultTweenTime = 500;
 
 struct TweenProps {
-  std::optional<double> x, y, alpha, xScale, yScale, rotation, width, height;
+  std::optional<double> x{}, y{}, alpha{}, xScale{}, yScale{}, rotation{}, width{}, height{};
 };
 struct TweenOptions {
   double time = kDefaultTweenTime;
   double delay = 0;
   EasingFn easing = nullptr;  // nullptr: linear
-  std::function<void(DisplayObject&)> onComplete;
+  std::function<void(DisplayObject&)> onComplete{};
 };
 using TweenId = std::uint64_t;
 // Moves the given properties from their values when the tween starts to the targets. A removed

@@ -1,0 +1,223 @@
+// Frame cost of the platform renderer against one hand-built SDL_RenderGeometry call drawing the
+// same quads to the same software target, and heap allocations per frame after warm-up.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "platform/internal.hpp"
+#include "platform/renderer.hpp"
+#include "platform/runtime.hpp"
+#include "platform/sheet.hpp"
+#include "platform/time.hpp"
+
+// ---- Counting allocator -------------------------------------------------------------------------
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  std::size_t al = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kCols = 50, kRows = 50, kSprites = 50;
+constexpr double kTileW = 480.0 / kCols, kTileH = 320.0 / kRows;
+
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// A 16-frame sheet of 16 x 16 tiles written to a scratch folder.
+std::string makeSheet() {
+  auto dir = std::filesystem::temp_directory_path() / ("gale-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int i = 0; i < 16; ++i) {
+    SDL_Rect r{(i % 4) * 16, (i / 4) * 16, 16, 16};
+    SDL_FillRect(s, &r, SDL_MapRGBA(s->format, Uint8(40 + i * 12), Uint8(200 - i * 9), Uint8(90 + i * 5), 255));
+    SDL_Rect mark{r.x + 2, r.y + 2, 4, 4};
+    SDL_FillRect(s, &mark, SDL_MapRGBA(s->format, 255, 255, 255, 200));
+  }
+  IMG_SavePNG(s, (dir / "tiles.png").c_str());
+  SDL_FreeSurface(s);
+  return dir.string();
+}
+
+struct Scene {
+  std::string dir;
+  platform::ImageSheetPtr sheet;
+  std::vector<platform::SpritePtr> sprites;
+};
+
+Scene& scene() {
+  static Scene sc;
+  return sc;
+}
+
+void buildScene() {
+  Scene& sc = scene();
+  sc.dir = makeSheet();
+  platform::RuntimeOptions o;
+  o.headless = true;
+  o.resourceDir = sc.dir;
+  if (!platform::init(o)) std::exit(1);
+  sc.sheet = platform::newImageSheet("tiles.png", {.frameWidth = 16, .frameHeight = 16});
+  auto map = platform::newGroup();
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      auto t = platform::newImageRect(map, sc.sheet, 1 + (r * 7 + c) % 16, kTileW, kTileH);
+      t->x = c * kTileW;
+      t->y = r * kTileH;
+    }
+  auto actors = platform::newGroup();
+  for (int i = 0; i < kSprites; ++i) {
+    auto s = platform::newSprite(actors, sc.sheet, {{"walk", {1, 2, 3, 4}, 400, 0}});
+    s->anchorX = s->anchorY = 0.5;
+    s->x = 20 + (i % 10) * 45;
+    s->y = 30 + (i / 10) * 60;
+    s->xScale = s->yScale = 2;
+    s->rotation = i * 7.0;
+    s->play();
+    sc.sprites.push_back(s);
+  }
+}
+
+// The same quads as one vertex list, built once.
+struct Raw {
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> index;
+  SDL_Texture* tex = nullptr;
+};
+
+Raw buildRaw() {
+  Raw raw;
+  const auto& m = platform::screenMetrics();
+  auto& sheet = *scene().sheet;
+  auto tex = sheet.texture();
+  raw.tex = platform::sdlTexture(*tex);
+  auto addQuad = [&](const platform::Affine& a, double w, double h, double ax, double ay, int frame) {
+    platform::FrameRect f = sheet.pixelFrame(frame);
+    float u0 = float(f.x / tex->w), v0 = float(f.y / tex->h);
+    float u1 = float((f.x + f.width) / tex->w), v1 = float((f.y + f.height) / tex->h);
+    double x0 = -ax * w, y0 = -ay * h;
+    platform::Point p[4] = {a.apply(x0, y0), a.apply(x0 + w, y0), a.apply(x0 + w, y0 + h), a.apply(x0, y0 + h)};
+    float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    int base = int(raw.verts.size());
+    for (int i = 0; i < 4; ++i)
+      raw.verts.push_back({{float(p[i].x), float(p[i].y)}, {255, 255, 255, 255}, {uv[i][0], uv[i][1]}});
+    raw.index.insert(raw.index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  };
+  platform::Affine screen{m.scale, 0, 0, m.scale, -m.originX * m.scale, -m.originY * m.scale};
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      platform::Affine t{1, 0, 0, 1, c * kTileW, r * kTileH};
+      addQuad(screen * t, kTileW, kTileH, 0, 0, 1 + (r * 7 + c) % 16);
+    }
+  for (auto& s : scene().sprites) addQuad(screen * s->contentTransform(), 16, 16, 0.5, 0.5, s->sheetFrame());
+  return raw;
+}
+
+void rawFrame(const Raw& raw) {
+  SDL_Renderer* r = platform::currentRenderer();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  SDL_RenderGeometry(r, raw.tex, raw.verts.data(), int(raw.verts.size()), raw.index.data(), int(raw.index.size()));
+  SDL_RenderFlush(r);
+  SDL_RenderPresent(r);
+}
+
+void BM_PlatformFrame(benchmark::State& state) {
+  for (auto _ : state) platform::step();
+}
+
+void BM_HandBuiltGeometry(benchmark::State& state) {
+  Raw raw = buildRaw();
+  for (auto _ : state) rawFrame(raw);
+}
+
+int figures() {
+  Raw raw = buildRaw();
+  for (int i = 0; i < 30; ++i) platform::step(), rawFrame(raw);  // warm-up
+  // Interleaved rounds; the median ratio resists noise from other work on the machine.
+  std::vector<double> ratios;
+  const int frames = 40;
+  for (int round = 0; round < 15; ++round) {
+    double t0 = cpuMs();
+    for (int i = 0; i < frames; ++i) platform::step();
+    double t1 = cpuMs();
+    for (int i = 0; i < frames; ++i) rawFrame(raw);
+    double t2 = cpuMs();
+    if (t2 > t1) ratios.push_back((t1 - t0) / (t2 - t1));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  double ratio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+
+  const int countFrames = 100;
+  long before = g_allocations.load();
+  for (int i = 0; i < countFrames; ++i) platform::step();
+  long after = g_allocations.load();
+  std::printf("render_overhead_ratio %.3f ratio\n", ratio);
+  std::printf("frame_heap_allocations %g count\n", double(after - before) / countFrames);
+  std::printf("render_quads_per_frame %d count\n", platform::drawStats().quads);
+  std::printf("render_draw_calls_per_frame %d count\n", platform::drawStats().drawCalls);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool wantFigures = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--figures") == 0) wantFigures = true;
+  buildScene();
+  int rc = 0;
+  if (wantFigures) {
+    rc = figures();
+  } else {
+    benchmark::RegisterBenchmark("platform_frame", BM_PlatformFrame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("hand_built_geometry", BM_HandBuiltGeometry)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  scene().sprites.clear();
+  scene().sheet.reset();
+  platform::shutdown();
+  std::filesystem::remove_all(scene().dir);
+  return rc;
+}

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
+#include "platform/sheet.hpp"
+#include "support/harness.hpp"
+
+using namespace platform;
+
+TEST(Metrics, LetterboxLeftAlignedAndCentredVertically) {
+  struct Case {
+    int w, h;
+    double scale, originX, originY, viewW, viewH;
+  };
+  const Case cases[] = {
+      {960, 640, 2, 0, 0, 480, 320},
+      {960, 720, 2, 0, -20, 480, 360},
+      {1024, 640, 2, 0, 0, 512, 320},
+      {480, 320, 1, 0, 0, 480, 320},
+      {640, 640, 640 / 480.0, 0, -(480 - 320) / 2.0, 480, 480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    ScreenMetrics m = computeMetrics(c.w, c.h);
+    EXPECT_DOUBLE_EQ(m.scale, c.scale);
+    EXPECT_DOUBLE_EQ(m.originX, c.originX);
+    EXPECT_DOUBLE_EQ(m.originY, c.originY);
+    EXPECT_DOUBLE_EQ(m.viewableWidth, c.viewW);
+    EXPECT_DOUBLE_EQ(m.viewableHeight, c.viewH);
+    EXPECT_EQ(m.pixelWidth, c.w);
+    EXPECT_EQ(m.pixelHeight, c.h);
+  }
+}
+
+TEST(Metrics, TheWindowMapsContentThroughTheOrigin) {
+  harness::Platform p{{.width = 960, .height = 720}};
+  EXPECT_DOUBLE_EQ(screenMetrics().originY, -20);
+  // A background from the origin covers the whole window; the content top is 40 pixels down.
+  auto bg = newRect(nullptr, 0, -20, 480, 360);
+  bg->fill = rgb255(0, 114, 188);
+  auto mark = newRect(nullptr, 0, 0, 1, 1);
+  mark->fill = rgbF(1, 0, 0);
+  p.frames(1);
+  EXPECT_EQ(readPixel(0, 0), (Pixel{0, 114, 188, 255}));
+  EXPECT_EQ(readPixel(0, 719), (Pixel{0, 114, 188, 255}));
+  EXPECT_EQ(readPixel(1, 41), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(readPixel(1, 39), (Pixel{0, 114, 188, 255}));
+  resizeWindow(1024, 640);
+  EXPECT_DOUBLE_EQ(screenMetrics().viewableWidth, 512);
+  EXPECT_DOUBLE_EQ(screenMetrics().originY, 0);
+}
+
+namespace {
+class Render : public ::testing::Test {
+ protected:
+  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform")}};
+};
+}  // namespace
+
+TEST_F(Render, ImagesTintAndClampTheirWidth) {
+  auto img = newImageRect(nullptr, "sheet.png", 64, 32);
+  img->x = 10, img->y = 10;
+  p.frames(1);
+  EXPECT_EQ(p.pixel(10 + 8, 10 + 8), (Pixel{200, 40, 40, 255}));
+  img->fill = rgbF(0.5, 1, 1);  // multiplies the image's pixels
+  p.frames(1);
+  EXPECT_EQ(p.pixel(18, 18), (Pixel{100, 40, 40, 255}));
+  img->setWidth(0);
+  p.frames(1);
+  EXPECT_EQ(p.pixel(18, 18), (Pixel{0, 0, 0, 255}));
+  img->setWidth(-20);
+  EXPECT_EQ(img->width(), 0);
+  auto missing = newImage(nullptr, "nope.png");
+  EXPECT_EQ(missing->width(), 0);
+  EXPECT_TRUE(p.printed("cannot load image \"nope.png\""));
+  p.frames(1);
+}
+
+TEST_F(Render, ResourcePathsStayInsideTheResourceDirectory) {
+  for (const char* bad : {"/etc/passwd", "../platform/sheet.png", "a/../../x.png"}) {
+    p.clearConsole();
+    auto img = newImage(nullptr, bad);
+    EXPECT_EQ(img->width(), 0) << bad;
+    ASSERT_FALSE(p.console().empty()) << bad;
+    EXPECT_EQ(p.console().front().rfind("ERROR: ", 0), 0u) << p.console().front();
+  }
+  EXPECT_EQ(resourcePath(std::string_view("a\0b", 3)), "");
+  EXPECT_EQ(newImage(nullptr, "./sheet.png")->width(), 64);
+}
+
+TEST_F(Render, OneTextureForEveryImageOfAFile) {
+  auto sheet = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16});
+  auto a = newImageRect(nullptr, "sheet.png", 16, 16);
+  auto b = newImageRect(nullptr, sheet, 3, 16, 16);
+  EXPECT_EQ(a->texture(), b->texture());
+  for (int i = 0; i < 100; ++i) newImageRect(nullptr, sheet, 1 + i % 8, 16, 16)->x = i * 4;
+  p.frames(1);
+  EXPECT_EQ(drawStats().drawCalls, 1);  // one batch for the whole run of quads
+  EXPECT_EQ(textureMemory(), 64u * 32u * 4u);
+}
+
+TEST_F(Render, TextMeasuresItsRenderedWidth) {
+  auto t = newText(nullptr, "Early Game:", 10, 10, "BavariaRegular", 14);
+  double w = t->width();
+  EXPECT_GT(w, 40);
+  EXPECT_LT(w, 120);
+  EXPECT_NEAR(w, measureText("Early Game:", "BavariaRegular", 14).x, 0.5);
+  t->setText("Early Game: longer");
+  EXPECT_GT(t->width(), w);
+  auto box = newTextBox(nullptr, "one two three four five six seven", 0, 0, 60, 0, "x", 12);
+  EXPECT_EQ(box->width(), 60);
+  EXPECT_GT(box->height(), 2 * t->height());  // wrapped over several lines
+  auto blank = newText(nullptr, "", 0, 0, "x", 12);
+  EXPECT_EQ(blank->width(), 0);
+  p.frames(1);
+}
+
+TEST_F(Render, CapturedFrameIsAStillPictureOfTheScreen) {
+  auto r = newRect(nullptr, 0, 0, 480, 320);
+  r->fill = rgb255(10, 200, 30);
+  p.frames(1);
+  auto still = captureFrame();
+  ASSERT_NE(still, nullptr);
+  r->fill = rgbF(0, 0, 1);
+  p.frames(1);
+  EXPECT_EQ(p.pixel(100, 100), (Pixel{10, 200, 30, 255}));
+  still->alpha = 0.5;
+  p.frames(1);
+  EXPECT_EQ(p.pixel(100, 100), (Pixel{5, 100, 142, 255}));
+}
+
+namespace {
+// Every display kind: tinted, rotated, flipped and half transparent.
+void buildScene() {
+  setBackground(rgb255(24, 28, 40));
+  auto bg = newRect(nullptr, 0, 0, 480, 40);
+  bg->fill = rgb255(0, 114, 188);
+
+  auto plain = newImage(nullptr, "arrow.png", 10, 50);
+  auto flipped = newImage(nullptr, "arrow.png", 50, 50);
+  flipped->anchorX = 1, flipped->xScale = -1;  // mirrored in place
+  auto rotated = newImage(nullptr, "arrow.png", 120, 66);
+  rotated->anchorX = rotated->anchorY = 0.5, rotated->rotation = 45;
+  auto tinted = newImageRect(nullptr, "arrow.png", 64, 32);
+  tinted->x = 150, tinted->y = 50;
+  tinted->fill = rgbF(1, 0.4, 0.2);
+  auto ghost = newImage(nullptr, "arrow.png", 230, 50);
+  ghost->alpha = 0.5;
+
+  auto sheet = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16});
+  for (int f = 1; f <= 8; ++f) newImageRect(nullptr, sheet, f, 16, 16)->x = 280 + f * 18, (void)0;
+  for (int f = 1; f <= 8; ++f) stage()->child(stage()->numChildren() - 9 + f)->y = 50;
+  auto sprite = newSprite(nullptr, sheet, {{"run", {5, 6, 7}, 300, 0}});
+  sprite->x = 300, sprite->y = 80, sprite->xScale = sprite->yScale = 2;
+  sprite->rotation = -20;
+  sprite->play();
+  (void)sprite;
+
+  auto rect = newRect(nullptr, 10, 110, 60, 40);
+  rect->fill = rgbF(0.9, 0.2, 0.2, 0.5);
+  rect->stroke = kWhite;
+  rect->strokeWidth = 2;
+  auto rr = newRoundedRect(nullptr, 90, 110, 96, 64, 16);
+  rr->fill = rgbF(1, 209 / 255.0, 15 / 255.0, 200 / 255.0);
+  rr->stroke = rgbF(1, 209 / 255.0, 15 / 255.0);
+  rr->strokeWidth = 2;
+  auto circle = newCircle(nullptr, 230, 140, 25);
+  circle->anchorX = circle->anchorY = 0.5;
+  circle->fill = rgbF(0.2, 0.8, 0.4);
+  circle->stroke = rgbF(0, 0, 0);
+  circle->strokeWidth = 3;
+  auto line = newLine(nullptr, 270, 110, 320, 160);
+  line->append(370, 110);
+  line->append(420, 160);
+  line->stroke = rgbF(1, 1, 0);
+  line->strokeWidth = 3;
+  auto poly = newPolygon(nullptr, 10, 190, {{0, 0}, {60, 0}, {60, 30}, {30, 30}, {30, 60}, {0, 60}});
+  poly->fill = rgbF(0.6, 0.3, 0.9);
+  poly->stroke = kWhite;
+  poly->strokeWidth = 1;
+  auto open = newPolygon(nullptr, 90, 190, {{0, 60}, {20, 0}, {40, 60}, {60, 0}}, false);
+  open->stroke = rgbF(0.3, 1, 1);
+  open->strokeWidth = 2;
+
+  auto group = newGroup();
+  group->x = 200, group->y = 250, group->rotation = -90, group->alpha = 0.5;
+  auto bar = newRect(group, 0, 0, 50, 10);
+  bar->fill = rgbF(1, 0.5, 0);
+
+  auto title = newText(nullptr, "Tessel: Äö 12", 240, 10, "BavariaRegular", 18);
+  title->anchorX = 0.5;
+  auto box = newTextBox(nullptr, "A boxed text wraps its words\ninside the width.", 240, 190, 200, 0, "x", 12);
+  box->fill = rgbF(1, 1, 0.6);
+  auto turned = newText(nullptr, "turned", 430, 250, "x", 14);
+  turned->rotation = 30;
+  turned->fill = rgbF(1, 0.3, 0.3, 0.5);
+
+}
+}  // namespace
+
+TEST(Golden, SceneOfEveryKind) {
+  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform")}};
+  buildScene();
+  p.advance(100);  // the sprite shows its second frame
+  EXPECT_EQ(harness::findKind(Kind::Sprite).size(), 1u);
+  EXPECT_EQ(std::static_pointer_cast<Sprite>(harness::findKind(Kind::Sprite)[0])->sheetFrame(), 6);
+  EXPECT_TRUE(p.matchesGolden("platform_scene"));
+}
+
+// The same scene in a taller window: scaled by 2, letterboxed, texts rendered at the window's scale.
+TEST(Golden, SceneScaledAndLetterboxed) {
+  harness::Platform p{{.width = 960, .height = 720, .resourceDir = harness::fixtureDir("platform")}};
+  buildScene();
+  auto band = newRect(nullptr, 0, screenMetrics().originY, 480, 20);  // the strip above the content
+  band->fill = rgbF(0.3, 0.3, 0.3);
+  p.advance(100);
+  EXPECT_TRUE(p.matchesGolden("platform_scene_960x720"));
+}
+
+TEST(Runtime, WindowedFramesAndOneApplicationExit) {
+  // The dummy video driver gives a real window with a software renderer.
+  std::vector<std::string> lines;
+  setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
+  RuntimeOptions o;
+  o.headless = false;
+  o.resourceDir = harness::fixtureDir("platform");
+  ASSERT_TRUE(init(o)) << (lines.empty() ? "" : lines.back());
+  EXPECT_FALSE(headless());
+  EXPECT_DOUBLE_EQ(screenMetrics().scale, 2);
+  int exits = 0, frames = 0;
+  runtimeEvents().addEventListener("applicationExit", [&](Event&) { ++exits; return false; });
+  runtimeEvents().addEventListener("enterFrame", [&](Event&) {
+    if (++frames == 3) requestQuit();
+    return false;
+  });
+  newImage(nullptr, "sheet.png", 10, 10);
+  run();
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(exits, 1);
+  requestQuit();
+  EXPECT_EQ(exits, 1);
+  std::string shot = harness::buildDir() + "/windowed.png";
+  EXPECT_TRUE(saveScreenshot(shot));
+  shutdown();
+  setConsoleSink(nullptr);
+}
+
+TEST_F(Render, BadNumbersDrawNothingAndDoNoHarm) {
+  auto r = newRect(nullptr, 10, 10, 20, 20);
+  r->x = std::nan("");
+  auto huge = newRect(nullptr, 0, 0, 10, 10);
+  huge->xScale = 1e30;
+  auto poly = newPolygon(nullptr, 0, 0, {{0, 0}, {10, 0}, {0, 10}});
+  poly->rotation = std::numeric_limits<double>::infinity();
+  auto t = newText(nullptr, "x", 0, 0, "x", std::nan(""));
+  EXPECT_GT(t->height(), 0);  // a bad size falls back to the default
+  auto c = newCircle(nullptr, 100, 100, -4);
+  EXPECT_EQ(c->width(), 0);
+  p.frames(2);
+  EXPECT_EQ(p.pixel(20, 20), (Pixel{0, 0, 0, 255}));
+}

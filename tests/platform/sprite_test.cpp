@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "platform/sheet.hpp"
+#include "support/harness.hpp"
+
+using namespace platform;
+
+namespace {
+class Sprites : public ::testing::Test {
+ protected:
+  harness::Platform p{{.resourceDir = harness::fixtureDir("platform")}};
+  ImageSheetPtr sheet = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16});
+
+  SpritePtr make() {
+    return newSprite(nullptr, sheet,
+                     {{"wait", {1, 2}, 400, 0}, {"attack", {5, 6, 7}, 300, 2}, {"once", {8}, 100, 1}});
+  }
+  int ended(const SpritePtr& s) {
+    auto n = std::make_shared<int>(0);
+    s->addEventListener("sprite", [n](Event& e) {
+      if (e.phase == "ended") ++*n;
+      return false;
+    });
+    counters.push_back(n);
+    return static_cast<int>(counters.size()) - 1;
+  }
+  std::vector<std::shared_ptr<int>> counters;
+};
+}  // namespace
+
+TEST_F(Sprites, UniformSheetFramesRowMajorFromOne) {
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->frameCount(), 8);
+  FrameRect f6 = sheet->pixelFrame(6);
+  EXPECT_EQ(f6.x, 16);
+  EXPECT_EQ(f6.y, 16);
+  EXPECT_EQ(sheet->frame(9).width, 0);
+  // Content size half the pixels: frames are given in content units.
+  auto hi = newImageSheet("sheet.png", {.frameWidth = 8, .frameHeight = 8, .numFrames = 3,
+                                        .sheetContentWidth = 32, .sheetContentHeight = 16});
+  ASSERT_NE(hi, nullptr);
+  EXPECT_EQ(hi->frameCount(), 3);
+  EXPECT_EQ(hi->pixelFrame(2).x, 16);
+  EXPECT_EQ(hi->pixelFrame(2).width, 16);
+  // With a border of 2 only one frame of 12 fits per 16 pixels.
+  auto bordered = newImageSheet("sheet.png", {.frameWidth = 12, .frameHeight = 12, .border = 2});
+  EXPECT_EQ(bordered->frameCount(), 8);
+  EXPECT_EQ(bordered->pixelFrame(2).x, 18);
+  auto tooMany = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16, .numFrames = 20});
+  EXPECT_EQ(tooMany->frameCount(), 8);
+  EXPECT_TRUE(p.printed("holds 8 frames, not 20"));
+  EXPECT_EQ(newImageSheet("missing.png", {.frameWidth = 16, .frameHeight = 16}), nullptr);
+  EXPECT_EQ(newImageSheet("sheet.png", {.frameWidth = 0, .frameHeight = 16}), nullptr);
+}
+
+TEST_F(Sprites, ExplicitFramesKeepTheirNumbers) {
+  auto s = newImageSheet("sheet.png", {{0, 0, 32, 16}, {60, 0, 10, 10}, {0, 16, 16, 16}});
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->frameCount(), 3);
+  EXPECT_EQ(s->frame(2).width, 0);  // outside the image: draws nothing, numbering kept
+  EXPECT_EQ(s->frame(3).y, 16);
+  EXPECT_TRUE(p.printed("frame 2 of image sheet"));
+}
+
+TEST_F(Sprites, StartPausedAndLoopForEver) {
+  auto s = make();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(s->sequence(), "wait");
+  EXPECT_EQ(s->width(), 16);
+  p.frames(10);
+  EXPECT_EQ(s->frame(), 1);
+  s->play();
+  p.frames(6);  // 200 ms: second frame of 400 ms
+  EXPECT_EQ(s->sheetFrame(), 2);
+  p.frames(6);  // 400 ms: round again
+  EXPECT_EQ(s->sheetFrame(), 1);
+  s->pause();
+  p.frames(6);
+  EXPECT_EQ(s->sheetFrame(), 1);
+}
+
+TEST_F(Sprites, FiniteSequenceEndsOnceAndRests) {
+  auto s = make();
+  int c = ended(s);
+  s->setSequence("attack");
+  s->play();
+  p.frames(17);  // 566.7 ms
+  EXPECT_EQ(*counters[c], 0);
+  EXPECT_TRUE(s->isPlaying());
+  p.frames(1);  // 600 ms = two passes
+  EXPECT_EQ(*counters[c], 1);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(s->sheetFrame(), 7);
+  p.advance(1000);
+  EXPECT_EQ(*counters[c], 1);
+  EXPECT_EQ(s->sheetFrame(), 7);
+  s->play();  // played again: a fresh pass from where it rests
+  p.advance(1000);
+  EXPECT_EQ(*counters[c], 2);
+}
+
+TEST_F(Sprites, RemovedSpriteNeverEnds) {
+  auto s = make();
+  int c = ended(s);
+  s->setSequence("once");
+  s->play();
+  p.frames(1);
+  s->removeSelf();
+  p.advance(500);
+  EXPECT_EQ(*counters[c], 0);
+  EXPECT_FALSE(s->isPlaying());
+  s->play();  // removed: stays still
+  p.advance(500);
+  EXPECT_EQ(*counters[c], 0);
+}
+
+TEST_F(Sprites, EndedHandlerMayRemoveTheSprite) {
+  auto effect = make();
+  auto other = make();
+  effect->setSequence("once");
+  other->setSequence("once");
+  int otherEnded = ended(other);
+  effect->addEventListener("sprite", [&](Event& e) {
+    if (e.phase == "ended") {
+      effect->removeSelf();
+      effect.reset();
+      other->removeSelf();  // another sprite removed during the same frame
+    }
+    return false;
+  });
+  effect->play();
+  other->play();
+  p.advance(200);
+  EXPECT_EQ(effect, nullptr);
+  EXPECT_EQ(*counters[otherEnded], 0);
+}
+
+TEST_F(Sprites, BadSequencesAndFrames) {
+  auto s = newSprite(nullptr, sheet, {{"walk", {0, 1, 2, 9}, 300, 0}, {"none", {99}, 100, 0}});
+  EXPECT_TRUE(p.printed("frame 0 is outside the sheet"));
+  EXPECT_TRUE(p.printed("frame 9 is outside the sheet"));
+  EXPECT_TRUE(p.printed("\"none\" has no frames"));
+  EXPECT_EQ(s->numFrames(), 2);
+  s->setSequence("run");
+  EXPECT_TRUE(p.printed("no sequence \"run\""));
+  EXPECT_EQ(s->sequence(), "walk");
+  s->setFrame(2);
+  EXPECT_EQ(s->sheetFrame(), 2);
+  s->setFrame(7);
+  EXPECT_EQ(s->frame(), 2);
+  auto empty = newSprite(nullptr, nullptr, {{"a", {1}, 100, 0}});
+  empty->play();
+  p.frames(3);
+  EXPECT_EQ(empty->sheetFrame(), 0);
+}

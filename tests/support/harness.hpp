@@ -1,0 +1,74 @@
+// Headless platform for tests: software renderer into memory, virtual clock, injected touches.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "platform/input.hpp"
+#include "platform/renderer.hpp"
+#include "platform/runtime.hpp"
+#include "platform/time.hpp"
+
+namespace harness {
+
+// Source tree folders, for fixtures and goldens.
+std::string sourceDir();
+std::string buildDir();
+std::string fixtureDir(std::string_view sub = {});  // tests/fixtures[/sub]
+
+struct Options {
+  int width = 960, height = 640;
+  std::string resourceDir{};  // empty: the build's assets folder
+  std::uint64_t seed = 1;   // random generator seed
+};
+
+// Starts the platform headless for the lifetime of the object and captures the console.
+class Platform {
+ public:
+  explicit Platform(Options options = {});
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  void frames(int n = 1);
+  // Runs frames until the virtual clock has moved on by at least ms.
+  void advance(double ms);
+  double now() const;
+
+  // Touches at content coordinates.
+  void touch(platform::TouchPhase phase, double x, double y);
+  void began(double x, double y) { touch(platform::TouchPhase::Began, x, y); }
+  void moved(double x, double y) { touch(platform::TouchPhase::Moved, x, y); }
+  void ended(double x, double y) { touch(platform::TouchPhase::Ended, x, y); }
+  void tap(double x, double y);
+  void drag(double x0, double y0, double x1, double y1, int steps = 4);
+
+  // Pixels of the last drawn frame.
+  platform::Pixel pixel(double contentX, double contentY) const;
+  bool screenshot(const std::string& path) const;
+  // Compares the last frame with tests/golden/<name>.png, exactly. On mismatch the actual frame
+  // goes to <build>/golden-actual/<name>.png. GALE_UPDATE_GOLDEN=1 rewrites the golden.
+  ::testing::AssertionResult matchesGolden(const std::string& name) const;
+
+  // Console lines printed since the start (or the last clearConsole).
+  const std::vector<std::string>& console() const { return lines_; }
+  bool printed(std::string_view part) const;  // a line holds part
+  void clearConsole() { lines_.clear(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Finding display objects under the stage (or a root), in drawing order.
+std::vector<platform::DisplayObjectPtr> findAll(const std::function<bool(const platform::DisplayObject&)>& pred,
+                                                const platform::DisplayObjectPtr& root = nullptr);
+std::vector<platform::DisplayObjectPtr> findKind(platform::Kind kind);
+platform::TextPtr findText(std::string_view text);  // first text object showing exactly text
+// The top-most visible object whose box holds the content point (any kind but groups).
+platform::DisplayObjectPtr findAt(double x, double y);
+
+}  // namespace harness
