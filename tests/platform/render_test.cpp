@@ -6,6 +6,7 @@
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "platform/sheet.hpp"
+#include "platform/system.hpp"
 #include "support/harness.hpp"
 
 using namespace platform;
@@ -99,7 +100,7 @@ TEST_F(Render, OneTextureForEveryImageOfAFile) {
   for (int i = 0; i < 100; ++i) newImageRect(nullptr, sheet, 1 + i % 8, 16, 16)->x = i * 4;
   p.frames(1);
   EXPECT_EQ(drawStats().drawCalls, 1);  // one batch for the whole run of quads
-  EXPECT_EQ(textureMemory(), 64u * 32u * 4u);
+  EXPECT_EQ(textureMemory(), 64L * 32L * 4L);
 }
 
 TEST_F(Render, TextMeasuresItsRenderedWidth) {

@@ -9,19 +9,14 @@
 
 namespace viewtest {
 
-namespace {
-bool g_platformUp = false;
-}
-
 void ViewTest::SetUp() {
-  if (!g_platformUp) {
+  if (!platform::initialized()) {
     platform::RuntimeOptions o;
     o.headless = true;
     o.windowWidth = 480;
     o.windowHeight = 320;
     o.resourceDir = std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view";
     ASSERT_TRUE(platform::init(o));
-    g_platformUp = true;
   }
   platform::setDirectory(platform::Dir::Resource, std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view");
   tessel::setSheetMaker(nullptr);
