@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -166,6 +167,55 @@ struct LayerCamera {
   bool override = false;
 };
 
+// What addSprite is given.
+struct SpriteSetup {
+  std::string kind;  // "sprite", "imageRect" or "line"
+  std::optional<int> layer;
+  std::optional<double> level;  // n-th sprite layer
+  std::optional<double> locX, locY;
+  std::optional<double> levelPosX, levelPosY;  // map pixels; replaced by the scaled values
+  double levelWidth = 0, levelHeight = 0;      // map pixels
+  std::optional<double> sourceWidth, sourceHeight;
+  double offsetX = 0, offsetY = 0;
+  std::optional<std::string> name;
+  bool park = false;
+  std::optional<bool> lighting;
+  bool sortSprite = false;
+  std::shared_ptr<std::array<bool, 4>> constrainToMap;  // left, top, right, bottom
+};
+
+// A registered sprite: a display object standing on the map.
+struct MapSprite {
+  std::shared_ptr<platform::DisplayObject> display;
+  std::string kind;
+  std::optional<std::string> name;
+  int layer = 1;
+  double level = 1;
+  std::optional<double> locX, locY;
+  std::optional<double> levelPosX, levelPosY;  // scaled units
+  double offsetX = 0, offsetY = 0;
+  double levelWidth = 0, levelHeight = 0;
+  double sourceWidth = 0, sourceHeight = 0;
+  double sX = 0, sY = 0;
+  bool park = false, lighting = true, sortSprite = false;
+  std::shared_ptr<std::array<bool, 4>> constrainToMap;
+  StepList deltaX, deltaY;
+  bool isMoving = false;
+  std::function<void()> onComplete;
+  std::optional<std::vector<int>> litBy;
+  LightPtr light;
+  bool toggleRemoveLight = false;
+  bool removed = false;  // unregistered; the display object is gone
+
+  double getLevelPosX() const;
+  double getLevelPosY() const;
+  double getX() const { return sX; }
+  double getY() const { return sY; }
+  void addLight(const LightPtr& light);
+  void removeLight();
+};
+using MapSpritePtr = std::shared_ptr<MapSprite>;
+
 struct State {
   // ---- settings (callers assign them) ----
   bool enableLighting = false;
@@ -207,6 +257,8 @@ struct State {
   double frameTime = 1000.0 / 30.0;
   int lightIDs = 0;
   std::string debugText;
+  std::vector<MapSpritePtr> objects;        // the sprite registry, in registration order
+  std::vector<MapSpritePtr> movingSprites;  // sprites with a queued move
 
   // ---- window and camera ----
   std::optional<double> blockScaleX, blockScaleY;

@@ -91,6 +91,88 @@ double blockToRectY2(double loc, double firstLoc, int layer);
 // Wraps a loc into 1..n (n <= 0 leaves it as it is).
 long long wrapLoc(long long loc, long long n);
 
+// ---- sprites ----
+// Registers a display object on the map; null when the kind is none of the three.
+MapSpritePtr addSprite(const std::shared_ptr<platform::DisplayObject>& sprite, SpriteSetup& setup);
+void removeSprite(const MapSpritePtr& sprite);
+struct SpriteFilter {
+  std::optional<std::string> name;
+  std::optional<double> locX, locY;
+  std::optional<double> levelPosX, levelPosY;  // map pixels
+  std::optional<int> layer;
+  std::optional<double> level;
+};
+std::vector<MapSpritePtr> getSprites(const SpriteFilter& filter = {});
+// The registered sprite of a display object, or null.
+MapSpritePtr spriteOf(const platform::DisplayObject* display);
+// Places a sprite on the screen from its level position (also done every frame).
+void placeSprite(MapSprite& sprite);
+
+// ---- queries ----
+struct TileQuery {
+  std::optional<double> tile;  // a gid
+  std::optional<double> locX, locY;
+  std::optional<double> levelPosX, levelPosY;  // map pixels
+  std::optional<int> layer;
+  std::optional<double> level;
+};
+// With a layer: the gid there; without: one gid per layer, layer i at [i] ([0] unused).
+using TileAtResult = std::variant<std::monostate, int, std::vector<int>>;
+TileAtResult getTileAt(const TileQuery& q);
+
+struct TilePropEntry {
+  int tile = 0;
+  std::optional<int> layer;
+  TilePropsPtr properties;  // null: none
+  PropValue level, scaleX, scaleY;
+};
+// A set (tile, or loc and layer), a list by level, a list by layer index ([0] unused), or nothing.
+using TilePropResult =
+    std::variant<std::monostate, TilePropsPtr, std::vector<TilePropEntry>, std::vector<std::optional<TilePropEntry>>>;
+// A level position is converted and written back into q as locX and locY.
+TilePropResult getTileProperties(TileQuery& q);
+// The tile property set of a gid, or null.
+TilePropsPtr tilePropertiesOf(const MapRecord& m, std::uint32_t gid);
+
+PropertyTablePtr getLayerProperties(std::optional<int> layer = std::nullopt);
+PropertyTablePtr getMapProperties();
+
+struct ObjectQuery {
+  std::optional<int> layer;
+  std::optional<double> level;
+  std::optional<double> locX, locY;
+  std::optional<double> levelPosX, levelPosY;
+  std::optional<std::string> name, type;
+};
+std::optional<std::vector<MapObjectPtr>> getObject(const ObjectQuery& q);
+void addObject(int layer, MapObjectPtr object);
+void removeObject(std::string_view name, std::optional<int> layer = std::nullopt);
+std::optional<int> getSpriteLayer(double level);
+std::optional<int> getObjectLayer(double level);
+
+struct LayerQuery {
+  std::optional<int> layer;
+  std::optional<double> level;
+};
+using LayersResult = std::variant<std::monostate, MapLayerPtr, std::vector<MapLayerPtr>>;
+LayersResult getLayers(std::optional<LayerQuery> q = std::nullopt);
+using LayerObjResult =
+    std::variant<std::monostate, GroupPtr, std::vector<GroupPtr>, std::vector<std::vector<GroupPtr>>>;
+LayerObjResult getLayerObj(std::optional<LayerQuery> q = std::nullopt);
+GroupPtr getMapObj();
+MapRecordPtr getMap();
+std::shared_ptr<TileObj> getTileObj(double locX, double locY, std::optional<int> layer = std::nullopt);
+
+struct TileWithProperty {
+  int locX = 0, locY = 0;
+  std::shared_ptr<TileObj> object;
+  TilePropsPtr properties;
+};
+std::vector<TileWithProperty> getTilesWithProperty(std::string_view key,
+                                                   std::optional<std::string> value = std::nullopt,
+                                                   std::optional<double> level = std::nullopt,
+                                                   std::optional<int> layer = std::nullopt);
+
 // ---- switches and cache control ----
 void enableBox2DPhysics(std::optional<std::string_view> mode = std::nullopt);
 void toggleLayerPhysicsActive(int layer, std::optional<bool> command = std::nullopt);
@@ -98,6 +180,8 @@ void toggleLayerPhysicsAwake(int layer, std::optional<bool> command = std::nullo
 // A command of true or false sets the flag; none (or any other value) flips it.
 void toggleWorldWrapX(std::optional<bool> command = std::nullopt);
 void toggleWorldWrapY(std::optional<bool> command = std::nullopt);
+// Makes `group` the map's master group, moving the old one's members into it.
+void setParentGroup(const GroupPtr& group);
 void enableTileFlipAndRotation();
 std::optional<double> getLevel(int layer);
 
