@@ -45,22 +45,48 @@ std::string sizeText(std::size_t cells) {
 }  // namespace
 
 std::vector<std::uint8_t> decodeBase64(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3 + 3);
+  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
+  std::uint8_t* o = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
   std::uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    int v = kBase64[static_cast<unsigned char>(c)];
-    if (v < 0) continue;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(acc >> bits));
-      acc &= (1u << bits) - 1;
+  int n = 0;  // sextets held in acc
+  while (p < end) {
+    // Whole groups of four alphabet characters, the common case, go four at a time.
+    if (n == 0) {
+      while (end - p >= 4) {
+        int a = kBase64[p[0]], b = kBase64[p[1]], c = kBase64[p[2]], d = kBase64[p[3]];
+        if ((a | b | c | d) < 0) break;
+        std::uint32_t v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        o[0] = static_cast<std::uint8_t>(v >> 16);
+        o[1] = static_cast<std::uint8_t>(v >> 8);
+        o[2] = static_cast<std::uint8_t>(v);
+        o += 3;
+        p += 4;
+      }
+      if (p >= end) break;
+    }
+    unsigned char ch = *p++;
+    if (ch == '=') break;
+    int v = kBase64[ch];
+    if (v < 0) continue;  // line breaks, blanks and stray characters
+    acc = acc << 6 | static_cast<std::uint32_t>(v);
+    if (++n == 4) {
+      o[0] = static_cast<std::uint8_t>(acc >> 16);
+      o[1] = static_cast<std::uint8_t>(acc >> 8);
+      o[2] = static_cast<std::uint8_t>(acc);
+      o += 3;
+      acc = 0;
+      n = 0;
     }
   }
+  if (n == 2) {
+    *o++ = static_cast<std::uint8_t>(acc >> 4);
+  } else if (n == 3) {
+    *o++ = static_cast<std::uint8_t>(acc >> 10);
+    *o++ = static_cast<std::uint8_t>(acc >> 2);
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "tessel/readers.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "platform/console.hpp"
 #include "tessel/layerdata.hpp"
@@ -35,9 +37,7 @@ std::string joinPath(std::string_view folder, std::string_view rel) {
 
 std::optional<int> toInt(std::string_view t) {
   auto n = parseNumber(t);
-  if (!n || *n != static_cast<double>(static_cast<long long>(*n)) || *n < -2147483648.0 ||
-      *n > 2147483647.0)
-    return std::nullopt;
+  if (!n || *n < -2147483648.0 || *n > 2147483647.0 || *n != std::trunc(*n)) return std::nullopt;
   return static_cast<int>(*n);
 }
 
@@ -60,6 +60,12 @@ std::optional<std::string> readNamedFile(const MapSource& src, const std::string
   else error = path + ": no file source";
   if (!text) printError(error.empty() ? path + " could not be read" : error);
   return text;
+}
+
+bool mapSizeOk(const MapRecord& map, std::string& error) {
+  if (map.width > 0 && map.height > 0 && map.width <= kMaxMapSide && map.height <= kMaxMapSide) return true;
+  error = "its size " + std::to_string(map.width) + " x " + std::to_string(map.height) + " is out of range";
+  return false;
 }
 
 std::optional<std::size_t> cellCount(int width, int height) {
@@ -88,32 +94,51 @@ void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::str
   out = std::move(r.gids);
 }
 
-void placeChunks(MapLayer& layer, int index, const std::vector<Chunk>& chunks) {
-  auto cells = cellCount(layer.width, layer.height);
-  layer.data.emplace();
-  if (!cells) return;
-  layer.data->assign(*cells, 0);
-  bool dropped = false;
-  for (const auto& c : chunks) {
-    for (int cy = 0; cy < c.height; ++cy) {
-      for (int cx = 0; cx < c.width; ++cx) {
-        std::size_t k = static_cast<std::size_t>(cy) * static_cast<std::size_t>(c.width) +
-                        static_cast<std::size_t>(cx);
-        if (k >= c.gids.size()) break;
-        std::uint32_t gid = c.gids[k];
-        long long x = static_cast<long long>(c.x) + cx, y = static_cast<long long>(c.y) + cy;
-        if (x < 0 || y < 0 || x >= layer.width || y >= layer.height) {
-          dropped = dropped || gid != 0;
-          continue;
+void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
+                    const std::vector<MapLayer*>& unsized) {
+  if (chunked.empty()) return;
+  long long w = 0, h = 0;
+  for (const auto& cl : chunked)
+    for (const auto& c : cl.chunks) {
+      if (c.width <= 0 || c.height <= 0) continue;
+      w = std::max(w, static_cast<long long>(c.x) + c.width);
+      h = std::max(h, static_cast<long long>(c.y) + c.height);
+    }
+  map.width = static_cast<int>(std::min<long long>(w, kMaxMapSide + 1LL));
+  map.height = static_cast<int>(std::min<long long>(h, kMaxMapSide + 1LL));
+  for (MapLayer* l : unsized) {
+    l->width = map.width;
+    l->height = map.height;
+  }
+  for (auto& cl : chunked) {
+    MapLayer& layer = *cl.layer;
+    layer.width = map.width;
+    layer.height = map.height;
+    layer.data.emplace();
+    auto cells = cellCount(layer.width, layer.height);
+    if (!cells) continue;  // the size is refused when the map is normalised
+    layer.data->assign(*cells, 0);
+    bool dropped = false;
+    for (const auto& c : cl.chunks) {
+      for (int cy = 0; cy < c.height; ++cy) {
+        for (int cx = 0; cx < c.width; ++cx) {
+          std::size_t k = static_cast<std::size_t>(cy) * static_cast<std::size_t>(c.width) +
+                          static_cast<std::size_t>(cx);
+          if (k >= c.gids.size()) break;
+          long long x = static_cast<long long>(c.x) + cx, y = static_cast<long long>(c.y) + cy;
+          if (x < 0 || y < 0 || x >= layer.width || y >= layer.height) {
+            dropped = dropped || c.gids[k] != 0;
+            continue;
+          }
+          (*layer.data)[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.width) +
+                        static_cast<std::size_t>(x)] = c.gids[k];
         }
-        (*layer.data)[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.width) +
-                      static_cast<std::size_t>(x)] = gid;
       }
     }
+    if (dropped)
+      platform::print("WARNING(loadMap): layer " + std::to_string(cl.index) +
+                      " has tiles at negative places; they are dropped.");
   }
-  if (dropped)
-    platform::print("WARNING(loadMap): layer " + std::to_string(index) +
-                    " has tiles outside the map; they are dropped.");
 }
 
 namespace {

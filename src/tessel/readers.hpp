@@ -32,8 +32,19 @@ struct Chunk {
   int x = 0, y = 0, width = 0, height = 0;
   std::vector<std::uint32_t> gids;
 };
-// Places chunks into a layer of layer.width x layer.height cells; tiles outside are dropped.
-void placeChunks(MapLayer& layer, int index, const std::vector<Chunk>& chunks);
+// The chunked layers of an infinite map, gathered while reading.
+struct ChunkedLayer {
+  MapLayer* layer = nullptr;
+  int index = 0;
+  std::vector<Chunk> chunks;
+};
+// An infinite map becomes a finite one as large as its chunks reach (tiles at negative places are
+// dropped with a warning); chunked layers and layers that gave no size take that size.
+void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
+                    const std::vector<MapLayer*>& unsized);
+
+// The map's size in tiles lies within the caps; else false with the reason.
+bool mapSizeOk(const MapRecord& map, std::string& error);
 
 // Width x height as a cell count when both lie within the caps; nullopt otherwise.
 std::optional<std::size_t> cellCount(int width, int height);

@@ -1,4 +1,5 @@
 // JSON maps as current Tiled (1.8 and later) writes them, into the map records.
+#include <cmath>
 #include <string>
 
 #include "platform/console.hpp"
@@ -12,6 +13,19 @@ namespace {
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
+
+// Handles held by value: a range-for over a temporary result would outlive it.
+simdjson::dom::array asArray(element e) {
+  simdjson::dom::array a;
+  if (e.get_array().get(a) != simdjson::SUCCESS) return {};
+  return a;
+}
+
+simdjson::dom::object asObject(element e) {
+  simdjson::dom::object o;
+  if (e.get_object().get(o) != simdjson::SUCCESS) return {};
+  return o;
+}
 
 std::optional<element> field(element obj, std::string_view key) {
   if (!obj.is_object()) return std::nullopt;
@@ -29,9 +43,7 @@ std::optional<double> num(element obj, std::string_view key) {
 
 std::optional<int> integer(element obj, std::string_view key) {
   auto d = num(obj, key);
-  if (!d || *d != static_cast<double>(static_cast<long long>(*d)) || *d < -2147483648.0 ||
-      *d > 2147483647.0)
-    return std::nullopt;
+  if (!d || *d < -2147483648.0 || *d > 2147483647.0 || *d != std::trunc(*d)) return std::nullopt;
   return static_cast<int>(*d);
 }
 
@@ -78,21 +90,21 @@ void fillProperties(PropertyTable& table, element owner) {
   auto props = field(owner, "properties");
   if (!props) return;
   if (props->is_array()) {
-    for (element p : props->get_array().value_unsafe()) {
+    for (element p : asArray(*props)) {
       std::string name = text(p, "name");
       if (name.empty() && !field(p, "name")) continue;
       auto v = field(p, "value");
       table.set(name, v ? valueText(*v) : std::string());
     }
   } else if (props->is_object()) {
-    for (auto [k, v] : props->get_object().value_unsafe()) table.set(k, valueText(v));
+    for (auto [k, v] : asObject(*props)) table.set(k, valueText(v));
   }
 }
 
 std::vector<Point> points(element list) {
   std::vector<Point> pts;
   if (!list.is_array()) return pts;
-  for (element p : list.get_array().value_unsafe()) {
+  for (element p : asArray(list)) {
     auto x = num(p, "x"), y = num(p, "y");
     if (x && y) pts.push_back({*x, *y});
   }
@@ -133,7 +145,7 @@ void readData(std::vector<std::uint32_t>& out, element holder, std::string_view 
     readers::printError("layer " + std::to_string(index) + " (" + layerName + "): data is neither a list nor text");
     return;
   }
-  auto arr = data->get_array().value_unsafe();
+  auto arr = asArray(*data);
   if (arr.size() > layerdata::kMaxCells) {
     readers::printError("layer " + std::to_string(index) + " (" + layerName + "): data holds too many values");
     return;
@@ -156,6 +168,8 @@ struct JsonReader {
   MapRecord& map;
   std::string mapFolder;
   int layerIndex = 0;
+  std::vector<readers::ChunkedLayer> chunked;
+  std::vector<MapLayer*> unsized;
 
   void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
     t.name = text(e, "name");
@@ -177,7 +191,7 @@ struct JsonReader {
       (*t.tileproperties)[id] = std::move(set);
     };
     if (auto tiles = field(e, "tiles"); tiles && tiles->is_array()) {
-      for (element tile : tiles->get_array().value_unsafe()) {
+      for (element tile : asArray(*tiles)) {
         auto id = integer(tile, "id");
         if (!id || *id < 0) {
           platform::print("WARNING(loadMap): tileset " + t.name + " has a tile with a bad id; it is skipped.");
@@ -188,13 +202,13 @@ struct JsonReader {
     }
     // The older form: an object of local id to an object of name to value.
     if (auto old = field(e, "tileproperties"); old && old->is_object()) {
-      for (auto [k, v] : old->get_object().value_unsafe()) {
+      for (auto [k, v] : asObject(*old)) {
         auto id = readers::toInt(k);
         if (!id || *id < 0) continue;
         if (!t.tileproperties) t.tileproperties.emplace();
         auto set = std::make_shared<TilePropertySet>();
         if (v.is_object())
-          for (auto [pk, pv] : v.get_object().value_unsafe()) set->values.set(pk, valueText(pv));
+          for (auto [pk, pv] : asObject(v)) set->values.set(pk, valueText(pv));
         (*t.tileproperties)[*id] = std::move(set);
       }
     }
@@ -239,6 +253,7 @@ struct JsonReader {
     l->name = text(e, "name");
     l->width = field(e, "width") ? integer(e, "width").value_or(0) : map.width;
     l->height = field(e, "height") ? integer(e, "height").value_or(0) : map.height;
+    if (!field(e, "width") || !field(e, "height")) unsized.push_back(l.get());
     l->opacity = num(e, "opacity").value_or(1);
     l->visible = boolean(e, "visible").value_or(true);
     l->offsetx = num(e, "offsetx").value_or(0);
@@ -250,7 +265,7 @@ struct JsonReader {
 
   void readLayers(element list, int depth) {
     if (!list.is_array()) return;
-    for (element e : list.get_array().value_unsafe()) {
+    for (element e : asArray(list)) {
       std::string type = text(e, "type");
       if (type == "group") {
         // Flattened in drawing order; the depth cap keeps hostile nesting off the stack.
@@ -265,7 +280,7 @@ struct JsonReader {
         auto l = startLayer(e, "objectgroup");
         l->objects.emplace();
         if (auto objs = field(e, "objects"); objs && objs->is_array())
-          for (element o : objs->get_array().value_unsafe()) l->objects->push_back(readObject(o));
+          for (element o : asArray(*objs)) l->objects->push_back(readObject(o));
         map.layers.push_back(std::move(l));
       } else if (type == "imagelayer" || (type.empty() && field(e, "image"))) {
         auto l = startLayer(e, "imagelayer");
@@ -277,7 +292,7 @@ struct JsonReader {
         std::string compression = text(e, "compression");
         if (auto chunks = field(e, "chunks"); chunks && chunks->is_array()) {
           std::vector<readers::Chunk> pieces;
-          for (element c : chunks->get_array().value_unsafe()) {
+          for (element c : asArray(*chunks)) {
             readers::Chunk ch;
             ch.x = integer(c, "x").value_or(0);
             ch.y = integer(c, "y").value_or(0);
@@ -286,7 +301,7 @@ struct JsonReader {
             readData(ch.gids, c, compression, readers::cellCount(ch.width, ch.height), index, l->name);
             pieces.push_back(std::move(ch));
           }
-          readers::placeChunks(*l, index, pieces);
+          chunked.push_back({l.get(), index, std::move(pieces)});
         } else {
           l->data.emplace();
           readData(*l->data, e, compression, readers::cellCount(l->width, l->height), index, l->name);
@@ -306,10 +321,10 @@ bool isModernJson(element root) {
   };
   if (arrayProps(root)) return true;
   if (auto ts = field(root, "tilesets"); ts && ts->is_array())
-    for (element t : ts->get_array().value_unsafe())
+    for (element t : asArray(*ts))
       if (field(t, "tiles") || field(t, "source") || arrayProps(t)) return true;
   if (auto ls = field(root, "layers"); ls && ls->is_array())
-    for (element l : ls->get_array().value_unsafe()) {
+    for (element l : asArray(*ls)) {
       if (arrayProps(l) || text(l, "type") == "group" || field(l, "chunks")) return true;
       if (auto d = field(l, "data"); d && d->is_string()) return true;
     }
@@ -345,10 +360,12 @@ MapRecordPtr readModernJson(element root, const MapSource& src, std::string& err
   map->properties = makeTable();
   fillProperties(*map->properties, root);
 
-  JsonReader reader{src, *map, readers::folderOf(src.path)};
+  JsonReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}};
   if (auto ts = field(root, "tilesets"); ts && ts->is_array())
-    for (element t : ts->get_array().value_unsafe()) reader.readTileset(t);
+    for (element t : asArray(*ts)) reader.readTileset(t);
   reader.readLayers(*layers, 0);
+  readers::finishInfinite(*map, reader.chunked, reader.unsized);
+  if (!readers::mapSizeOk(*map, error)) return nullptr;
   return map;
 }
 

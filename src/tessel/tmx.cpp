@@ -72,7 +72,7 @@ MapObjectPtr readObject(const Element& e, int objectIndex, int layerIndex) {
   return o;
 }
 
-void readTileData(MapLayer& layer, const Element& e, int index) {
+void readTileData(MapLayer& layer, const Element& e, int index, std::vector<readers::ChunkedLayer>& chunked) {
   layer.data.emplace();
   const Element* data = e.first("data");
   if (!data) return;
@@ -107,7 +107,7 @@ void readTileData(MapLayer& layer, const Element& e, int index) {
     chunks.push_back(std::move(ch));
   }
   if (!chunks.empty()) {
-    readers::placeChunks(layer, index, chunks);
+    chunked.push_back({&layer, index, std::move(chunks)});
     return;
   }
   decode(*data, *layer.data, readers::cellCount(layer.width, layer.height));
@@ -118,6 +118,8 @@ struct TmxReader {
   MapRecord& map;
   std::string mapFolder;
   int layerIndex = 0;
+  std::vector<readers::ChunkedLayer> chunked;
+  std::vector<MapLayer*> unsized;
 
   MapLayerPtr startLayer(const Element& e, const char* type) {
     auto l = std::make_shared<MapLayer>();
@@ -126,6 +128,7 @@ struct TmxReader {
     // Layers without a size (object and image layers) take the map's.
     l->width = e.attr("width") ? toInt(textAttr(e, "width")).value_or(0) : map.width;
     l->height = e.attr("height") ? toInt(textAttr(e, "height")).value_or(0) : map.height;
+    if (!e.attr("width") || !e.attr("height")) unsized.push_back(l.get());
     l->opacity = numAttr(e, "opacity").value_or(1);
     if (auto* v = e.attr("visible")) l->visible = *v != "0";
     l->offsetx = numAttr(e, "offsetx").value_or(0);
@@ -140,7 +143,7 @@ struct TmxReader {
     for (const auto& c : parent.child) {
       if (c.name == "layer") {
         auto l = startLayer(c, "tilelayer");
-        readTileData(*l, c, layerIndex);
+        readTileData(*l, c, layerIndex, chunked);
         map.layers.push_back(std::move(l));
       } else if (c.name == "objectgroup") {
         auto l = startLayer(c, "objectgroup");
@@ -216,12 +219,17 @@ MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& e
   map->staggerindex = textAttr(root, "staggerindex");
   map->properties = makeTable();
 
-  TmxReader reader{src, *map, readers::folderOf(src.path)};
+  TmxReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}};
   for (const auto& c : root.child) {
     if (c.name == "properties") readers::fillPropertiesFromXml(*map->properties, &c);
     else if (c.name == "tileset") reader.readTileset(c);
   }
   reader.readLayers(root);
+  readers::finishInfinite(*map, reader.chunked, reader.unsized);
+  if (!readers::mapSizeOk(*map, error)) {
+    error = src.path + " is not a valid map: " + error;
+    return nullptr;
+  }
   return map;
 }
 

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+
 namespace tessel::xml {
 namespace {
 
@@ -254,6 +257,25 @@ ParseResult ParseXmlText(std::string_view s, const ParseOptions& options) {
   if (open[0].child.empty()) return fail("XmlParser: no element found");
   result.root = std::move(open[0].child.front());
   return result;
+}
+
+ParseResult loadFile(std::string_view name, std::string_view dir) {
+  ParseResult r;
+  auto d = platform::dirFromName(dir);
+  if (!d) {
+    r.error = "unknown directory " + std::string(dir);
+    platform::print("ERROR: " + r.error);
+    return r;
+  }
+  std::string reason;
+  auto text = platform::readText(name, *d, &reason);
+  if (!text) {
+    r.error = std::string(name) + ": " + (reason.empty() ? "cannot be opened" : reason);
+    // The file layer reports a refused name itself.
+    if (reason != "refused path") platform::print("ERROR: " + r.error);
+    return r;
+  }
+  return ParseXmlText(*text);
 }
 
 }  // namespace tessel::xml

@@ -43,6 +43,9 @@ inline constexpr std::size_t kMaxDepth = 256;
 
 ParseResult ParseXmlText(std::string_view text, const ParseOptions& options = {});
 Attributes ParseArgs(std::string_view tagText);
+// Reads a whole file from a directory ("Resource" when none is given) and parses it. A file that
+// cannot be opened prints the platform's reason and gives a result without a root.
+ParseResult loadFile(std::string_view name, std::string_view dir = "Resource");
 std::string FromXmlString(std::string_view text);
 
 }  // namespace tessel::xml

@@ -2,7 +2,13 @@
 
 #include <string>
 
+#include "platform/console.hpp"
+#include "platform/files.hpp"
 #include "tessel/xml.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 using tessel::xml::Element;
 using tessel::xml::FromXmlString;
@@ -126,4 +132,27 @@ TEST(XmlReader, GathersDataTilesIncludingEmptyCells) {
   auto plain = ParseXmlText(text);
   ASSERT_TRUE(plain.ok());
   EXPECT_EQ(plain.root->child[0].child[0].child.size(), 5u);
+}
+
+TEST(XmlReader, LoadsFilesFromADirectory) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("xml_load_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(root / "tilesets");
+  std::ofstream(root / "tilesets" / "p.tsx") << "<tileset name=\"p\"><tile id=\"1\"/></tileset>";
+  platform::setDirectory(platform::Dir::Temporary, root);
+  auto r = tessel::xml::loadFile("tilesets/p.tsx", "Temporary");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(*r.root->attr("name"), "p");
+
+  std::vector<std::string> lines;
+  platform::setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
+  auto missing = tessel::xml::loadFile("tilesets/none.tsx", "Temporary");
+  auto escape = tessel::xml::loadFile("../p.tsx", "Temporary");
+  platform::setConsoleSink(nullptr);
+  EXPECT_FALSE(missing.root);
+  EXPECT_FALSE(escape.root);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "ERROR: tilesets/none.tsx: No such file or directory");
+  EXPECT_EQ(lines[1].rfind("ERROR: refused path", 0), 0u);
+  fs::remove_all(root);
 }

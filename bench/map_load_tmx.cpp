@@ -1,0 +1,183 @@
+// map_load_tmx_zlib_ratio: loadMap of a 1024 x 1024 TMX map of three tile layers in base64+zlib,
+// divided by zlib alone inflating the same three layers; both measured side by side in one run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "tessel/tessel.hpp"
+
+namespace {
+
+constexpr int kSide = 1024;
+constexpr std::size_t kCells = static_cast<std::size_t>(kSide) * kSide;
+
+std::string base64(const std::string& in) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve(in.size() / 3 * 4 + 4);
+  std::size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+    for (int s = 18; s >= 0; s -= 6) out += a[(v >> s) & 63];
+  }
+  std::size_t rest = in.size() - i;
+  if (rest) {
+    unsigned v = (unsigned char)in[i] << 16 | (rest == 2 ? (unsigned char)in[i + 1] << 8 : 0);
+    out += a[v >> 18];
+    out += a[(v >> 12) & 63];
+    out += rest == 2 ? a[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+struct Fixture {
+  std::filesystem::path dir;
+  std::vector<std::string> compressed;  // the three layers, as zlib streams
+};
+
+Fixture makeMap() {
+  Fixture f;
+  f.dir = std::filesystem::temp_directory_path() / ("tessel_tmx_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(f.dir / "maps");
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+      "renderorder=\"right-down\" width=\"1024\" height=\"1024\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\">\n"
+      " <tileset firstgid=\"1\" name=\"basic\" tilewidth=\"32\" tileheight=\"32\">"
+      "<image source=\"none.png\" width=\"128\" height=\"128\"/></tileset>\n";
+  std::uint32_t seed = 12345;
+  for (int l = 0; l < 3; ++l) {
+    std::string raw(kCells * 4, '\0');
+    for (std::size_t i = 0; i < kCells; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      std::uint32_t gid = l == 2 && (seed >> 28) ? 0 : 1 + (seed >> 16) % 16;
+      for (int k = 0; k < 4; ++k) raw[4 * i + k] = static_cast<char>((gid >> (8 * k)) & 0xFF);
+    }
+    uLongf n = compressBound(raw.size());
+    std::string z(n, '\0');
+    compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6);
+    z.resize(n);
+    text += " <layer id=\"" + std::to_string(l + 1) + "\" name=\"l" + std::to_string(l) +
+            "\" width=\"1024\" height=\"1024\">\n";
+    if (l == 0) text += "  <properties><property name=\"spriteLayer\" value=\"true\"/></properties>\n";
+    text += "  <data encoding=\"base64\" compression=\"zlib\">\n   " + base64(z) + "\n  </data>\n </layer>\n";
+    f.compressed.push_back(std::move(z));
+  }
+  text += " <objectgroup id=\"4\" name=\"objects\"/>\n</map>\n";
+  std::ofstream(f.dir / "maps" / "big.tmx", std::ios::binary) << text;
+  return f;
+}
+
+double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Console lines of the loads would break the one-line-per-figure output.
+struct Quiet {
+  int saved = -1;
+  Quiet() {
+    std::fflush(stdout);
+    saved = ::dup(1);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::close(null);
+  }
+  ~Quiet() {
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+  }
+};
+
+void inflateAll(const Fixture& f, std::vector<unsigned char>& out) {
+  for (const auto& z : f.compressed) {
+    uLongf n = out.size();
+    if (uncompress(out.data(), &n, reinterpret_cast<const Bytef*>(z.data()), z.size()) != Z_OK || n != out.size())
+      std::abort();
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void loadOnce() {
+  tessel::unloadMap("maps/big.tmx");
+  tessel::loadMap("maps/big.tmx");
+  if (tessel::state().map->layers.size() != 4) std::abort();
+}
+
+double ratio(const Fixture& f, int rounds) {
+  platform::setDirectory(platform::Dir::Resource, f.dir);
+  std::vector<unsigned char> out(kCells * 4);
+  std::vector<double> loads, inflates;
+  Quiet quiet;
+  for (int r = 0; r < rounds; ++r) {
+    auto a = std::chrono::steady_clock::now();
+    inflateAll(f, out);
+    auto b = std::chrono::steady_clock::now();
+    loadOnce();
+    auto c = std::chrono::steady_clock::now();
+    inflates.push_back(ms(a, b));
+    loads.push_back(ms(b, c));
+  }
+  std::sort(loads.begin(), loads.end());
+  std::sort(inflates.begin(), inflates.end());
+  return loads[loads.size() / 2] / inflates[inflates.size() / 2];
+}
+
+void BM_MapLoadTmxZlib(benchmark::State& st) {
+  static Fixture f = makeMap();
+  platform::setDirectory(platform::Dir::Resource, f.dir);
+  for (auto _ : st) {
+    Quiet quiet;
+    loadOnce();
+  }
+}
+BENCHMARK(BM_MapLoadTmxZlib)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The TMX reader alone (no normalisation), to see where a load spends its time.
+void BM_ReadTmxOnly(benchmark::State& st) {
+  static Fixture f = makeMap();
+  std::ifstream in(f.dir / "maps" / "big.tmx", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tessel::MapSource src{"Resource", "maps/big.tmx", nullptr};
+  for (auto _ : st) {
+    std::string error;
+    auto m = tessel::readMapText(text, src, false, error);
+    if (!m) std::abort();
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_ReadTmxOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_InflateThreeLayers(benchmark::State& st) {
+  static Fixture f = makeMap();
+  std::vector<unsigned char> out(kCells * 4);
+  for (auto _ : st) inflateAll(f, out);
+}
+BENCHMARK(BM_InflateThreeLayers)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
+    Fixture f = makeMap();
+    double r = ratio(f, 5);
+    std::printf("map_load_tmx_zlib_ratio %.3f ratio\n", r);
+    std::filesystem::remove_all(f.dir);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
