@@ -152,8 +152,8 @@ void clearAllWindows(bool dropPools) {
   for (std::size_t L = 1; L < s.windows.size(); ++L) {
     auto& win = s.windows[L];
     if (L < viewState().layers.size()) {
-      for (int x = 1; x <= win.rects.width(); ++x)
-        for (int y = 1; y <= win.rects.height(); ++y) destroyCell(static_cast<int>(L), x, y);
+      for (int x = 1; x <= win.rects.width; ++x)
+        for (int y = 1; y <= win.rects.height; ++y) destroyCell(static_cast<int>(L), x, y);
     }
     win.rects.clear();
     win.totalRects = 0;

@@ -287,8 +287,8 @@ void gotoLayerCore(const CoreParams& p) {
                        vm.height - vm.originY + mm.bottom};
   };
   // 15. the old window leaves the screen
-  for (int x = 1; x <= win.rects.width(); ++x)
-    for (int y = 1; y <= win.rects.height(); ++y) destroyCell(L, x, y);
+  for (int x = 1; x <= win.rects.width; ++x)
+    for (int y = 1; y <= win.rects.height; ++y) destroyCell(L, x, y);
   win.totalRects = 0;
   auto placeCamera = [&](const WindowGeometry& g) {
     win.rectsWidth = g.rectsWidth;

@@ -13,12 +13,14 @@ class CellRing {
   void reset(int w, int h) {
     w_ = w > 0 ? w : 0;
     h_ = h > 0 ? h : 0;
+    width = w_;
+    height = h_;
     ox_ = oy_ = 0;
     cells_.assign(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_), T{});
   }
   void clear() { reset(0, 0); }
-  int width() const { return w_; }
-  int height() const { return h_; }
+  // Columns and rows, as a Grid has them (read only: reset() sets them).
+  int width = 0, height = 0;
   bool has(long gx, long gy) const { return gx >= 1 && gx <= w_ && gy >= 1 && gy <= h_; }
   bool empty() const { return cells_.empty(); }
 
