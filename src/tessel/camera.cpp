@@ -1,8 +1,10 @@
 // The camera step: scroll a layer, keep the anchor on the scrolled cells and shift the window by
 // one row and/or column when the camera crosses into another tile.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
 
@@ -150,6 +152,108 @@ void moveCameraLayer(int layer, double velX, double velY) {
 void moveCameraLayerStep(int layer, double velX, double velY) {
   if (refuseWhileBusy("moveCameraLayer")) return;
   moveCameraLayer(layer, velX, velY);
+}
+
+void setCameraFocus(const MapSpritePtr& sprite) {
+  auto& vs = viewState();
+  if (!sprite || sprite->removed) {
+    vs.cameraFocus.reset();
+    return;
+  }
+  vs.cameraFocus = sprite;
+  if (sprite->display) vs.prevPos = {sprite->display->x, sprite->display->y};
+}
+
+MapSpritePtr cameraFocus() {
+  auto sp = viewState().cameraFocus.lock();
+  return sp && !sp->removed ? sp : nullptr;
+}
+
+platform::Point focusPrevPos() { return viewState().prevPos; }
+
+void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer) {
+  auto& s = state();
+  if (!sprite || sprite->removed) {
+    platform::print("WARNING(changeSpriteLayer): Sprite is not registered.");
+    return;
+  }
+  if (!layer || !validLayer(*layer)) {
+    platform::print("WARNING(changeSpriteLayer): Layer " + (layer ? platform::fmtNum(*layer) : std::string("(none)")) +
+                    " doesn't exist.");
+    return;
+  }
+  const int L = *layer;
+  sprite->layer = L;
+  sprite->level = layerLevel(L);
+  const double sfX = s.scaleFactorX.value_or(1), sfY = s.scaleFactorY.value_or(1);
+  const double sx = layerScaleX(L), sy = layerScaleY(L);
+  if (orientation() == 1) {
+    if (sprite->levelPosX && sprite->levelPosY && s.blockScaleX) {
+      const auto p = isoTransform2(*sprite->levelPosX, *sprite->levelPosY);
+      const XY q = IntCon("levelPosToScreenPos", p[0], p[1], referenceLayer());
+      if (q.x && q.y) {
+        sprite->sX = *q.x - *s.blockScaleX / 2 + sprite->offsetX * sfX * sx;
+        sprite->sY = *q.y + sprite->offsetY * sfY * sy;
+      }
+    }
+    if (sprite->display && sprite->locX && sprite->locY && *sprite->locX >= 1 && *sprite->locY >= 1 &&
+        !sprite->isMoving) {
+      const auto g = tileGroup(L, static_cast<long>(*sprite->locX), static_cast<long>(*sprite->locY));
+      if (g) g->insert(sprite->display);
+    }
+  } else {
+    if (sprite->display) {
+      if (sprite->sourceWidth > 0) sprite->display->xScale = sprite->levelWidth * sfX / sprite->sourceWidth * sx;
+      if (sprite->sourceHeight > 0) sprite->display->yScale = sprite->levelHeight * sfY / sprite->sourceHeight * sy;
+    }
+    if (sprite->levelPosX && sprite->levelPosY && s.blockScaleX) {
+      const XY q = IntCon("levelPosToScreenPos", *sprite->levelPosX, *sprite->levelPosY, L);
+      if (q.x && q.y) {
+        sprite->sX = *q.x + sprite->offsetX * sfX * sx;
+        sprite->sY = *q.y + sprite->offsetY * sfY * sy;
+      }
+    }
+    if (sprite->display) {
+      auto g = layerGroup(L);
+      if (g) g->insert(sprite->display);
+    }
+  }
+  if (sprite->lighting && sprite->display) {
+    auto l = s.map->layer(L);
+    sprite->display->fill = platform::Color{static_cast<float>(std::clamp(l->redLight, 0.0, 255.0) / 255),
+                                            static_cast<float>(std::clamp(l->greenLight, 0.0, 255.0) / 255),
+                                            static_cast<float>(std::clamp(l->blueLight, 0.0, 255.0) / 255), 1};
+  }
+}
+
+void moveSpriteStep(MapSprite& sprite, double dx, double dy) {
+  auto& s = state();
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !s.blockScaleX || !s.blockScaleY) return;
+  if (sprite.levelPosX) *sprite.levelPosX += dx;
+  if (sprite.levelPosY) *sprite.levelPosY += dy;
+  const auto focus = cameraFocus();
+  if (!focus || focus.get() != &sprite || !validLayer(sprite.layer)) return;
+  const int L = sprite.layer;
+  const auto& cam = cameraOf(L);
+  const double camX = cam.cameraX.value_or(0), camY = cam.cameraY.value_or(0);
+  const double px = sprite.levelPosX.value_or(0) + *s.blockScaleX / 2;
+  const double py = sprite.levelPosY.value_or(0) + *s.blockScaleY / 2;
+  double cx = dx, cy = dy;
+  // A bound stops the camera, never the sprite; a zero scale or parallax leaves the step alone.
+  auto toBound = [](double bound, double camera, double scale, double parallax, double& c) {
+    if (scale != 0 && parallax != 0) c = (bound - camera) / scale / parallax;
+  };
+  const double sx = layerScaleX(L), sy = layerScaleY(L), pxl = layerParallaxX(L), pyl = layerParallaxY(L);
+  if (cam.constrainLeft && (px < *cam.constrainLeft || camX + cx < *cam.constrainLeft))
+    toBound(*cam.constrainLeft, camX, sx, pxl, cx);
+  if (cam.constrainRight && (px > *cam.constrainRight || camX + cx > *cam.constrainRight))
+    toBound(*cam.constrainRight, camX, sx, pxl, cx);
+  if (cam.constrainTop && (py < *cam.constrainTop || camY + cy < *cam.constrainTop))
+    toBound(*cam.constrainTop, camY, sy, pyl, cy);
+  if (cam.constrainBottom && (py > *cam.constrainBottom || camY + cy > *cam.constrainBottom))
+    toBound(*cam.constrainBottom, camY, sy, pyl, cy);
+  // moveCameraProc splits a step of a tile or more (a far bound), so no window falls behind.
+  for (int i = 1; i <= layerCount(); ++i) moveCameraProc(i, cx * layerParallaxX(i), cy * layerParallaxY(i), false);
 }
 
 }  // namespace tessel

@@ -1,5 +1,6 @@
 // Map teardown: every display object of the map goes, the map's view and timed changes reset.
 #include "platform/console.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
 
@@ -18,6 +19,9 @@ void cleanup(bool unload) {
   clearAllWindows(true);
   // 2. the cache entry
   if (unload && s.source) s.mapStorage.erase(*s.source);
+  // 3. every registered sprite goes, the focus with it
+  removeAllSprites();
+  vs.cameraFocus.reset();
   // 4.
   s.layerWidth.clear();
   s.layerHeight.clear();

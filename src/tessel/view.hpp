@@ -20,7 +20,7 @@ struct PartialMargins {
 // options twice places the view at the same spot twice.
 struct GotoOptions {
   // Target: a sprite's loc wins over a loc, a loc over a native level position.
-  std::optional<double> spriteLocX, spriteLocY;
+  MapSpritePtr sprite;
   std::optional<double> locX, locY;
   std::optional<double> levelPosX, levelPosY;
   std::optional<double> blockScale, blockScaleX, blockScaleY;
@@ -59,8 +59,19 @@ struct UpdateTileInput {
 // Returns the detached display object when `keepObject` cleared a tile.
 platform::DisplayObjectPtr updateTile(const UpdateTileInput& input);
 
-// Camera focus and sprite layers live with the sprite registry; the focus sub-step is here.
+// One sub-step of a layer's pending camera move (scaled units, before parallax).
 void moveCameraLayerStep(int layer, double velX, double velY);
+
+// ---- camera focus, sprite layers and the sprite sub-step ----
+// The sprite whose steps carry every layer's camera; null clears the focus (prevPos stays).
+void setCameraFocus(const MapSpritePtr& sprite);
+MapSpritePtr cameraFocus();
+platform::Point focusPrevPos();
+// Moves a registered sprite to another layer of the map.
+void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer);
+// One sub-step of a sprite move (scaled units); the camera follows the focus sprite within its
+// layer's bounds.
+void moveSpriteStep(MapSprite& sprite, double dx, double dy);
 
 // ---- fades, tints and zoom: queue a change, or ask whether one runs ----
 using Rgb = std::array<double, 3>;

@@ -87,6 +87,9 @@ struct ViewState {
   double rotOffX = 0, rotOffY = 0;
   // Window-changing work in progress: a fill, a shift or a teardown.
   int busy = 0;
+  // The sprite whose moves carry every layer's camera, and its display position when it was set.
+  std::weak_ptr<MapSprite> cameraFocus;
+  platform::Point prevPos;
 };
 
 ViewState& viewState();

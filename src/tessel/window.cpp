@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
 #include "tessel/window_geometry.hpp"
@@ -178,9 +181,9 @@ void gotoView(GotoOptions o) {
 
   PlaceOptions p;
   p.disableParallax = o.disableParallax;
-  if (finite(o.spriteLocX) && finite(o.spriteLocY)) {
-    p.locX = o.spriteLocX;
-    p.locY = o.spriteLocY;
+  if (o.sprite && finite(o.sprite->locX) && finite(o.sprite->locY)) {
+    p.locX = o.sprite->locX;
+    p.locY = o.sprite->locY;
   } else if (finite(o.locX) && finite(o.locY)) {
     p.locX = o.locX;
     p.locY = o.locY;
@@ -275,6 +278,26 @@ void gotoLayerCore(const CoreParams& p) {
     vs.rotOffX = r - vm.width / 2;
     vs.rotOffY = r - vm.height / 2;
   }
+  // 8. the layer's sprites keep their native positions; screen positions against the old window
+  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  for (const auto& sp : s.objects) {
+    if (!sp || sp->removed || sp->layer != L) continue;
+    if (s.prevScaleFactorX && s.prevScaleFactorY && *s.prevScaleFactorX > 0 && *s.prevScaleFactorY > 0) {
+      if (sp->levelPosX) *sp->levelPosX *= sfX / *s.prevScaleFactorX;
+      if (sp->levelPosY) *sp->levelPosY *= sfY / *s.prevScaleFactorY;
+    }
+    if (sp->display) {
+      if (sp->sourceWidth > 0) sp->display->xScale = sp->levelWidth * sfX / sp->sourceWidth * layerScaleX(L);
+      if (sp->sourceHeight > 0) sp->display->yScale = sp->levelHeight * sfY / sp->sourceHeight * layerScaleY(L);
+    }
+    if (sp->levelPosX && sp->levelPosY && win.rectsWidth > 0) {
+      const XY q = IntCon("levelPosToScreenPos", *sp->levelPosX, *sp->levelPosY, L);
+      if (q.x && q.y) {
+        sp->sX = *q.x + sp->offsetX * sfX;
+        sp->sY = *q.y + sp->offsetY * sfY;
+      }
+    }
+  }
   // 11.-12.
   cam.cameraX = cam.cameraY = 0;
   cam.cameraLocX = cam.cameraLocY = cam.prevLocX = cam.prevLocY = 0;
@@ -363,7 +386,15 @@ void gotoLayerCore(const CoreParams& p) {
         updateBlock(static_cast<long>(x) + tx - win.rectsOffsetX, static_cast<long>(y) + ty - win.rectsOffsetY,
                     std::nullopt, win.anchorX + (x - 1) * T, win.anchorY + (y - 1) * U, x, y, 0, L);
   }
-  (void)prevCam;
+  // 19. sprites follow a camera that moved on (right or down)
+  if (prevCam) {
+    const double dx = *cam.cameraX - prevCam->first, dy = *cam.cameraY - prevCam->second;
+    for (const auto& sp : s.objects) {
+      if (!sp || sp->removed || sp->layer != L) continue;
+      if (dx > 0) sp->sX -= dx;
+      if (dy > 0) sp->sY -= dy;
+    }
+  }
   // 20. the remainder, in steps of at most a fifth of a tile
   const double stepX = bx / 5, stepY = by / 5;
   for (int guard = 0; (remX != 0 || remY != 0) && guard < 64; ++guard) {
@@ -372,6 +403,29 @@ void gotoLayerCore(const CoreParams& p) {
     moveCameraProc(L, remX != 0 ? vx : 0, remY != 0 ? vy : 0, orientation() == 1);
     remX = std::fabs(remX) <= stepX ? 0 : remX - vx;
     remY = std::fabs(remY) <= stepY ? 0 : remY - vy;
+  }
+  // 21. an image layer gets its sprite once
+  if (auto layerRec = s.map->layer(L); layerRec && layerRec->image && !layerRec->image->empty()) {
+    const std::string name = *layerRec->image + std::to_string(L);
+    SpriteFilter f;
+    f.name = name;
+    if (getSprites(f).empty()) {
+      const auto size = platform::imageSize(*layerRec->image);
+      if (size.x > 0 && size.y > 0) {
+        auto parent = layerGroup(L);
+        auto rect = platform::newImageRect(parent ? parent : masterGroup(), *layerRec->image, size.x, size.y);
+        vs.tempObjects.push_back(rect);
+        SpriteSetup setup;
+        setup.layer = L;
+        setup.kind = "imageRect";
+        setup.levelPosX = size.x / 2;
+        setup.levelPosY = size.y / 2;
+        setup.levelWidth = size.x;
+        setup.levelHeight = size.y;
+        setup.name = name;
+        addSprite(rect, setup);
+      }
+    }
   }
 }
 
