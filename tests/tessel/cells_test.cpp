@@ -237,3 +237,45 @@ TEST_F(Cells, ListenerCannotChangeTheWindowDuringAFill) {
 }
 
 }  // namespace
+
+namespace {
+
+// Depth groups of isometric maps: a tile whose group number lies beyond the groups the display tree
+// built goes into the nearest one that exists.
+TEST_F(Cells, IsometricDepthGroupsAreClamped) {
+  const struct { int isoSort; double offsetZ; } cases[] = {{1, 0}, {2, 0}, {2, 500}, {2, -500}};
+  for (const auto& c : cases) {
+    resetAll();
+    state().isoSort = c.isoSort;
+    makeMap(10, 10, {LayerSpec{}, LayerSpec{}}, 64, 32, 1);
+    auto& ts = *state().map->tilesets[0];
+    ts.tileproperties.emplace();
+    auto props = std::make_shared<tessel::TilePropertySet>();
+    props->values.set("offsetZ", c.offsetZ);
+    (*ts.tileproperties)[0] = props;  // gid 1
+    gotoLoc(5, 5, 64);
+    EXPECT_EQ(*state().blockScaleX, 45);
+    const auto& w = state().windows[1];
+    int drawn = 0;
+    for (int x = 1; x <= w.rectsWidth; ++x)
+      for (int y = 1; y <= w.rectsHeight; ++y) {
+        const auto* t = tessel::cellTile(1, x, y);
+        if (!t) continue;
+        ++drawn;
+        ASSERT_NE(t->node->parent(), nullptr);
+        if (c.isoSort == 1) {
+          const auto& rows = state().displayGroups[1].row;
+          EXPECT_EQ(t->node->parent(), rows[std::min<std::size_t>(t->locX + t->locY - 1, rows.size() - 1)].get());
+        } else if (t->index == 1 && c.offsetZ != 0) {
+          const auto& d = state().diagonalGroups;
+          const auto& want = c.offsetZ > 0 ? d.back() : d[1];
+          EXPECT_EQ(t->node->parent(), want.layers[1].get());
+        }
+      }
+    EXPECT_GT(drawn, 0);
+    // A camera step on an isometric map scrolls without a crash on either sort.
+    for (int i = 0; i < 20; ++i) tessel::moveCameraLayer(1, 9, 9);
+  }
+}
+
+}  // namespace
