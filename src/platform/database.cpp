@@ -48,7 +48,11 @@ bool DbRow::has(std::string_view column) const {
 
 std::shared_ptr<Database> Database::open(const std::filesystem::path& path) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  // This SQLite reads "file:" names as URIs, whose options could open an empty database in
+  // memory; a plain relative name never starts that way.
+  std::string name = path.string();
+  if (name.rfind("file:", 0) == 0) name = "./" + name;
+  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   if (rc != SQLITE_OK) {
     print("ERROR: cannot open database " + path.string() + ": " +
           (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));

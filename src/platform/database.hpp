@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -25,9 +26,13 @@ class DbValue {
  public:
   DbValue() = default;
   DbValue(std::nullptr_t) {}
-  DbValue(std::int64_t v) : v_(v) {}
-  DbValue(int v) : v_(std::int64_t{v}) {}
-  DbValue(double v) : v_(v) {}
+  // Whole number types are integers, floating types reals.
+  template <typename T>
+    requires std::is_integral_v<T>
+  DbValue(T v) : v_(static_cast<std::int64_t>(v)) {}
+  template <typename T>
+    requires std::is_floating_point_v<T>
+  DbValue(T v) : v_(static_cast<double>(v)) {}
   DbValue(std::string v) : v_(std::move(v)) {}
   DbValue(const char* v) : v_(std::string(v)) {}
 

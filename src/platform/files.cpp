@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/runtime.hpp"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +112,8 @@ fs::path directory(Dir dir) {
   auto i = static_cast<int>(dir);
   Roots& r = roots();
   if (!r.set[i].empty()) return r.set[i];
+  // A running program's resources are where the runtime found them.
+  if (dir == Dir::Resource && !resourceDir().empty()) return resourceDir();
   if (r.found[i].empty()) r.found[i] = defaultRoot(dir);
   return r.found[i];
 }

@@ -13,7 +13,8 @@ enum class Dir { Resource, Documents, Temporary };
 // "Resource" or "" -> Resource, "Documents", "Temporary"; any other word -> nullopt.
 std::optional<Dir> dirFromName(std::string_view word);
 
-// Resource root: the "assets" folder beside the executable. Documents root: the user's data
+// Resource root: the runtime's resource directory, by default the "assets" folder beside the
+// executable. Documents root: the user's data
 // folder for the game (created on first use). Temporary root: the system's temporary folder.
 std::filesystem::path directory(Dir dir);
 // Replaces a root (tests point them at temporary folders); an empty path restores the default.

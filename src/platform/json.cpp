@@ -60,32 +60,35 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// The parser's depth limit bounds this recursion.
-JsonValue convert(element el) {
+// Builds in place, element by element; the parser's depth limit bounds this recursion.
+void convert(element el, JsonValue& out) {
   switch (el.type()) {
     case element_type::ARRAY: {
-      JsonArray out;
       simdjson::dom::array arr = el.get_array().value_unsafe();
-      out.reserve(arr.size());
-      for (element child : arr) out.push_back(convert(child));
-      return JsonValue(std::move(out));
+      out = JsonValue(JsonArray(arr.size()));
+      JsonArray& a = *out.mutableArray();
+      size_t i = 0;
+      for (element child : arr) convert(child, a[i++]);
+      return;
     }
     case element_type::OBJECT: {
-      JsonObject out;
       simdjson::dom::object obj = el.get_object().value_unsafe();
-      out.reserve(obj.size());
-      for (simdjson::dom::key_value_pair field : obj)
-        out.emplace_back(std::string(field.key), convert(field.value));
-      return JsonValue(std::move(out));
+      out = JsonValue(JsonObject());
+      JsonObject& o = *out.mutableObject();
+      o.reserve(obj.size());
+      for (simdjson::dom::key_value_pair field : obj) {
+        o.emplace_back(std::string(field.key), JsonValue());
+        convert(field.value, o.back().second);
+      }
+      return;
     }
-    case element_type::INT64: return JsonValue(static_cast<double>(el.get_int64().value_unsafe()));
-    case element_type::UINT64: return JsonValue(static_cast<double>(el.get_uint64().value_unsafe()));
-    case element_type::DOUBLE: return JsonValue(el.get_double().value_unsafe());
-    case element_type::STRING: return JsonValue(std::string(el.get_string().value_unsafe()));
-    case element_type::BOOL: return JsonValue(el.get_bool().value_unsafe());
-    case element_type::NULL_VALUE: return JsonValue();
+    case element_type::INT64: out = JsonValue(static_cast<double>(el.get_int64().value_unsafe())); return;
+    case element_type::UINT64: out = JsonValue(static_cast<double>(el.get_uint64().value_unsafe())); return;
+    case element_type::DOUBLE: out = JsonValue(el.get_double().value_unsafe()); return;
+    case element_type::STRING: out = JsonValue(std::string(el.get_string().value_unsafe())); return;
+    case element_type::BOOL: out = JsonValue(el.get_bool().value_unsafe()); return;
+    case element_type::NULL_VALUE: out = JsonValue(); return;
   }
-  return JsonValue();
 }
 
 void encodeString(std::string& out, const std::string& s) {
@@ -166,7 +169,7 @@ JsonResult decodeJson(std::string_view text) {
     result.error = simdjson::error_message(err);
     return result;
   }
-  result.value = convert(doc);
+  convert(doc, result.value);
   return result;
 }
 

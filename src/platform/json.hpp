@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -20,8 +21,10 @@ class JsonValue {
   JsonValue() = default;
   JsonValue(std::nullptr_t) {}
   JsonValue(bool b) : v_(b) {}
-  JsonValue(double n) : v_(n) {}
-  JsonValue(int n) : v_(static_cast<double>(n)) {}
+  // Any number type; every number is held as a double.
+  template <typename T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+  JsonValue(T n) : v_(static_cast<double>(n)) {}
   JsonValue(std::string s) : v_(std::move(s)) {}
   JsonValue(const char* s) : v_(std::string(s)) {}
   JsonValue(JsonArray a) : v_(std::move(a)) {}

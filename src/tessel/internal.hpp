@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include <simdjson.h>
-
 #include "tessel/formats.hpp"
 #include "tessel/state.hpp"
 

@@ -310,7 +310,8 @@ std::optional<PropValue> fromJson(element e, int depth) {
     }
     case element_type::OBJECT: {
       auto rec = makeTable();
-      for (auto field : e.get_object().value_unsafe()) {
+      simdjson::dom::object obj = e.get_object().value_unsafe();
+      for (auto field : obj) {
         auto pv = fromJson(field.value, depth + 1);
         if (pv) rec->set(field.key, std::move(*pv));
       }

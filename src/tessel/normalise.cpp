@@ -123,14 +123,15 @@ void prepareTileProperties(MapRecord& m, int index) {
   }
 }
 
-// A size from a layer property: a whole number in 1..cap, else none (with a line).
-std::optional<int> sizeProperty(const PropertyTable& t, std::string_view key, int layerIndex) {
+// A size from a layer property: a whole number in 1..cap, else none (with a line when asked).
+std::optional<int> sizeProperty(const PropertyTable& t, std::string_view key, int layerIndex, bool report) {
   const PropValue* v = t.find(key);
   if (!v) return std::nullopt;
   auto d = v->number();
   if (!d || *d != std::trunc(*d) || *d < 1 || *d > kMaxMapSide) {
-    print("WARNING(loadMap): layer " + std::to_string(layerIndex) + " property " + std::string(key) +
-          " is not a size from 1 to " + std::to_string(kMaxMapSide) + "; ignored");
+    if (report)
+      print("WARNING(loadMap): layer " + std::to_string(layerIndex) + " property " + std::string(key) +
+            " is not a size from 1 to " + std::to_string(kMaxMapSide) + "; ignored");
     return std::nullopt;
   }
   return static_cast<int>(*d);
@@ -155,6 +156,14 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips) 
   const std::size_t mh = static_cast<std::size_t>(m.height);
   bool shortData = false;
   std::int32_t* out = layer.world.cells.data();
+  if (!flips && w == m.width && h == m.height) {
+    // The common case: the data lies cell for cell.
+    const std::size_t n = std::min(data.size(), layer.world.cells.size());
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int32_t>(data[i] & kGidMask);
+    if (n < layer.world.cells.size())
+      print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
+    return;
+  }
   std::uint8_t* flipOut = flips ? layer.flipRotation->cells.data() : nullptr;
   for (int y = 1; y <= h; ++y) {
     const std::size_t ly = static_cast<std::size_t>(y - 1) % mh;
@@ -179,19 +188,30 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips) 
 
 // Frames outside a tileset's sheet are drawn empty; say so once per gid.
 void warnUnknownGids(const MapRecord& m) {
-  std::set<std::uint32_t> warned;
+  // Gids that name a frame, as a table: below `limit`, valid[g] says whether g has a frame.
+  std::uint32_t limit = 1;
+  for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
+    const std::uint64_t end = std::uint64_t{m.tilesets[i]->firstgid} +
+                              static_cast<std::uint64_t>(i < m.numFrames.size() ? m.numFrames[i] : 0);
+    limit = static_cast<std::uint32_t>(std::max<std::uint64_t>(limit, std::min<std::uint64_t>(end, 1u << 24)));
+  }
+  std::vector<std::uint8_t> valid(limit, 0);
+  for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
+    const std::uint32_t first = m.tilesets[i]->firstgid;
+    const int frames = i < m.numFrames.size() ? m.numFrames[i] : 0;
+    for (int f = 0; f < frames; ++f) {
+      const std::uint64_t g = std::uint64_t{first} + f;
+      if (g >= limit) break;
+      auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
+      if (t && t->tileset == static_cast<int>(i) + 1) valid[g] = 1;
+    }
+  }
+  std::set<std::int32_t> warned;
   for (const auto& layer : m.layers) {
     for (std::int32_t g : layer->world.cells) {
-      if (g <= 0 || warned.count(static_cast<std::uint32_t>(g))) continue;
-      auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
-      const int frames = t && t->tileset - 1 < static_cast<int>(m.numFrames.size())
-                             ? m.numFrames[t->tileset - 1]
-                             : 0;
-      if (!t || t->frame() > frames) {
-        warned.insert(static_cast<std::uint32_t>(g));
-        print("WARNING(loadMap): gid " + std::to_string(g) +
-              " has no frame in its tileset; drawn empty");
-      }
+      if (g <= 0 || (static_cast<std::uint32_t>(g) < limit && valid[g])) continue;
+      if (!warned.insert(g).second) continue;
+      print("WARNING(loadMap): gid " + std::to_string(g) + " has no frame in its tileset; drawn empty");
     }
   }
 }
@@ -388,14 +408,8 @@ void deriveLayerSizes(MapRecord& m, bool report) {
     }
     int w = *layer->fileWidth, h = *layer->fileHeight;
     const PropertyTable& t = *layer->properties;
-    auto pw = report ? sizeProperty(t, "width", index) : std::nullopt;
-    auto ph = report ? sizeProperty(t, "height", index) : std::nullopt;
-    if (!report) {
-      auto d = t.number("width");
-      if (d && *d == std::trunc(*d) && *d >= 1 && *d <= kMaxMapSide) pw = static_cast<int>(*d);
-      d = t.number("height");
-      if (d && *d == std::trunc(*d) && *d >= 1 && *d <= kMaxMapSide) ph = static_cast<int>(*d);
-    }
+    const std::optional<int> pw = sizeProperty(t, "width", index, report);
+    const std::optional<int> ph = sizeProperty(t, "height", index, report);
     if (pw) w = *pw;
     if (ph) h = *ph;
     if (static_cast<std::int64_t>(w) * h > kMaxLayerCells) {

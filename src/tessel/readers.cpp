@@ -243,4 +243,130 @@ void fillTilesetFromXml(MapTileset& t, const xml::Element& e, std::string_view i
   }
 }
 
+namespace {
+
+std::vector<Point> parsePoints(std::string_view s, int objectIndex, int layerIndex) {
+  std::vector<Point> pts;
+  bool bad = false;
+  while (!s.empty()) {
+    std::size_t blank = s.find_first_of(" \t\r\n");
+    std::string_view pair = s.substr(0, blank);
+    s = blank == std::string_view::npos ? std::string_view() : s.substr(blank + 1);
+    if (pair.empty()) continue;
+    std::size_t comma = pair.find(',');
+    auto x = comma == std::string_view::npos ? std::nullopt : parseNumber(pair.substr(0, comma));
+    auto y = comma == std::string_view::npos ? std::nullopt : parseNumber(pair.substr(comma + 1));
+    if (x && y) pts.push_back({*x, *y});
+    else bad = true;
+  }
+  if (bad)
+    platform::print("WARNING(loadMap): object " + std::to_string(objectIndex) + " of layer " +
+                    std::to_string(layerIndex) + " has bad points; they are dropped.");
+  return pts;
+}
+
+}  // namespace
+
+void applyXmlObject(MapObject& o, const xml::Element& e, int objectIndex, int layerIndex) {
+  auto num = [&](const char* key, double& out) {
+    if (const std::string* v = e.attr(key))
+      if (auto n = parseNumber(*v)) out = *n;
+  };
+  if (auto* v = e.attr("id")) o.id = toInt(*v);
+  if (auto* v = e.attr("name")) o.name = *v;
+  if (auto* v = e.attr("type")) o.type = *v;
+  else if (auto* c = e.attr("class")) o.type = *c;
+  num("x", o.x);
+  num("y", o.y);
+  num("width", o.width);
+  num("height", o.height);
+  num("rotation", o.rotation);
+  if (auto* v = e.attr("visible")) o.visible = *v != "0";
+  if (auto* v = e.attr("gid")) {
+    o.gid = toGid(*v);
+    if (!o.gid)
+      platform::print("WARNING(loadMap): object " + std::to_string(objectIndex) + " of layer " +
+                      std::to_string(layerIndex) + " has a bad gid; it is ignored.");
+  }
+  bool shapeGiven = false;
+  for (const auto& c : e.child)
+    shapeGiven = shapeGiven || c.name == "ellipse" || c.name == "point" || c.name == "polygon" ||
+                 c.name == "polyline";
+  if (shapeGiven) {
+    o.ellipse = o.point = false;
+    o.polygon.reset();
+    o.polyline.reset();
+  }
+  for (const auto& c : e.child) {
+    if (c.name == "properties") fillPropertiesFromXml(*o.properties, &c);
+    else if (c.name == "ellipse") o.ellipse = true;
+    else if (c.name == "point") o.point = true;
+    else if (c.name == "polygon") {
+      const std::string* pts = c.attr("points");
+      o.polygon = parsePoints(pts ? *pts : std::string(), objectIndex, layerIndex);
+    } else if (c.name == "polyline") {
+      const std::string* pts = c.attr("points");
+      o.polyline = parsePoints(pts ? *pts : std::string(), objectIndex, layerIndex);
+    }
+  }
+}
+
+const Templates::Entry& Templates::load(const std::string& path) {
+  for (const auto& [p, e] : cache_)
+    if (p == path) return e;
+  Entry entry;
+  if (auto text = readNamedFile(*src_, path)) {
+    auto doc = xml::ParseXmlText(*text);
+    if (!doc.ok()) {
+      printError(path + ": " + doc.error);
+    } else if (doc.root->name != "template" || !doc.root->first("object")) {
+      printError(path + " is not an object template");
+    } else {
+      entry.ok = true;
+      entry.object = *doc.root->first("object");
+      if (const xml::Element* ts = doc.root->first("tileset")) {
+        if (auto* g = ts->attr("firstgid")) entry.firstgid = toGid(*g).value_or(1);
+        if (auto* n = ts->attr("name")) {
+          entry.tilesetName = *n;
+        } else if (auto* source = ts->attr("source")) {
+          std::string tsx = joinPath(folderOf(path), *source);
+          if (auto body = readNamedFile(*src_, tsx)) {
+            auto t = xml::ParseXmlText(*body);
+            if (t.ok() && t.root->attr("name")) entry.tilesetName = *t.root->attr("name");
+            else printError(tsx + " is not a tileset file");
+          }
+        }
+      }
+    }
+  }
+  cache_.emplace_back(path, std::move(entry));
+  return cache_.back().second;
+}
+
+void Templates::apply(MapObject& o, const MapRecord& map, const std::string& mapFolder,
+                      const std::string& name, int objectIndex, int layerIndex) {
+  std::string path = joinPath(mapFolder, name);
+  if (!path.ends_with(".tx")) {
+    platform::print("WARNING(loadMap): template " + path + " is not a .tx file; object " +
+                    std::to_string(objectIndex) + " of layer " + std::to_string(layerIndex) +
+                    " keeps only its own fields.");
+    return;
+  }
+  const Entry& t = load(path);
+  if (!t.ok) return;
+  applyXmlObject(o, t.object, objectIndex, layerIndex);
+  if (!o.gid) return;
+  // The template numbers its tile within its own tileset; the map has that tileset elsewhere.
+  const std::uint32_t flags = *o.gid & kGidFlagBits, gid = *o.gid & kGidMask;
+  for (const auto& ts : map.tilesets) {
+    if (ts->name == t.tilesetName && gid >= t.firstgid) {
+      o.gid = (ts->firstgid + (gid - t.firstgid)) | flags;
+      return;
+    }
+  }
+  platform::print("WARNING(loadMap): the tileset of template " + path + " is not in the map; object " +
+                  std::to_string(objectIndex) + " of layer " + std::to_string(layerIndex) + " has no tile.");
+  o.gid.reset();
+}
+
 }  // namespace tessel::readers

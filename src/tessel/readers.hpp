@@ -60,4 +60,28 @@ void fillTilesetFromXml(MapTileset& t, const xml::Element& e, std::string_view i
 // The <property> children of a <properties> element into `table`, values as text.
 void fillPropertiesFromXml(PropertyTable& table, const xml::Element* properties);
 
+// An <object> element's fields onto `o`: only those the element gives, so a template's stay.
+void applyXmlObject(MapObject& o, const xml::Element& e, int objectIndex, int layerIndex);
+
+// Object templates (.tx files), read once per map.
+class Templates {
+ public:
+  explicit Templates(const MapSource& src) : src_(&src) {}
+  // Puts the fields of the template `name` (as the map at `mapFolder` writes it) onto `o`, its tile
+  // renumbered into the map's tileset of the same name.
+  void apply(MapObject& o, const MapRecord& map, const std::string& mapFolder, const std::string& name,
+             int objectIndex, int layerIndex);
+
+ private:
+  struct Entry {
+    bool ok = false;
+    xml::Element object;
+    std::string tilesetName;
+    std::uint32_t firstgid = 1;
+  };
+  const Entry& load(const std::string& path);
+  const MapSource* src_;
+  std::vector<std::pair<std::string, Entry>> cache_;
+};
+
 }  // namespace tessel::readers

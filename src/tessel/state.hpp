@@ -169,19 +169,19 @@ struct LayerCamera {
 
 // What addSprite is given.
 struct SpriteSetup {
-  std::string kind;  // "sprite", "imageRect" or "line"
-  std::optional<int> layer;
-  std::optional<double> level;  // n-th sprite layer
-  std::optional<double> locX, locY;
-  std::optional<double> levelPosX, levelPosY;  // map pixels; replaced by the scaled values
+  std::string kind{};  // "sprite", "imageRect" or "line"
+  std::optional<int> layer{};
+  std::optional<double> level{};  // n-th sprite layer
+  std::optional<double> locX{}, locY{};
+  std::optional<double> levelPosX{}, levelPosY{};  // map pixels; replaced by the scaled values
   double levelWidth = 0, levelHeight = 0;      // map pixels
-  std::optional<double> sourceWidth, sourceHeight;
+  std::optional<double> sourceWidth{}, sourceHeight{};
   double offsetX = 0, offsetY = 0;
-  std::optional<std::string> name;
+  std::optional<std::string> name{};
   bool park = false;
-  std::optional<bool> lighting;
+  std::optional<bool> lighting{};
   bool sortSprite = false;
-  std::shared_ptr<std::array<bool, 4>> constrainToMap;  // left, top, right, bottom
+  std::shared_ptr<std::array<bool, 4>> constrainToMap{};  // left, top, right, bottom
 };
 
 // A registered sprite: a display object standing on the map.

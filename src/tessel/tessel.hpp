@@ -17,7 +17,7 @@ namespace tessel {
 // The cache key of a map path and how it is read: ".json" is added to a path without extension;
 // a path with one is JSON when its file name contains ".json", else TMX (exact in case).
 struct MapFileName {
-  std::string key;
+  std::string key{};
   bool json = true;
 };
 MapFileName mapFileName(std::string_view src);
@@ -62,7 +62,7 @@ std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid);
 
 // ---- coordinates ----
 struct XY {
-  std::optional<double> x, y;
+  std::optional<double> x{}, y{};
   bool operator==(const XY&) const = default;
 };
 // Public conversion: level positions in map pixels, locs wrapped.
@@ -96,11 +96,11 @@ long long wrapLoc(long long loc, long long n);
 MapSpritePtr addSprite(const std::shared_ptr<platform::DisplayObject>& sprite, SpriteSetup& setup);
 void removeSprite(const MapSpritePtr& sprite);
 struct SpriteFilter {
-  std::optional<std::string> name;
-  std::optional<double> locX, locY;
-  std::optional<double> levelPosX, levelPosY;  // map pixels
-  std::optional<int> layer;
-  std::optional<double> level;
+  std::optional<std::string> name{};
+  std::optional<double> locX{}, locY{};
+  std::optional<double> levelPosX{}, levelPosY{};  // map pixels
+  std::optional<int> layer{};
+  std::optional<double> level{};
 };
 std::vector<MapSpritePtr> getSprites(const SpriteFilter& filter = {});
 // The registered sprite of a display object, or null.
@@ -110,11 +110,11 @@ void placeSprite(MapSprite& sprite);
 
 // ---- queries ----
 struct TileQuery {
-  std::optional<double> tile;  // a gid
-  std::optional<double> locX, locY;
-  std::optional<double> levelPosX, levelPosY;  // map pixels
-  std::optional<int> layer;
-  std::optional<double> level;
+  std::optional<double> tile{};  // a gid
+  std::optional<double> locX{}, locY{};
+  std::optional<double> levelPosX{}, levelPosY{};  // map pixels
+  std::optional<int> layer{};
+  std::optional<double> level{};
 };
 // With a layer: the gid there; without: one gid per layer, layer i at [i] ([0] unused).
 using TileAtResult = std::variant<std::monostate, int, std::vector<int>>;
@@ -122,7 +122,7 @@ TileAtResult getTileAt(const TileQuery& q);
 
 struct TilePropEntry {
   int tile = 0;
-  std::optional<int> layer;
+  std::optional<int> layer{};
   TilePropsPtr properties;  // null: none
   PropValue level, scaleX, scaleY;
 };
@@ -138,11 +138,11 @@ PropertyTablePtr getLayerProperties(std::optional<int> layer = std::nullopt);
 PropertyTablePtr getMapProperties();
 
 struct ObjectQuery {
-  std::optional<int> layer;
-  std::optional<double> level;
-  std::optional<double> locX, locY;
-  std::optional<double> levelPosX, levelPosY;
-  std::optional<std::string> name, type;
+  std::optional<int> layer{};
+  std::optional<double> level{};
+  std::optional<double> locX{}, locY{};
+  std::optional<double> levelPosX{}, levelPosY{};
+  std::optional<std::string> name{}, type{};
 };
 std::optional<std::vector<MapObjectPtr>> getObject(const ObjectQuery& q);
 void addObject(int layer, MapObjectPtr object);
@@ -151,8 +151,8 @@ std::optional<int> getSpriteLayer(double level);
 std::optional<int> getObjectLayer(double level);
 
 struct LayerQuery {
-  std::optional<int> layer;
-  std::optional<double> level;
+  std::optional<int> layer{};
+  std::optional<double> level{};
 };
 using LayersResult = std::variant<std::monostate, MapLayerPtr, std::vector<MapLayerPtr>>;
 LayersResult getLayers(std::optional<LayerQuery> q = std::nullopt);
@@ -165,7 +165,7 @@ std::shared_ptr<TileObj> getTileObj(double locX, double locY, std::optional<int>
 
 struct TileWithProperty {
   int locX = 0, locY = 0;
-  std::shared_ptr<TileObj> object;
+  std::shared_ptr<TileObj> object{};
   TilePropsPtr properties;
 };
 std::vector<TileWithProperty> getTilesWithProperty(std::string_view key,

@@ -111,24 +111,33 @@ std::vector<Point> points(element list) {
   return pts;
 }
 
-MapObjectPtr readObject(element e) {
-  auto o = std::make_shared<MapObject>();
-  o->id = integer(e, "id");
-  o->name = text(e, "name");
-  o->type = field(e, "type") ? text(e, "type") : text(e, "class");
-  o->x = num(e, "x").value_or(0);
-  o->y = num(e, "y").value_or(0);
-  o->width = num(e, "width").value_or(0);
-  o->height = num(e, "height").value_or(0);
-  o->rotation = num(e, "rotation").value_or(0);
-  o->visible = boolean(e, "visible").value_or(true);
-  if (auto g = field(e, "gid")) o->gid = gidValue(*g);
-  o->ellipse = boolean(e, "ellipse").value_or(false);
-  o->point = boolean(e, "point").value_or(false);
-  if (auto p = field(e, "polygon")) o->polygon = points(*p);
-  if (auto p = field(e, "polyline")) o->polyline = points(*p);
-  fillProperties(*o->properties, e);
-  return o;
+// Only the fields the object gives, so that a template's stay where the object says nothing.
+void applyJsonObject(MapObject& o, element e) {
+  auto set = [&](std::string_view key, double& out) {
+    if (auto v = num(e, key)) out = *v;
+  };
+  if (field(e, "id")) o.id = integer(e, "id");
+  if (field(e, "name")) o.name = text(e, "name");
+  if (field(e, "type")) o.type = text(e, "type");
+  else if (field(e, "class")) o.type = text(e, "class");
+  set("x", o.x);
+  set("y", o.y);
+  set("width", o.width);
+  set("height", o.height);
+  set("rotation", o.rotation);
+  if (auto v = boolean(e, "visible")) o.visible = *v;
+  if (auto g = field(e, "gid")) o.gid = gidValue(*g);
+  auto ellipse = boolean(e, "ellipse"), point = boolean(e, "point");
+  auto polygon = field(e, "polygon"), polyline = field(e, "polyline");
+  if (ellipse || point || polygon || polyline) {
+    o.ellipse = ellipse.value_or(false);
+    o.point = point.value_or(false);
+    o.polygon.reset();
+    o.polyline.reset();
+    if (polygon) o.polygon = points(*polygon);
+    if (polyline) o.polyline = points(*polyline);
+  }
+  fillProperties(*o.properties, e);
 }
 
 void readData(std::vector<std::uint32_t>& out, element holder, std::string_view compression,
@@ -170,6 +179,7 @@ struct JsonReader {
   int layerIndex = 0;
   std::vector<readers::ChunkedLayer> chunked;
   std::vector<MapLayer*> unsized;
+  readers::Templates templates;
 
   void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
     t.name = text(e, "name");
@@ -280,7 +290,14 @@ struct JsonReader {
         auto l = startLayer(e, "objectgroup");
         l->objects.emplace();
         if (auto objs = field(e, "objects"); objs && objs->is_array())
-          for (element o : asArray(*objs)) l->objects->push_back(readObject(o));
+          for (element o : asArray(*objs)) {
+            auto obj = std::make_shared<MapObject>();
+            std::string tpl = text(o, "template");
+            if (!tpl.empty())
+              templates.apply(*obj, map, mapFolder, tpl, static_cast<int>(l->objects->size()) + 1, layerIndex);
+            applyJsonObject(*obj, o);
+            l->objects->push_back(std::move(obj));
+          }
         map.layers.push_back(std::move(l));
       } else if (type == "imagelayer" || (type.empty() && field(e, "image"))) {
         auto l = startLayer(e, "imagelayer");
@@ -360,7 +377,7 @@ MapRecordPtr readModernJson(element root, const MapSource& src, std::string& err
   map->properties = makeTable();
   fillProperties(*map->properties, root);
 
-  JsonReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}};
+  JsonReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}, readers::Templates(src)};
   if (auto ts = field(root, "tilesets"); ts && ts->is_array())
     for (element t : asArray(*ts)) reader.readTileset(t);
   reader.readLayers(*layers, 0);

@@ -23,52 +23,11 @@ std::string textAttr(const Element& e, const char* key) {
   return v ? *v : std::string();
 }
 
-// "x,y x,y ...": a point that does not parse is dropped with one warning per object.
-std::vector<Point> parsePoints(std::string_view s, int objectIndex, int layerIndex) {
-  std::vector<Point> pts;
-  bool bad = false;
-  while (!s.empty()) {
-    std::size_t blank = s.find_first_of(" \t\r\n");
-    std::string_view pair = s.substr(0, blank);
-    s = blank == std::string_view::npos ? std::string_view() : s.substr(blank + 1);
-    if (pair.empty()) continue;
-    std::size_t comma = pair.find(',');
-    auto x = comma == std::string_view::npos ? std::nullopt : parseNumber(pair.substr(0, comma));
-    auto y = comma == std::string_view::npos ? std::nullopt : parseNumber(pair.substr(comma + 1));
-    if (x && y) pts.push_back({*x, *y});
-    else bad = true;
-  }
-  if (bad)
-    platform::print("WARNING(loadMap): object " + std::to_string(objectIndex) + " of layer " +
-                    std::to_string(layerIndex) + " has bad points; they are dropped.");
-  return pts;
-}
-
-MapObjectPtr readObject(const Element& e, int objectIndex, int layerIndex) {
+MapObjectPtr readObject(const Element& e, int objectIndex, int layerIndex, readers::Templates& templates,
+                        const MapRecord& map, const std::string& mapFolder) {
   auto o = std::make_shared<MapObject>();
-  if (auto* v = e.attr("id")) o->id = toInt(*v);
-  o->name = textAttr(e, "name");
-  if (auto* v = e.attr("type")) o->type = *v;
-  else if (auto* c = e.attr("class")) o->type = *c;
-  o->x = numAttr(e, "x").value_or(0);
-  o->y = numAttr(e, "y").value_or(0);
-  o->width = numAttr(e, "width").value_or(0);
-  o->height = numAttr(e, "height").value_or(0);
-  o->rotation = numAttr(e, "rotation").value_or(0);
-  if (auto* v = e.attr("visible")) o->visible = *v != "0";
-  if (auto* v = e.attr("gid")) {
-    o->gid = readers::toGid(*v);
-    if (!o->gid)
-      platform::print("WARNING(loadMap): object " + std::to_string(objectIndex) + " of layer " +
-                      std::to_string(layerIndex) + " has a bad gid; it is ignored.");
-  }
-  for (const auto& c : e.child) {
-    if (c.name == "properties") readers::fillPropertiesFromXml(*o->properties, &c);
-    else if (c.name == "ellipse") o->ellipse = true;
-    else if (c.name == "point") o->point = true;
-    else if (c.name == "polygon") o->polygon = parsePoints(textAttr(c, "points"), objectIndex, layerIndex);
-    else if (c.name == "polyline") o->polyline = parsePoints(textAttr(c, "points"), objectIndex, layerIndex);
-  }
+  if (auto* t = e.attr("template")) templates.apply(*o, map, mapFolder, *t, objectIndex, layerIndex);
+  readers::applyXmlObject(*o, e, objectIndex, layerIndex);
   return o;
 }
 
@@ -120,6 +79,7 @@ struct TmxReader {
   int layerIndex = 0;
   std::vector<readers::ChunkedLayer> chunked;
   std::vector<MapLayer*> unsized;
+  readers::Templates templates;
 
   MapLayerPtr startLayer(const Element& e, const char* type) {
     auto l = std::make_shared<MapLayer>();
@@ -150,7 +110,8 @@ struct TmxReader {
         l->objects.emplace();
         int n = 0;
         for (const auto& o : c.child)
-          if (o.name == "object") l->objects->push_back(readObject(o, ++n, layerIndex));
+          if (o.name == "object")
+            l->objects->push_back(readObject(o, ++n, layerIndex, templates, map, mapFolder));
         map.layers.push_back(std::move(l));
       } else if (c.name == "imagelayer") {
         auto l = startLayer(c, "imagelayer");
@@ -219,7 +180,7 @@ MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& e
   map->staggerindex = textAttr(root, "staggerindex");
   map->properties = makeTable();
 
-  TmxReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}};
+  TmxReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}, readers::Templates(src)};
   for (const auto& c : root.child) {
     if (c.name == "properties") readers::fillPropertiesFromXml(*map->properties, &c);
     else if (c.name == "tileset") reader.readTileset(c);

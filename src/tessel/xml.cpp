@@ -85,6 +85,25 @@ std::size_t tagEnd(std::string_view s, std::size_t from) {
   return quote ? s.find('>', from) : std::string_view::npos;
 }
 
+// The gid of a data tile written as Tiled writes it (` gid="N"`, or nothing for an empty cell),
+// read without building an attribute table; false for any other form.
+bool quickGid(std::string_view args, std::uint32_t& gid) {
+  std::size_t i = 0;
+  while (i < args.size() && args[i] == ' ') ++i;
+  if (i == args.size()) {
+    gid = 0;
+    return true;
+  }
+  if (args.substr(i, 5) != "gid=\"") return false;
+  i += 5;
+  std::size_t close = args.find('"', i);
+  if (close == std::string_view::npos) return false;
+  for (std::size_t k = close + 1; k < args.size(); ++k)
+    if (args[k] != ' ') return false;
+  auto [ptr, ec] = std::from_chars(args.data() + i, args.data() + close, gid);
+  return ec == std::errc() && ptr == args.data() + close;
+}
+
 bool parseGid(const Attributes& attrs, std::uint32_t& gid) {
   for (const auto& [k, v] : attrs) {
     if (k != "gid") continue;
@@ -237,7 +256,7 @@ ParseResult ParseXmlText(std::string_view s, const ParseOptions& options) {
                               : nullptr;
     if (options.gatherTiles && selfClosing && name == "tile" && data && !data->attr("encoding")) {
       std::uint32_t gid = 0;
-      if (!parseGid(ParseArgs(args), gid)) ++parent.badTiles;
+      if (!quickGid(args, gid) && !parseGid(ParseArgs(args), gid)) ++parent.badTiles;
       parent.tiles.push_back(gid);
       continue;
     }

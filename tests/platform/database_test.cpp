@@ -51,9 +51,15 @@ class DatabaseTest : public ::testing::Test {
 TEST_F(DatabaseTest, MissingFileIsAnErrorAndCreatesNothing) {
   EXPECT_EQ(Database::open(dir / "nothere.db"), nullptr);
   EXPECT_FALSE(fs::exists(dir / "nothere.db"));
+  // A URI asking for an empty database in memory is still only a file name.
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  EXPECT_EQ(Database::open("file:made.db?mode=memory"), nullptr);
+  fs::current_path(cwd);
+  EXPECT_FALSE(fs::exists(dir / "made.db"));
   std::ofstream(dir / "text.db") << "this is no database, just some text that is long enough......";
   EXPECT_EQ(Database::open(dir / "text.db"), nullptr);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   for (const auto& l : lines) EXPECT_EQ(l.rfind("ERROR: ", 0), 0u) << l;
 }
 
@@ -88,7 +94,7 @@ TEST_F(DatabaseTest, ParametersAreBoundNotSpliced) {
   EXPECT_TRUE(db->query("SELECT name FROM units WHERE name = ?", {"Archer's Guild"}, collect));
   EXPECT_TRUE(db->query("SELECT name FROM units WHERE name = ?1", {"x' OR '1'='1"}, collect));
   EXPECT_TRUE(db->query("SELECT name FROM units WHERE unit_id = ?1 AND hp > ?2", {3, 10.5}, collect));
-  EXPECT_TRUE(db->queryNamed("SELECT name FROM units WHERE unit_id = :id", {{":id", 1}}, collect));
+  EXPECT_TRUE(db->queryNamed("SELECT name FROM units WHERE unit_id = :id", {{":id", 1LL}}, collect));
   EXPECT_TRUE(db->query("SELECT name FROM units WHERE dmg_spritesheet IS ?", {nullptr}, collect));
   EXPECT_EQ(names, (std::vector<std::string>{"Archer's Guild", "Mage", "Knight", "Knight"}));
 

@@ -79,4 +79,6 @@ TEST(Json, AccessorsGiveFallbacksForOtherKinds) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value.find("k")->number(), 2);
   EXPECT_EQ(encodeJson(JsonValue(std::nan(""))), "null");
+  EXPECT_EQ(JsonValue(std::size_t{3}), JsonValue(3.0));
+  EXPECT_TRUE(JsonValue(true).isBool());
 }

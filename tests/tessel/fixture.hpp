@@ -81,9 +81,20 @@ inline std::string jsonMap(int w, int h, const std::string& layers, const std::s
 }
 
 inline std::string tileLayer(int w, int h, const std::vector<int>& data, const std::string& props = "") {
-  std::string d;
-  for (std::size_t i = 0; i < data.size(); ++i) d += (i ? "," : "") + std::to_string(data[i]);
-  return "{\"name\":\"t\",\"type\":\"tilelayer\",\"width\":" + std::to_string(w) +
-         ",\"height\":" + std::to_string(h) + ",\"data\":[" + d + "]" +
-         (props.empty() ? "" : ",\"properties\":" + props) + "}";
+  std::string out = "{\"name\":\"t\",\"type\":\"tilelayer\",\"width\":";
+  out += std::to_string(w);
+  out += ",\"height\":";
+  out += std::to_string(h);
+  out += ",\"data\":[";
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(data[i]);
+  }
+  out += ']';
+  if (!props.empty()) {
+    out += ",\"properties\":";
+    out += props;
+  }
+  out += '}';
+  return out;
 }

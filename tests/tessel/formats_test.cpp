@@ -273,3 +273,85 @@ TEST_F(FormatsTest, FuzzFindingsLoadSafely) {
     EXPECT_TRUE(state().map->layers.empty());
   }
 }
+
+TEST_F(FormatsTest, TsxFilesComeFromTheMapsOwnDirectory) {
+  put("tilesets/ext.tsx", kTsx, "Documents");
+  put("maps/d.tmx",
+      tmxMap(R"(<tileset firstgid="1" source="../tilesets/ext.tsx"/>)",
+             R"(<layer name="l" width="3" height="2"><data encoding="csv">1,2,3,4,5,6</data></layer>)"),
+      "Documents");
+  loadMap("maps/d.tmx", "Documents");
+  ASSERT_EQ(state().map->tilesets.size(), 1u);
+  EXPECT_EQ(state().map->tilesets[0]->name, "ext");
+  EXPECT_EQ(state().map->tilesets[0]->image, "tilesets/ext.png");
+}
+
+TEST_F(FormatsTest, ClassPropertiesReadAlikeFromTmxAndJson) {
+  put("maps/c.tmx", tmxMap("", R"(<layer name="l" width="3" height="2">
+  <properties><property name="stats" type="class" propertytype="Stats"><properties>
+   <property name="hp" type="int" value="3"/><property name="rate" type="float" value="0.5"/>
+   <property name="alive" type="bool" value="true"/><property name="name" value="a &quot;b&quot;"/>
+   <property name="inner" type="class"><properties><property name="k" value="v"/></properties></property>
+  </properties></property></properties>
+  <data encoding="csv">1,2,3,4,5,6</data></layer>)"));
+  put("maps/c.json", R"({"width":3,"height":2,"tilewidth":32,"tileheight":32,"orientation":"orthogonal",
+    "tilesets":[],"layers":[{"type":"tilelayer","name":"l","width":3,"height":2,"data":[1,2,3,4,5,6],
+    "properties":[{"name":"stats","type":"class","propertytype":"Stats",
+      "value":{"hp":3,"rate":0.5,"alive":true,"name":"a \"b\"","inner":{"k":"v"}}}]}]})");
+  loadMap("maps/c.tmx");
+  const PropValue* a = state().map->layers.at(0)->properties->find("stats");
+  ASSERT_TRUE(a && a->text());
+  EXPECT_EQ(*a->text(), R"({"hp":3,"rate":0.5,"alive":true,"name":"a \"b\"","inner":{"k":"v"}})");
+  std::string fromTmx = *a->text();
+  loadMap("maps/c.json");
+  const PropValue* b = state().map->layers.at(0)->properties->find("stats");
+  ASSERT_TRUE(b && b->text());
+  EXPECT_EQ(*b->text(), fromTmx);
+}
+
+TEST_F(FormatsTest, TemplatesFillTheirObjectsInTmxAndJson) {
+  put("tilesets/ext.tsx", kTsx);
+  put("maps/tpl/box.tx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<template><tileset firstgid="1" source="../../tilesets/ext.tsx"/>
+ <object name="box" type="crate" gid="2147483653" width="32" height="32">
+  <properties><property name="solid" value="true"/><property name="hp" type="int" value="3"/></properties>
+ </object></template>)");
+  const std::string layer = R"(<layer name="l" width="3" height="2"><data encoding="csv">1,1,1,1,1,1</data></layer>)";
+  put("maps/t.tmx", tmxMap(R"(<tileset firstgid="1" name="basic" tilewidth="32" tileheight="32"><image source="tiles.png" width="64" height="64"/></tileset>
+ <tileset firstgid="17" source="../tilesets/ext.tsx"/>)",
+                           layer + R"(<objectgroup name="o">
+   <object id="1" template="tpl/box.tx" x="10" y="20"/>
+   <object id="2" template="tpl/box.tx" name="big" x="1" y="2" width="64"><properties><property name="hp" value="9"/></properties></object>
+   <object id="3" template="tpl/missing.tx" x="5" y="5"/>
+  </objectgroup>)"));
+  put("maps/t.json", R"({"width":3,"height":2,"tilewidth":32,"tileheight":32,"orientation":"orthogonal",
+    "tilesets":[{"firstgid":1,"name":"basic","image":"tiles.png","imagewidth":64,"imageheight":64,"tilewidth":32,"tileheight":32},
+                {"firstgid":17,"source":"../tilesets/ext.tsx"}],
+    "layers":[{"type":"tilelayer","name":"l","width":3,"height":2,"data":[1,1,1,1,1,1]},
+      {"type":"objectgroup","name":"o","objects":[{"id":1,"template":"tpl/box.tx","x":10,"y":20},
+        {"id":2,"template":"tpl/box.tx","name":"big","x":1,"y":2,"width":64,"properties":[{"name":"hp","type":"string","value":"9"}]},
+        {"id":3,"template":"tpl/missing.tx","x":5,"y":5}]}]})");
+  for (const char* path : {"maps/t.tmx", "maps/t.json"}) {
+    SCOPED_TRACE(path);
+    lines.clear();
+    loadMap(path);
+    ASSERT_EQ(state().map->layers.size(), 2u);
+    const auto& objs = *state().map->layers[1]->objects;
+    ASSERT_EQ(objs.size(), 3u);
+    const MapObject& a = *objs[0];
+    EXPECT_EQ(a.name, "box");
+    EXPECT_EQ(a.type, "crate");
+    EXPECT_EQ(a.x, 10);
+    EXPECT_EQ(a.width, 32);
+    EXPECT_EQ(a.gid, 0x80000000u | 21u);  // local tile 4 of "ext", flip kept
+    EXPECT_TRUE(a.properties->isText("solid", "true"));
+    const MapObject& b = *objs[1];
+    EXPECT_EQ(b.name, "big");
+    EXPECT_EQ(b.width, 64);
+    EXPECT_EQ(b.height, 32);
+    EXPECT_TRUE(b.properties->isText("hp", "9"));
+    EXPECT_TRUE(b.properties->isText("solid", "true"));
+    EXPECT_TRUE(printed("ERROR: cannot open maps/tpl/missing.tx"));
+    EXPECT_EQ(objs[2]->x, 5);
+  }
+}

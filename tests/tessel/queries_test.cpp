@@ -146,7 +146,9 @@ TEST_F(QueriesTest, GetObjectCoverTestAndCriteria) {
 }
 
 TEST_F(QueriesTest, AddAndRemoveObjects) {
-  addObject(3, std::make_shared<MapObject>(MapObject{.name = "new"}));
+  auto added = std::make_shared<MapObject>();
+  added->name = "new";
+  addObject(3, added);
   EXPECT_EQ(state().map->layers[2]->objects->size(), 4u);
   lines.clear();
   addObject(1, std::make_shared<MapObject>());

@@ -11,7 +11,10 @@
 #include <sstream>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
 #include "tessel/formats.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
 
 namespace fs = std::filesystem;
 using namespace tessel;
@@ -257,6 +260,21 @@ std::string compress(const std::string& in, const std::string& how) {
   return out;
 }
 
+// loadMap of a file under `root`: the normalised record, or null.
+MapRecordPtr loadThrough(const fs::path& root, const std::string& path) {
+  resetState();
+  setFileSource(folderSource(root));
+  setSheetMaker([](const std::string&, const MapTileset&, std::shared_ptr<platform::ImageSheet>& out) {
+    out.reset();
+    return false;
+  });
+  loadMap(path);
+  MapRecordPtr m = state().map->layers.empty() ? nullptr : state().map;
+  setFileSource(nullptr);
+  setSheetMaker(nullptr);
+  return m;
+}
+
 }  // namespace
 
 // One map of our own in every encoding; Tiled re-saves each, and all of Tiled's files agree.
@@ -366,7 +384,55 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
       EXPECT_TRUE(d.lines.empty()) << m << " vs " << json << ":\n" << joinLines(d.lines);
     }
   }
-  platform::setConsoleSink(nullptr);
   // Tiled's own files read without a single complaint.
   EXPECT_TRUE(lines.empty()) << joinLines(lines);
+
+  // Objects made from templates carry the template's fields, their tile in the map's own numbering.
+  {
+    std::string error;
+    auto sandbox = readFile(dir.path, "ex/sticker-knight/map/sandbox.tmx", error);
+    ASSERT_TRUE(sandbox) << error;
+    const MapObject* hero = nullptr;
+    for (const auto& l : sandbox->layers)
+      if (l->objects)
+        for (const auto& o : *l->objects)
+          if (o->id == 58) hero = o.get();
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->name, "hero");
+    EXPECT_EQ(hero->type, "hero");
+    EXPECT_EQ(hero->width, 128);
+    EXPECT_EQ(hero->x, 45);
+    ASSERT_TRUE(hero->gid);
+    const MapTileset* objs = nullptr;
+    for (const auto& t : sandbox->tilesets)
+      if (t->name == "objs") objs = t.get();
+    ASSERT_TRUE(objs);
+    EXPECT_EQ(*hero->gid, objs->firstgid + 21);
+  }
+
+  // And through loadMap: the same world grids and, after normalisation, equal records.
+  lines.clear();
+  for (const auto& m : maps) {
+    std::string base = m.substr(0, m.size() - 4);
+    auto tmx = loadThrough(dir.path, m);
+    ASSERT_TRUE(tmx) << m;
+    for (const std::string& json : {base + ".json", base + ".embedded.json"}) {
+      auto fromJson = loadThrough(dir.path, json);
+      ASSERT_TRUE(fromJson) << json;
+      Diff d;
+      d.maps(*tmx, *fromJson);
+      ASSERT_EQ(tmx->layers.size(), fromJson->layers.size());
+      for (std::size_t i = 0; i < tmx->layers.size(); ++i) {
+        const auto& a = tmx->layers[i]->world;
+        const auto& b = fromJson->layers[i]->world;
+        if (a.width != b.width || a.height != b.height || a.cells != b.cells)
+          d.add("layer " + std::to_string(i + 1) + " world", "grids differ");
+      }
+      EXPECT_TRUE(d.lines.empty()) << m << " vs " << json << " after loadMap:\n" << joinLines(d.lines);
+    }
+  }
+  platform::setConsoleSink(nullptr);
+  resetState();
+  platform::resetStage();
+  for (const auto& l : lines) EXPECT_NE(l.rfind("ERROR", 0), 0u) << l;
 }

@@ -1,0 +1,198 @@
+// 2D rigid-body physics on Box2D: one world, bodies that move display objects.
+//
+// Content units (pixels) map to metres by a fixed scale (30 per metre); y grows downwards and
+// angles are degrees clockwise, as on the screen. Shapes are given in content units relative to
+// the body's origin, which is the position of the object it moves. Every part is checked before
+// it reaches Box2D: a polygon that is concave or has more than 8 points is split into convex
+// parts; degenerate parts are skipped with a console line.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class b2World;
+class b2Body;
+
+namespace platform {
+
+enum class BodyType { Static, Dynamic, Kinematic };
+// "static", "dynamic", "kinematic"; anything else gives nullopt.
+std::optional<BodyType> bodyTypeFromName(std::string_view name);
+const char* bodyTypeName(BodyType type);
+
+// Collision filter fields as map data gives them (numbers, each optional). A value that does not
+// fit Box2D's 16-bit fields is dropped with a console line and the default is used.
+struct CollisionFilter {
+  std::optional<double> categoryBits;  // default 1
+  std::optional<double> maskBits;      // default 0xFFFF
+  std::optional<double> groupIndex;    // default 0
+};
+
+// One part of a body. With a radius it is a circle about the origin; else with a shape (x1, y1,
+// x2, y2, ... at least three points) a polygon; else the box of the attached object.
+struct BodyPart {
+  double density = 1;
+  double friction = 0.1;
+  double bounce = 0;
+  std::optional<double> radius;
+  std::vector<double> shape;
+  std::optional<CollisionFilter> filter;
+  bool sensor = false;
+};
+
+struct BodyDef {
+  BodyType type = BodyType::Dynamic;
+  std::vector<BodyPart> parts;  // none: one default part
+  bool awake = true;
+  bool active = true;
+  bool fixedRotation = false;
+  bool bullet = false;
+  double linearDamping = 0;
+  double angularDamping = 0;
+  double gravityScale = 1;
+};
+
+struct Pose {
+  double x = 0, y = 0;
+  double rotation = 0;  // degrees clockwise
+};
+
+// The box around an object's origin, unrotated, in content units.
+struct LocalBox {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+// What a body moves. The world reads the pose before each step (a changed pose moves the body
+// there) and writes it after. A body whose target is no longer alive goes at the next step.
+class BodyTarget {
+ public:
+  virtual ~BodyTarget() = default;
+  virtual bool alive() const = 0;
+  virtual Pose pose() const = 0;
+  virtual void setPose(const Pose& pose) = 0;
+  virtual LocalBox box() const { return {}; }
+  // Identifies the target for bodyFor() (a display object gives its own address).
+  virtual const void* key() const { return this; }
+};
+
+// A plain target for headless use and tests.
+class PoseTarget : public BodyTarget {
+ public:
+  Pose current;
+  LocalBox bounds;
+  bool isAlive = true;
+  bool alive() const override { return isAlive; }
+  Pose pose() const override { return current; }
+  void setPose(const Pose& p) override { current = p; }
+  LocalBox box() const override { return bounds; }
+};
+
+class DisplayObject;
+// A display object as a target: its x, y and rotation; its bounds (scaled) as the default box;
+// alive while it exists and is not removed.
+std::shared_ptr<BodyTarget> displayTarget(const std::shared_ptr<DisplayObject>& object);
+
+class PhysicsWorld;
+
+// A handle to a body. It stays safe to use after the body is gone: it then reads as invalid and
+// its setters do nothing.
+class Body {
+ public:
+  bool valid() const { return body_ != nullptr && !pendingRemoval_; }
+  BodyType type() const;
+  void setType(BodyType type);
+  Pose pose() const;  // content units, degrees clockwise
+  void setPose(const Pose& pose);
+  double vx() const;
+  double vy() const;
+  void setVelocity(double vx, double vy);  // content units per second
+  bool isAwake() const;
+  void setAwake(bool awake);
+  bool isActive() const;
+  void setActive(bool active);
+  int partCount() const;  // parts that reached Box2D
+  // Destroys the body; during a step it goes once the step ends.
+  void remove();
+  BodyTarget* target() const { return target_.get(); }
+  b2Body* box2d() const { return body_; }
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world_ = nullptr;
+  b2Body* body_ = nullptr;
+  std::shared_ptr<BodyTarget> target_;
+  Pose written_;  // the pose last written to the target
+  bool pendingRemoval_ = false;
+  bool warnedPose_ = false;
+};
+
+using BodyPtr = std::shared_ptr<Body>;
+
+// A convex polygon in the input's units: 3 to 8 points, clockwise on the y-down screen
+// (positive shoelace area).
+using ConvexPart = std::vector<std::pair<double, double>>;
+
+// Splits a flat point list into convex parts Box2D accepts, in the same units. `unitsPerMetre`
+// sets the size below which points merge and parts count as degenerate. Gives no parts and the
+// reason when the outline is degenerate or crosses itself.
+std::vector<ConvexPart> convexParts(const std::vector<double>& flat, double unitsPerMetre,
+                                    std::string* why = nullptr);
+
+class PhysicsWorld {
+ public:
+  explicit PhysicsWorld(double pixelsPerMetre = 30);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  double pixelsPerMetre() const { return ppm_; }
+  // Metres per second squared, y down; default (0, 9.8).
+  void setGravity(double gx, double gy);
+  std::pair<double, double> gravity() const;
+  void setIterations(int velocity, int position);
+
+  // Makes a body at the target's pose. Parts that cannot be made are skipped with a line; the
+  // body exists even when none is left.
+  BodyPtr addBody(std::shared_ptr<BodyTarget> target, const BodyDef& def);
+  // A body that moves a display object; the object may have one body, a second replaces it.
+  BodyPtr addBody(const std::shared_ptr<DisplayObject>& object, const BodyDef& def);
+  // The body of a target key (a display object's address), or nullptr.
+  BodyPtr bodyFor(const void* key) const;
+
+  // Once per frame, dt in seconds: drops bodies of dead targets, moves bodies whose target was
+  // moved, steps the world, then writes the poses back.
+  void step(double dt);
+  // Steps once per frame (one frame's time) on the runtime's "enterFrame" until stop(). A
+  // restarted runtime forgets its listeners: start again after init().
+  void start();
+  void stop();
+  bool running() const { return running_; }
+  // Destroys every body.
+  void clear();
+  size_t bodyCount() const;
+  b2World* box2d() { return world_.get(); }
+
+ private:
+  friend class Body;
+  void destroy(Body& body);
+  void sweep();
+  double ppm_;
+  std::unique_ptr<b2World> world_;
+  std::vector<BodyPtr> bodies_;
+  std::unordered_map<const void*, Body*> byKey_;
+  int velocityIterations_ = 8, positionIterations_ = 3;
+  bool stepping_ = false;
+  bool removals_ = false;
+  bool warnedStep_ = false;
+  bool running_ = false;
+  std::shared_ptr<bool> exists_ = std::make_shared<bool>(true);
+};
+
+// The game's one world.
+PhysicsWorld& physics();
+
+}  // namespace platform
