@@ -1,9 +1,12 @@
 // Drawing one cell of a layer's window, and the public redraw of one tile.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "platform/console.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
 
@@ -45,6 +48,9 @@ void resetTileFields(TileObj& t) {
   t.properties.reset();
   t.sync.reset();
   t.physics = t.isAwake = t.isBodyActive = false;
+  t.body.reset();
+  t.bodyType.clear();
+  t.bodyPart = platform::BodyPart{};
   t.width = t.height = 0;
   t.deltaFade = StepList{};
   t.tempAlpha = 1;
@@ -62,6 +68,187 @@ std::set<std::int64_t>& warnedGids() {
 
 ViewState& viewState() { return g_view; }
 
+namespace {
+std::map<std::string, ShapeSourceFactory, std::less<>>& shapeSources() {
+  static std::map<std::string, ShapeSourceFactory, std::less<>> m;
+  return m;
+}
+}  // namespace
+
+void registerShapeSource(std::string name, ShapeSourceFactory factory) {
+  shapeSources()[std::move(name)] = std::move(factory);
+}
+
+std::shared_ptr<ShapeSource> findShapeSource(std::string_view value, double scale, std::string_view fn) {
+  std::string_view name = value;
+  for (std::string_view ext : {".lua", ".luac"})
+    if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext) name.remove_suffix(ext.size());
+  auto it = shapeSources().find(name);
+  if (it == shapeSources().end() || !it->second) {
+    platform::print("WARNING(" + std::string(fn) + "): No shape source \"" + std::string(name) + "\" is registered.");
+    return nullptr;
+  }
+  return it->second(scale);
+}
+
+// The body of a drawn tile (only on layers with physics). True when the tile left its cell.
+bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
+  auto& s = state();
+  auto& vs = viewState();
+  const auto en = s.enablePhysics.find(layer);
+  if (en == s.enablePhysics.end() || !en->second) return false;
+  const PropertyTable& p = t.properties->values;
+  const PropValue* shapeID = p.find("shapeID");
+  if (!p.isText("physics", "true") && !shapeID) return false;
+  const LayerPhysics lp = s.physicsData.layer.count(layer) ? s.physicsData.layer.at(layer) : LayerPhysics{};
+  std::string type = lp.defaultBodyType;
+  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  std::shared_ptr<ShapeSource> data;
+  if (const PropValue* src = p.find("physicsSource"); src && src->text()) {
+    data = findShapeSource(*src->text(), sfX, "updateBlock");
+    type = "dynamic";
+  }
+  if (ts.physicsData && shapeID) {
+    data = ts.physicsData;
+    type = "dynamic";
+  }
+  if (const PropValue* bt = p.find("bodyType"); bt && bt->text()) type = *bt->text();
+  platform::BodyPart part;
+  part.density = lp.defaultDensity;
+  part.friction = lp.defaultFriction;
+  part.bounce = lp.defaultBounce;
+  if (lp.defaultRadius) part.radius = *lp.defaultRadius;
+  if (lp.defaultFilter)
+    part.filter = platform::CollisionFilter{lp.defaultFilter->categoryBits, lp.defaultFilter->maskBits,
+                                            lp.defaultFilter->groupIndex};
+  std::vector<platform::BodyPart> parts;
+  std::string idText;
+  if (shapeID) idText = shapeID->text() ? *shapeID->text() : numberText(shapeID->number().value_or(0));
+  if (data && shapeID) {
+    if (auto got = data->get(idText)) parts = *got;
+  } else {
+    if (data && !shapeID) platform::print("WARNING(updateBlock): A tile with shape data has no shapeID; default body.");
+    if (auto v = p.number("density")) part.density = *v;
+    if (auto v = p.number("friction")) part.friction = *v;
+    if (auto v = p.number("bounce")) part.bounce = *v;
+    if (auto r = p.number("radius")) {
+      part.radius = *r * sfX;
+    } else if (lp.defaultShape) {
+      part.shape = *lp.defaultShape;
+    }
+    if (const PropValue* sh = p.find("shape"); sh && sh->list()) {
+      part.shape = *sh->list();
+      for (auto& v : part.shape) v *= sfX;
+      part.radius.reset();
+    }
+    if (p.has("groupIndex") || p.has("categoryBits") || p.has("maskBits"))
+      part.filter = platform::CollisionFilter{p.number("categoryBits"), p.number("maskBits"), p.number("groupIndex")};
+    parts.push_back(part);
+  }
+  auto bodyType = platform::bodyTypeFromName(type);
+  if (!bodyType) {
+    platform::print("WARNING(updateBlock): Unknown body type \"" + type + "\"; static.");
+    bodyType = platform::BodyType::Static;
+  }
+  platform::BodyDef def;
+  def.type = *bodyType;
+  def.parts = parts;
+  def.awake = lp.isAwake;
+  def.active = lp.isActive;
+  t.width = t.w;
+  t.height = t.h;
+  t.isAwake = lp.isAwake;
+  t.isBodyActive = lp.isActive;
+  t.bodyType = platform::bodyTypeName(*bodyType);
+  t.bodyPart = parts.empty() ? part : parts.front();
+  if (*bodyType == platform::BodyType::Static) {
+    t.body = platform::physics().addBody(t.node, def);
+    t.physics = true;
+    return false;
+  }
+  // Not static: the tile leaves the grid and lives on as a registered sprite.
+  auto& win = windowOf(layer);
+  TileObjPtr keep = win.rects.at(gx, gy);
+  leaveSets(&t);
+  vs.tempObjects.push_back(t.node);
+  win.rects.at(gx, gy).reset();
+  win.totalRects = std::max(0, win.totalRects - 1);
+  t.inCell = false;
+  t.handedOut = true;
+  SpriteSetup setup;
+  setup.layer = layer;
+  setup.kind = t.sprite ? "sprite" : "imageRect";
+  setup.locX = t.locX;
+  setup.locY = t.locY;
+  setup.levelWidth = t.w / sfX;
+  setup.levelHeight = t.h / sfY;
+  setup.offsetX = t.offsetX / sfX;
+  setup.offsetY = -t.offsetY / sfY;
+  setup.name = std::to_string(layer) + std::to_string(t.locX) + std::to_string(t.locY);
+  addSprite(t.node, setup);
+  const auto& gd = groupData(layer);
+  t.node->x = t.sX + gd.sX;
+  t.node->y = t.sY + gd.sY;
+  platform::physics().addBody(t.node, def);
+  if (auto l = s.map->layer(layer); l && l->world.has(t.locX, t.locY)) {
+    vs.emptiedCells.push_back({l, t.locX, t.locY, l->world.at(t.locX, t.locY)});
+    l->world.at(t.locX, t.locY) = 0;
+  }
+  if (t.sprite) {
+    t.sprite->setSequence("null");
+    t.sprite->play();
+  }
+  return true;
+}
+
+MapSpritePtr makeSprite(const TileObj& t) {
+  auto& s = state();
+  if (!t.node || !s.scaleFactorX || !s.scaleFactorY) return nullptr;
+  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  const auto parent = tileGroup(t.layer, t.locX, t.locY);
+  platform::DisplayObjectPtr copy;
+  auto sheet = tilesetSheet(t.tileSet);
+  if (!sheet) return nullptr;
+  if (t.sprite && t.properties && t.properties->sequenceData) {
+    const auto& sd = *t.properties->sequenceData;
+    auto spr = platform::newSprite(parent, sheet, {platform::Sequence{sd.name, sd.frames, sd.time, sd.loopCount}});
+    spr->xScale = t.sprite->xScale;
+    spr->yScale = t.sprite->yScale;
+    copy = spr;
+  } else {
+    copy = platform::newImageRect(parent, sheet, t.index, t.w, t.h);
+  }
+  copy->anchorX = copy->anchorY = 0.5;
+  viewState().tempObjects.push_back(copy);
+  SpriteSetup setup;
+  setup.layer = t.layer;
+  setup.kind = t.sprite ? "sprite" : "imageRect";
+  setup.locX = t.locX;
+  setup.locY = t.locY;
+  setup.levelWidth = t.w / sfX;
+  setup.levelHeight = t.h / sfY;
+  setup.offsetX = t.offsetX / sfX;
+  setup.offsetY = -t.offsetY / sfY;
+  setup.name = std::to_string(t.layer) + std::to_string(t.locX) + std::to_string(t.locY);
+  auto sp = addSprite(copy, setup);
+  if (t.physics) {
+    platform::BodyDef def;
+    def.type = platform::bodyTypeFromName(t.bodyType).value_or(platform::BodyType::Static);
+    def.parts = {t.bodyPart};
+    def.awake = t.isAwake;
+    def.active = t.isBodyActive;
+    platform::physics().addBody(copy, def);
+  }
+  const auto& gd = groupData(t.layer);
+  copy->x = t.sX + gd.sX;
+  copy->y = t.sY + gd.sY;
+  if (auto spr = std::dynamic_pointer_cast<platform::Sprite>(copy)) {
+    spr->setSequence("null");
+    spr->play();
+  }
+  return sp;
+}
+
 void resetViewState() {
   clearAllWindows(true);
   g_view.layers.clear();
@@ -74,6 +261,8 @@ void resetViewState() {
   g_view.busy = 0;
   g_view.masterSupplied = false;
   g_view.propertyListeners.clear();
+  g_view.emptiedCells.clear();
+  g_view.cameraFocus.reset();
   warnedGids().clear();
 }
 
@@ -124,6 +313,10 @@ static void releaseTile(int layer, TileObjPtr t, bool keepOnScreen) {
   if (!t) return;
   leaveSets(t.get());
   t->inCell = false;
+  if (t->body && !keepOnScreen) {
+    t->body->remove();
+    t->body.reset();
+  }
   if (keepOnScreen) {
     t->handedOut = true;
     return;
@@ -362,6 +555,8 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   }
   win.rects.at(gx, gy) = t;
   ++win.totalRects;
+  // 7.12 physics: a tile may get a static body, or leave the grid as a registered sprite
+  if (props) tilePhysics(layer, *t, ts, gx, gy);
   // 7.14 property events, for the keys registered by property listeners
   if (props && !vs.propertyListeners.empty() && s.masterGroup) {
     for (const auto& k : vs.propertyListeners) {

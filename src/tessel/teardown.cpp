@@ -17,6 +17,10 @@ void cleanup(bool unload) {
   BusyScope busy;
   // 1. drawn tiles
   clearAllWindows(true);
+  // Cells emptied by tiles that became bodies hold their tiles again in the cached map.
+  for (auto it = vs.emptiedCells.rbegin(); it != vs.emptiedCells.rend(); ++it)
+    if (auto l = it->layer.lock(); l && l->world.has(it->x, it->y)) l->world.at(it->x, it->y) = it->gid;
+  vs.emptiedCells.clear();
   // 2. the cache entry
   if (unload && s.source) s.mapStorage.erase(*s.source);
   // 3. every registered sprite goes, the focus with it

@@ -59,6 +59,9 @@ struct UpdateTileInput {
 // Returns the detached display object when `keepObject` cleared a tile.
 platform::DisplayObjectPtr updateTile(const UpdateTileInput& input);
 
+// A registered sprite copy of a drawn tile, which stays in its cell.
+MapSpritePtr makeSprite(const TileObj& tile);
+
 // One sub-step of a layer's pending camera move (scaled units, before parallax).
 void moveCameraLayerStep(int layer, double velX, double velY);
 

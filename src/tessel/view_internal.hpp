@@ -56,6 +56,8 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
                  int gx, int gy, int edge, int layer);
 // Empties a cell (its tile leaves every set and goes back to the pool).
 void destroyCell(int layer, int gx, int gy);
+// The body of a drawn tile on a layer with physics; true when the tile left its cell as a sprite.
+bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy);
 // Takes a tile out of the animation, fade and tint sets.
 void leaveSets(TileObj* t);
 // Every drawn tile of every layer goes; the pools are kept unless `dropPools`.

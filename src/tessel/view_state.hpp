@@ -3,12 +3,15 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/display.hpp"
+#include "platform/physics.hpp"
 #include "tessel/model.hpp"
 #include "tessel/state.hpp"
 
@@ -31,6 +34,9 @@ struct TileObj {
   TilePropsPtr properties;
   std::optional<int> sync;
   bool physics = false;
+  platform::BodyPtr body;  // the static body of a tile that keeps its cell
+  std::string bodyType;    // the type of that body
+  platform::BodyPart bodyPart;  // its parameters (for copies made by makeSprite)
   bool isAwake = false, isBodyActive = false;
   double width = 0, height = 0;
 
@@ -50,6 +56,19 @@ struct TileObj {
   double getY() const;
 };
 using TileObjPtr = std::shared_ptr<TileObj>;
+
+// Body shapes named by a tileset's or tile's "physicsSource": made in code, never loaded from data.
+struct ShapeSource {
+  virtual ~ShapeSource() = default;
+  // The body parts of a shape id; none when the source has no such shape.
+  virtual std::optional<std::vector<platform::BodyPart>> get(std::string_view shapeID) const = 0;
+};
+// Makes a source's shapes at a scale factor (scaled units per map pixel).
+using ShapeSourceFactory = std::function<std::shared_ptr<ShapeSource>(double scale)>;
+// Registers a source under a name ("physicsSource" without a script extension such as ".lua").
+void registerShapeSource(std::string name, ShapeSourceFactory factory);
+// The source of a property value at a scale, or null (with a warning naming `fn`).
+std::shared_ptr<ShapeSource> findShapeSource(std::string_view value, double scale, std::string_view fn);
 
 // A set of tiles with O(1) insert and removal; each tile keeps its slot.
 class TileSet {
@@ -90,6 +109,14 @@ struct ViewState {
   // The sprite whose moves carry every layer's camera, and its display position when it was set.
   std::weak_ptr<MapSprite> cameraFocus;
   platform::Point prevPos;
+  // World cells emptied by tiles that left the grid as bodies, put back at teardown so that the
+  // cached map keeps its tiles: (layer record, x, y, gid).
+  struct Emptied {
+    std::weak_ptr<MapLayer> layer;
+    int x, y;
+    std::int32_t gid;
+  };
+  std::vector<Emptied> emptiedCells;
 };
 
 ViewState& viewState();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tessel/tessel.hpp"
+#include "platform/physics.hpp"
 #include "view_fixture.hpp"
 
 namespace {
@@ -276,6 +277,89 @@ TEST_F(Cells, IsometricDepthGroupsAreClamped) {
     // A camera step on an isometric map scrolls without a crash on either sort.
     for (int i = 0; i < 20; ++i) tessel::moveCameraLayer(1, 9, 9);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class TileBodies : public Cells {
+ protected:
+  void SetUp() override {
+    Cells::SetUp();
+    platform::physics().clear();
+    makeMap(20, 20, {LayerSpec{}, LayerSpec{}});
+    state().enablePhysics[2] = true;
+    auto& ts = *state().map->tilesets[0];
+    ts.tileproperties.emplace();
+    auto wall = std::make_shared<tessel::TilePropertySet>();
+    wall->values.set("physics", "true");
+    wall->values.set("bodyType", "static");
+    (*ts.tileproperties)[0] = wall;  // gid 1
+    auto crate = std::make_shared<tessel::TilePropertySet>();
+    crate->values.set("physics", "true");
+    crate->values.set("bodyType", "dynamic");
+    (*ts.tileproperties)[1] = crate;  // gid 2
+    state().map->layer(2)->world.at(7, 5) = 2;
+    state().map->layer(2)->world.at(8, 5) = 1;
+    state().map->layer(1)->world.at(7, 5) = 2;  // no physics on layer 1
+  }
+  void TearDown() override {
+    platform::physics().clear();
+    Cells::TearDown();
+  }
+};
+
+TEST_F(TileBodies, StaticStaysDynamicLeavesTheGrid) {
+  gotoLoc(8, 6);
+  const auto& w = state().windows[2];
+  const int cx = 7 - w.rect1LocX + 1, cy = 5 - w.rect1LocY + 1;
+  EXPECT_EQ(tessel::cellTile(2, cx, cy), nullptr);  // the crate left its cell
+  tessel::SpriteFilter f;
+  f.name = "275";
+  const auto crates = tessel::getSprites(f);
+  ASSERT_EQ(crates.size(), 1u);
+  EXPECT_EQ(*crates[0]->locX, 7);
+  EXPECT_EQ(state().map->layer(2)->world.at(7, 5), 0);
+  EXPECT_TRUE(platform::physics().bodyFor(crates[0]->display.get()));
+  const auto* wall = tessel::cellTile(2, cx + 1, cy);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_TRUE(wall->physics);
+  EXPECT_TRUE(wall->body && wall->body->valid());
+  EXPECT_EQ(wall->width, 32);
+  // Layer 1 has no physics: its crate stays a tile.
+  EXPECT_NE(tessel::cellTile(1, cx, cy), nullptr);
+  // Drawn again, the cell stays empty; a wall that leaves the window takes its body with it.
+  gotoLoc(8, 6);
+  EXPECT_EQ(tessel::cellTile(2, cx, cy), nullptr);
+  const std::size_t bodies = platform::physics().bodyCount();
+  gotoLoc(18, 18);
+  platform::physics().step(1.0 / 30);
+  EXPECT_LT(platform::physics().bodyCount(), bodies);
+  // The cached map gets its crate back at teardown.
+  tessel::cleanup();
+  EXPECT_EQ(state().map->layers.size(), 0u);
+}
+
+TEST_F(TileBodies, TeardownPutsEmptiedCellsBack) {
+  auto layer2 = state().map->layer(2);
+  gotoLoc(8, 6);
+  EXPECT_EQ(layer2->world.at(7, 5), 0);
+  tessel::cleanup();
+  EXPECT_EQ(layer2->world.at(7, 5), 2);
+}
+
+TEST_F(TileBodies, MakeSpriteCopiesATileThatStays) {
+  gotoLoc(8, 6);
+  const auto& w = state().windows[2];
+  auto* wall = tessel::cellTile(2, 8 - w.rect1LocX + 1, 5 - w.rect1LocY + 1);
+  ASSERT_NE(wall, nullptr);
+  auto copy = tessel::makeSprite(*wall);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*copy->name, "285");
+  EXPECT_NE(copy->display, wall->node);
+  EXPECT_EQ(tessel::cellTile(2, 8 - w.rect1LocX + 1, 5 - w.rect1LocY + 1), wall);
+  EXPECT_TRUE(platform::physics().bodyFor(copy->display.get()));
 }
 
 }  // namespace
