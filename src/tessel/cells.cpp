@@ -4,7 +4,10 @@
 #include <map>
 #include <set>
 
+#include <simdjson.h>
+
 #include "platform/console.hpp"
+#include "platform/files.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
@@ -69,6 +72,65 @@ std::set<std::int64_t>& warnedGids() {
 ViewState& viewState() { return g_view; }
 
 namespace {
+
+// Shapes from a JSON file "<name>.json" in the resource directory: an object from shape id to a
+// list of parts {"density", "friction", "bounce", "radius", "shape": [x1, y1, ...]} in map pixels.
+// Data only: nothing in it is run.
+class JsonShapes : public ShapeSource {
+ public:
+  std::map<std::string, std::vector<platform::BodyPart>, std::less<>> shapes;
+  std::optional<std::vector<platform::BodyPart>> get(std::string_view id) const override {
+    auto it = shapes.find(id);
+    if (it == shapes.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+bool plainName(std::string_view n) {
+  if (n.empty() || n.size() > 128 || n.find("..") != std::string_view::npos) return false;
+  for (char c : n)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
+      return false;
+  return true;
+}
+
+std::shared_ptr<ShapeSource> jsonShapeSource(std::string_view name, double scale) {
+  if (!plainName(name)) {
+    platform::print("ERROR: shape source name \"" + std::string(name) + "\" is not a plain file name");
+    return nullptr;
+  }
+  const auto text = platform::readText(std::string(name) + ".json", platform::Dir::Resource);
+  if (!text) return nullptr;
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(*text).get(root) != simdjson::SUCCESS || !root.is_object()) {
+    platform::print("ERROR: shape file " + std::string(name) + ".json is not a JSON object");
+    return nullptr;
+  }
+  auto out = std::make_shared<JsonShapes>();
+  for (auto [key, value] : simdjson::dom::object(root)) {
+    simdjson::dom::array parts;
+    if (value.get(parts) != simdjson::SUCCESS) continue;
+    std::vector<platform::BodyPart> list;
+    for (simdjson::dom::element e : parts) {
+      if (!e.is_object()) continue;
+      platform::BodyPart part;
+      double v = 0;
+      if (e["density"].get(v) == simdjson::SUCCESS) part.density = v;
+      if (e["friction"].get(v) == simdjson::SUCCESS) part.friction = v;
+      if (e["bounce"].get(v) == simdjson::SUCCESS) part.bounce = v;
+      if (e["radius"].get(v) == simdjson::SUCCESS) part.radius = v * scale;
+      simdjson::dom::array shape;
+      if (e["shape"].get(shape) == simdjson::SUCCESS)
+        for (simdjson::dom::element n : shape)
+          if (n.get(v) == simdjson::SUCCESS) part.shape.push_back(v * scale);
+      list.push_back(std::move(part));
+    }
+    out->shapes[std::string(key)] = std::move(list);
+  }
+  return out;
+}
+
 std::map<std::string, ShapeSourceFactory, std::less<>>& shapeSources() {
   static std::map<std::string, ShapeSourceFactory, std::less<>> m;
   return m;
@@ -84,11 +146,10 @@ std::shared_ptr<ShapeSource> findShapeSource(std::string_view value, double scal
   for (std::string_view ext : {".lua", ".luac"})
     if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext) name.remove_suffix(ext.size());
   auto it = shapeSources().find(name);
-  if (it == shapeSources().end() || !it->second) {
-    platform::print("WARNING(" + std::string(fn) + "): No shape source \"" + std::string(name) + "\" is registered.");
-    return nullptr;
-  }
-  return it->second(scale);
+  if (it != shapeSources().end() && it->second) return it->second(scale);
+  if (auto fromFile = jsonShapeSource(name, scale)) return fromFile;
+  platform::print("WARNING(" + std::string(fn) + "): No shape source \"" + std::string(name) + "\".");
+  return nullptr;
 }
 
 // The body of a drawn tile (only on layers with physics). True when the tile left its cell.

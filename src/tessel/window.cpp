@@ -158,7 +158,14 @@ void gotoView(GotoOptions o) {
   if (!placeable("goto")) return;
   saveScaleFactors();
   computeScaleFactors();
-  // 7. first scale computation of the run
+  // 7. shape data of the tilesets that name a source; made for every map's tilesets, not only the
+  // first map of a run, so that later maps' shaped tiles get their shapes too
+  for (auto& ts : s.map->tilesets) {
+    if (ts->physicsData || !ts->properties) continue;
+    if (const PropValue* src = ts->properties->find("physicsSource"); src && src->text())
+      ts->physicsData = findShapeSource(*src->text(), *s.scaleFactorX, "goto");
+  }
+  // first scale computation of the run
   if (!vs.firstGotoDone && !s.prevScaleFactorX && !s.prevScaleFactorY) {
     vs.firstGotoDone = true;
     const auto t0 = std::chrono::steady_clock::now();

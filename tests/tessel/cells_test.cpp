@@ -363,3 +363,53 @@ TEST_F(TileBodies, MakeSpriteCopiesATileThatStays) {
 }
 
 }  // namespace
+
+namespace {
+
+struct OneShape : tessel::ShapeSource {
+  double scale = 0;
+  std::optional<std::vector<platform::BodyPart>> get(std::string_view id) const override {
+    if (id != "7") return std::nullopt;
+    platform::BodyPart p;
+    p.radius = 5 * scale;
+    return std::vector<platform::BodyPart>{p};
+  }
+};
+
+TEST_F(TileBodies, ShapeSourcesFromCodeAndFromDataFiles) {
+  tessel::registerShapeSource("crates", [](double scale) {
+    auto s = std::make_shared<OneShape>();
+    s->scale = scale;
+    return s;
+  });
+  auto& ts = *state().map->tilesets[0];
+  ts.properties->set("physicsSource", "crates.lua");
+  auto shaped = std::make_shared<tessel::TilePropertySet>();
+  shaped->values.set("shapeID", "7");
+  (*ts.tileproperties)[2] = shaped;  // gid 3
+  state().map->layer(2)->world.at(9, 5) = 3;
+  gotoLoc(8, 6, 64);
+  ASSERT_TRUE(ts.physicsData);
+  tessel::SpriteFilter f;
+  f.name = "295";
+  const auto got = tessel::getSprites(f);
+  ASSERT_EQ(got.size(), 1u);  // shape data makes the body dynamic: the tile left the grid
+  auto body = platform::physics().bodyFor(got[0]->display.get());
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->type(), platform::BodyType::Dynamic);
+  // A JSON shape file by a plain name; a path is refused.
+  auto fromFile = tessel::findShapeSource("barrels", 2, "test");
+  ASSERT_TRUE(fromFile);
+  const auto round = fromFile->get("round");
+  ASSERT_TRUE(round);
+  EXPECT_EQ(*(*round)[0].radius, 20);
+  EXPECT_EQ((*fromFile->get("box"))[0].shape[2], 16);
+  EXPECT_FALSE(fromFile->get("none"));
+  EXPECT_FALSE(tessel::findShapeSource("../barrels", 1, "test"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR: shape source name \"../barrels\" is not a plain file name"),
+            lines.end());
+  EXPECT_FALSE(tessel::findShapeSource("missing", 1, "test"));
+  EXPECT_EQ(lines.back(), "WARNING(test): No shape source \"missing\".");
+}
+
+}  // namespace
