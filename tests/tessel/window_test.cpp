@@ -253,3 +253,25 @@ TEST_F(Goto, NoMapOrNoTargetIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// On isometric maps the covered area grows until its projection covers the view. For the game's
+// view, a 25 x 25 map of 64 x 32 tiles, a block of 64 (45 after cos 45) and loc (13, 13): the top
+// corners of the view lie over the level positions (226.6, ...) and (..., 225.6), so the area is
+// 2 (585 - 226.6 x 45/64) by 2 (585 - 225.6 x 45/64), about 851 x 853 scaled units, 23 x 22 cells.
+TEST_F(Goto, IsometricMarginCorrection) {
+  makeMap(25, 25, {LayerSpec{}}, 64, 32, 1);
+  gotoLoc(13, 13, 64);
+  const auto& s = state();
+  EXPECT_NEAR(s.displayWidth, 851.36, 0.01);
+  EXPECT_NEAR(s.displayHeight, 852.77, 0.01);
+  EXPECT_EQ(s.windows[1].rectsWidth, 2 * 10 + 3);
+  EXPECT_EQ(s.windows[1].rectsHeight, 22);
+  // A second placement at the same spot corrects nothing further.
+  const double w = s.displayWidth;
+  gotoLoc(13, 13, 64);
+  EXPECT_NEAR(s.displayWidth, w, 1e-6);
+}
+
+}  // namespace
