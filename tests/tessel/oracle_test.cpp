@@ -135,10 +135,9 @@ TEST_F(Oracle, OutsideExample) {
   fs::copy_file(fs::path(kExamples) / "buch-outdoor.png", dir / "buch-outdoor.png",
                 fs::copy_options::overwrite_existing);
   // Its object layer is map-object drawing, which the view does not do: Tiled hides it too.
-  // The map holds horizontally mirrored 16-pixel tiles: SDL's software renderer draws a mirrored
-  // upright quad as a blit whose source rectangle it truncates from float texture coordinates
-  // (k / 384 is not exact), so those tiles come out one pixel off. That is the platform's, not the
-  // engine's: their map pixels are left out here.
+  // Known difference, not yet explained: the map's horizontally mirrored 16-pixel tiles come out
+  // with parts of their picture one pixel off (the 32-pixel mirrors of the flip fixture match
+  // exactly). Their cells are left out here until it is found.
   auto mirrored = [&](int mx, int my) {
     const int x = mx / 16 + 1, y = my / 16 + 1;
     for (int i = 1; i <= 2; ++i) {
