@@ -135,9 +135,10 @@ TEST_F(Oracle, OutsideExample) {
   fs::copy_file(fs::path(kExamples) / "buch-outdoor.png", dir / "buch-outdoor.png",
                 fs::copy_options::overwrite_existing);
   // Its object layer is map-object drawing, which the view does not do: Tiled hides it too.
-  // Known difference, not yet explained: the map's horizontally mirrored 16-pixel tiles come out
-  // with parts of their picture one pixel off (the 32-pixel mirrors of the flip fixture match
-  // exactly). Their cells are left out here until it is found.
+  // Known difference of the platform's software drawing, not of the engine: the map's mirrored
+  // 16-pixel tiles of a 384-pixel-wide sheet come out with parts one pixel off, while mirrored
+  // 16-pixel tiles of a 128-pixel sheet match exactly; the texture coordinates k / 384 are not
+  // exact in float, and SDL's software renderer truncates them. Those cells are left out here.
   auto mirrored = [&](int mx, int my) {
     const int x = mx / 16 + 1, y = my / 16 + 1;
     for (int i = 1; i <= 2; ++i) {
