@@ -1,5 +1,6 @@
 // Motion tests: the view fixture with a registered sprite and a frame driver.
 #pragma once
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +22,11 @@ class MotionTest : public viewtest::ViewTest {
     setup.levelWidth = 32;
     setup.levelHeight = 32;
     return tessel::addSprite(rect, setup);
+  }
+  bool printed(const std::string& line) const {
+    for (const auto& l : lines)
+      if (l == line) return true;
+    return false;
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) tessel::update();
