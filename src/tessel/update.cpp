@@ -108,8 +108,11 @@ void stepSpriteMoves() {
       sp->locY = l.y;
     }
     std::erase(s.movingSprites, sp);
-    sp->deltaX = {};
-    sp->deltaY = {};
+    // Emptied, storage kept for the next move.
+    sp->deltaX.steps.clear();
+    sp->deltaX.next = 0;
+    sp->deltaY.steps.clear();
+    sp->deltaY.next = 0;
     if (sp->onComplete) {
       // Cleared before the call, so a move queued by the listener keeps its own listener.
       auto fn = std::move(sp->onComplete);
