@@ -95,7 +95,6 @@ std::optional<Margins> g_pendingMargins;
 bool g_pendingRotation = false;
 
 void placeAll(const PlaceOptions& o, bool ext) {
-  auto& s = state();
   if (!ext) saveScaleFactors();
   computeScaleFactors();
   for (int i = 1; i <= layerCount(); ++i) {
@@ -105,7 +104,6 @@ void placeAll(const PlaceOptions& o, bool ext) {
     gotoLayerCore(p);
   }
   for (int i = 1; i <= layerCount(); ++i) renewIsoOffsets(i);
-  (void)s;
 }
 
 bool placeable(std::string_view fn) {
@@ -148,9 +146,6 @@ void gotoView(GotoOptions o) {
     }
     s.masterGroup = o.parentGroup;
     vs.masterSupplied = true;
-    const auto vm = viewMetrics();
-    vs.masterRefX = vm.originX + vm.width / 2;
-    vs.masterRefY = vm.originY + vm.height / 2;
   }
   // 2.-6.
   if (finite(o.overDraw)) s.overDraw = *o.overDraw;
