@@ -211,6 +211,31 @@ TEST_F(FrameUpdate, AnimationClocks) {
   EXPECT_EQ(sync[2].currentFrame, 1);
 }
 
+// Animated tiles show their group's frame in every update, frozen or not; a tile whose own
+// sequence is shorter than the group's shows the frame at the same place of its own cycle.
+TEST_F(FrameUpdate, AnimatedTilesFollowTheirGroup) {
+  makeMap(40, 30, {LayerSpec{}});
+  auto& ts = *state().map->tilesets[0];
+  ts.tileproperties.emplace();
+  auto props = std::make_shared<tessel::TilePropertySet>();
+  props->sequenceData = tessel::SequenceData{"null", {4, 5, 6}, 300, 0};
+  (*ts.tileproperties)[3] = props;  // gid 4
+  gotoLoc(12, 8);
+  state().syncData[1] = tessel::SyncGroup{1, 1, 1, {1, 2, 3, 4, 5}};
+  ASSERT_GT(tessel::viewState().animatedTiles.size(), 0u);
+  const tessel::TileObj* t = tessel::viewState().animatedTiles.items()[0];
+  const std::vector<int> expect{2, 3, 1, 2, 1, 2};  // group frames 2, 3, 4, 5, 1, 2
+  for (std::size_t i = 0; i < expect.size(); ++i) {
+    tessel::update();
+    EXPECT_EQ(t->sprite->frame(), expect[i]) << i;
+  }
+  state().tileAnimsFrozen = true;
+  state().syncData[1].currentFrame = 3;  // frozen clocks, but the frame is still shown
+  tessel::update();
+  EXPECT_EQ(t->sprite->frame(), 3);
+  for (const auto& l : lines) EXPECT_EQ(l.find("clamp"), std::string::npos) << l;
+}
+
 TEST_F(FrameUpdate, FadesTintsAndZoomEndOnTarget) {
   makeMap(20, 20, {LayerSpec{}, LayerSpec{}});
   gotoLoc(10, 10);
