@@ -296,6 +296,50 @@ TEST_F(FrameUpdate, TileFadeAndTintClampAndEnd) {
   EXPECT_EQ(tessel::viewState().fadingTiles.size(), 0u);
 }
 
+// The lighting refresh moves a stamped loc's tiles towards their lit colour at limited rates and
+// stamps the loc when every channel has arrived.
+TEST_F(FrameUpdate, LightingRefresh) {
+  makeMap(20, 20, {LayerSpec{}});
+  gotoLoc(10, 10);
+  auto& s = state();
+  s.enableLighting = true;
+  s.lightingData.refreshStyle = 1;
+  s.lightingData.fadeOut = 100;
+  s.map->lightToggle.emplace();
+  s.map->lightToggle->assign(20, 20, std::nullopt);
+  s.map->lightToggle2.emplace();
+  s.map->lightToggle2->assign(20, 20, 0.0);
+  int asked = 0;
+  tessel::lightingHooks().litColor = [&](int, int, int, std::vector<int>& ids) {
+    ++asked;
+    ids.push_back(3);
+    return std::array<double, 3>{50, 155, 255};
+  };
+  const auto& w = s.windows[1];
+  const int lx = w.rect1LocX + 1, ly = w.rect1LocY + 1;
+  s.map->lightToggle->at(lx, ly) = 5.0;
+  const tessel::TileObj* t = tessel::cellTile(1, 2, 2);
+  std::vector<float> red;
+  for (int i = 0; i < 4; ++i) {
+    tessel::update();
+    red.push_back(t->node->fill.r * 255);
+  }
+  EXPECT_NEAR(red[0], 155, 1e-3);
+  EXPECT_NEAR(red[1], 55, 1e-3);
+  EXPECT_NEAR(red[2], 50, 1e-3);
+  EXPECT_EQ(asked, 3);  // stamped at arrival: not looked at again
+  EXPECT_EQ(s.map->lightToggle2->at(lx, ly), 5.0);
+  // Style 2 takes every fourth column, the counter running 1 to 4.
+  s.lightingData.refreshStyle = 2;
+  std::vector<int> counters;
+  for (int i = 0; i < 5; ++i) {
+    tessel::update();
+    counters.push_back(s.lightingData.refreshCounter);
+  }
+  EXPECT_EQ(counters, (std::vector<int>{2, 3, 4, 1, 2}));
+  tessel::lightingHooks() = {};
+}
+
 TEST_F(FrameUpdate, NothingShownNothingDone) {
   tessel::update();  // no map: no step runs, nothing breaks
   makeMap(20, 20, {LayerSpec{}});
