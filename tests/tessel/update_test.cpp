@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "motion_fixture.hpp"
+#include "tessel/motion_internal.hpp"
 #include "tessel/view.hpp"
 
 namespace {
@@ -338,6 +339,33 @@ TEST_F(FrameUpdate, LightingRefresh) {
   }
   EXPECT_EQ(counters, (std::vector<int>{2, 3, 4, 1, 2}));
   tessel::lightingHooks() = {};
+}
+
+// On isometric maps a sprite that ends a move stands in the depth group of its new tile.
+TEST_F(FrameUpdate, IsometricMoveResortsTheSprite) {
+  for (int sort : {1, 2}) {
+    resetAll();
+    state().isoSort = sort;
+    makeMap(12, 12, {LayerSpec{}}, 64, 32, 1);
+    gotoLoc(6, 6);
+    auto sp = hero(1, 6, 6);
+    ASSERT_TRUE(sp);
+    tessel::setCameraFocus(sp);
+    tessel::SpriteMove m;
+    m.sprite = sp;
+    m.locX = 7;
+    m.locY = 6;
+    m.time = 300;
+    tessel::moveSpriteTo(m);
+    frames(9);
+    EXPECT_FALSE(sp->isMoving) << sort;
+    EXPECT_EQ(*sp->locX, 7) << sort;
+    const auto g = tessel::spriteDepthGroup(*sp, 7, 6);
+    ASSERT_TRUE(g) << sort;
+    EXPECT_EQ(sp->display->parent(), g.get()) << sort;
+    tessel::update();
+    EXPECT_EQ(sp->display->parent(), g.get()) << sort;
+  }
 }
 
 TEST_F(FrameUpdate, NothingShownNothingDone) {
