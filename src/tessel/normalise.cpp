@@ -93,7 +93,7 @@ void prepareTileProperties(MapRecord& m, int index) {
         }
       }
       auto syncNum = t.number("animSync");
-      if (ok && syncNum && *syncNum != std::trunc(*syncNum)) ok = false;
+      if (ok && syncNum && !asInt(*syncNum)) ok = false;
       if (!ok) {
         print("WARNING(loadMap): bad animation on tile " + std::to_string(gid));
       } else {
@@ -101,7 +101,7 @@ void prepareTileProperties(MapRecord& m, int index) {
         sd.frames = seq;
         sd.time = *delay;
         set->sequenceData = sd;
-        const int sync = syncNum ? static_cast<int>(*syncNum) : 1;
+        const int sync = syncNum ? *asInt(*syncNum) : 1;
         t.set("animSync", PropValue(static_cast<double>(sync)));
         if (!s.syncData.count(sync)) {
           SyncGroup g;
@@ -279,12 +279,14 @@ void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
       light->layer = index;
       light->baseLayer = index;
       light->level = layerLevel(m, index);
-      if (auto ll = p.number("lightLayer"); ll && m.layer(static_cast<int>(*ll))) {
-        light->layer = static_cast<int>(*ll);
+      auto ll = p.number("lightLayer");
+      auto llIndex = ll ? asInt(*ll) : std::nullopt;
+      if (llIndex && m.layer(*llIndex)) {
+        light->layer = *llIndex;
         light->level = layerLevel(m, light->layer);
       } else if (auto rel = p.number("lightLayerRelative")) {
-        long long target = index + static_cast<long long>(*rel);
-        light->layer = static_cast<int>(std::clamp<long long>(target, 1, std::max(1, numLayers)));
+        const double target = std::clamp(index + std::trunc(*rel), 1.0, double(std::max(1, numLayers)));
+        light->layer = static_cast<int>(target);
         light->level = layerLevel(m, light->layer);
       }
       light->arc = lightList(p, "lightArc", 2);
@@ -363,8 +365,8 @@ void deriveBaseColours(MapRecord& m) {
     std::array<double, 3> base{255, 255, 255};
     if (styled) {
       const double lv = numberOr(*layer->properties, "level", 1);
-      const int li = static_cast<int>(lv);
-      if (lv == li && li >= 1 && li <= m.numLevels) base = levelColour[li];
+      auto li = asInt(lv);
+      if (li && *li >= 1 && *li <= m.numLevels) base = levelColour[*li];
     }
     layer->redLight = numberOr(*layer->properties, "lightRed", base[0]);
     layer->greenLight = numberOr(*layer->properties, "lightGreen", base[1]);
@@ -433,8 +435,13 @@ void deriveLayerSizes(MapRecord& m, bool report) {
     }
     if (t.isText("toggleParallaxCrop", "true")) {
       auto [px, py] = layerParallax(t);
-      w = std::min(static_cast<int>(std::clamp(std::floor(w * px), 0.0, double(kMaxMapSide))), m.width);
-      h = std::min(static_cast<int>(std::clamp(std::floor(h * py), 0.0, double(kMaxMapSide))), m.height);
+      auto cut = [](int size, double factor, int mapSize) {
+        const double v = std::floor(size * factor);
+        if (!std::isfinite(v)) return 0;  // a parallax from a zero scale
+        return std::min(static_cast<int>(std::clamp(v, 0.0, double(kMaxMapSide))), mapSize);
+      };
+      w = cut(w, px, m.width);
+      h = cut(h, py, m.height);
       if (w < 1 || h < 1) {
         if (report)
           print("WARNING(loadMap): layer " + std::to_string(index) +
