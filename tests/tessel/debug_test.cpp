@@ -120,3 +120,34 @@ TEST_F(DebugAndNoise, SpritePassPlacesAndReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A held sprite that is not the camera focus stays where it was when it was taken, not on the
+// focus sprite's position.
+TEST_F(DebugAndNoise, HeldSpriteKeepsItsOwnPlace) {
+  makeMap(30, 20, {LayerSpec{}});
+  gotoLoc(15, 10);
+  auto focus = hero(1, 15, 10);
+  tessel::setCameraFocus(focus);
+  auto held = hero(1, 20, 12);
+  state().physicsData.layer[1].isActive = true;
+  platform::BodyDef def;
+  def.type = platform::BodyType::Dynamic;
+  def.active = false;
+  platform::physics().addBody(held->display, def);
+  tessel::update();
+  const double x = held->display->x, y = held->display->y;
+  ASSERT_NE(x, focus->display->x);
+  tessel::ConstrainOptions o;
+  o.time = 300;
+  o.holdSprite = held;
+  tessel::constrainCameraToScreen(o);
+  held->display->x += 50;  // the world step pushes it
+  tessel::update();
+  EXPECT_EQ(held->display->x, x);
+  EXPECT_EQ(held->display->y, y);
+  platform::physics().clear();
+}
+
+}  // namespace
