@@ -33,6 +33,13 @@ class Scene : public EventTarget {
   const std::string& name() const { return name_; }
   // The scene's group; nullptr before create and after destroy.
   const GroupPtr& view() const { return view_; }
+  // A listener for one of the scene's own events; nothing reads a scene listener's result.
+  void on(std::string_view event, std::function<void(Event&)> fn) {
+    addEventListener(event, [fn = std::move(fn)](Event& e) {
+      fn(e);
+      return true;
+    });
+  }
 
  private:
   friend struct SceneAccess;
