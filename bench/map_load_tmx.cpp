@@ -1,20 +1,13 @@
 // map_load_tmx_zlib_ratio: loadMap of a 1024 x 1024 TMX map of three tile layers in base64+zlib,
 // divided by zlib alone inflating the same three layers; both measured side by side in one run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <vector>
 
+#include "bench_support.hpp"
 #include "platform/files.hpp"
 #include "tessel/tessel.hpp"
 
@@ -50,7 +43,7 @@ struct Fixture {
 
 Fixture makeMap() {
   Fixture f;
-  f.dir = std::filesystem::temp_directory_path() / ("tessel_tmx_bench_" + std::to_string(::getpid()));
+  f.dir = bench::scratchDir("tessel_tmx_bench_");
   std::filesystem::create_directories(f.dir / "maps");
   std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
@@ -80,27 +73,6 @@ Fixture makeMap() {
   return f;
 }
 
-double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// Console lines of the loads would break the one-line-per-figure output.
-struct Quiet {
-  int saved = -1;
-  Quiet() {
-    std::fflush(stdout);
-    saved = ::dup(1);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::close(null);
-  }
-  ~Quiet() {
-    std::fflush(stdout);
-    ::dup2(saved, 1);
-    ::close(saved);
-  }
-};
-
 void inflateAll(const Fixture& f, std::vector<unsigned char>& out) {
   for (const auto& z : f.compressed) {
     uLongf n = out.size();
@@ -120,26 +92,24 @@ double ratio(const Fixture& f, int rounds) {
   platform::setDirectory(platform::Dir::Resource, f.dir);
   std::vector<unsigned char> out(kCells * 4);
   std::vector<double> loads, inflates;
-  Quiet quiet;
+  bench::Quiet quiet;
   for (int r = 0; r < rounds; ++r) {
     auto a = std::chrono::steady_clock::now();
     inflateAll(f, out);
     auto b = std::chrono::steady_clock::now();
     loadOnce();
     auto c = std::chrono::steady_clock::now();
-    inflates.push_back(ms(a, b));
-    loads.push_back(ms(b, c));
+    inflates.push_back(bench::ms(a, b));
+    loads.push_back(bench::ms(b, c));
   }
-  std::sort(loads.begin(), loads.end());
-  std::sort(inflates.begin(), inflates.end());
-  return loads[loads.size() / 2] / inflates[inflates.size() / 2];
+  return bench::median(loads) / bench::median(inflates);
 }
 
 void BM_MapLoadTmxZlib(benchmark::State& st) {
   static Fixture f = makeMap();
   platform::setDirectory(platform::Dir::Resource, f.dir);
   for (auto _ : st) {
-    Quiet quiet;
+    bench::Quiet quiet;
     loadOnce();
   }
 }
