@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../tests/support/layer_data.hpp"
 #include "bench_support.hpp"
 #include "platform/files.hpp"
 #include "tessel/tessel.hpp"
@@ -15,26 +16,6 @@ namespace {
 
 constexpr int kSide = 1024;
 constexpr std::size_t kCells = static_cast<std::size_t>(kSide) * kSide;
-
-std::string base64(const std::string& in) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve(in.size() / 3 * 4 + 4);
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out += a[(v >> s) & 63];
-  }
-  std::size_t rest = in.size() - i;
-  if (rest) {
-    unsigned v = (unsigned char)in[i] << 16 | (rest == 2 ? (unsigned char)in[i + 1] << 8 : 0);
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += rest == 2 ? a[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
 
 struct Fixture {
   std::filesystem::path dir;
@@ -52,20 +33,16 @@ Fixture makeMap() {
       "<image source=\"none.png\" width=\"128\" height=\"128\"/></tileset>\n";
   std::uint32_t seed = 12345;
   for (int l = 0; l < 3; ++l) {
-    std::string raw(kCells * 4, '\0');
-    for (std::size_t i = 0; i < kCells; ++i) {
+    std::vector<std::uint32_t> gids(kCells);
+    for (auto& gid : gids) {
       seed = seed * 1664525u + 1013904223u;
-      std::uint32_t gid = l == 2 && (seed >> 28) ? 0 : 1 + (seed >> 16) % 16;
-      for (int k = 0; k < 4; ++k) raw[4 * i + k] = static_cast<char>((gid >> (8 * k)) & 0xFF);
+      gid = l == 2 && (seed >> 28) ? 0 : 1 + (seed >> 16) % 16;
     }
-    uLongf n = compressBound(raw.size());
-    std::string z(n, '\0');
-    compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6);
-    z.resize(n);
+    std::string z = layer_data::compress(layer_data::gidBytes(gids), "zlib", 6);
     text += " <layer id=\"" + std::to_string(l + 1) + "\" name=\"l" + std::to_string(l) +
             "\" width=\"1024\" height=\"1024\">\n";
     if (l == 0) text += "  <properties><property name=\"spriteLayer\" value=\"true\"/></properties>\n";
-    text += "  <data encoding=\"base64\" compression=\"zlib\">\n   " + base64(z) + "\n  </data>\n </layer>\n";
+    text += "  <data encoding=\"base64\" compression=\"zlib\">\n   " + layer_data::base64(z) + "\n  </data>\n </layer>\n";
     f.compressed.push_back(std::move(z));
   }
   text += " <objectgroup id=\"4\" name=\"objects\"/>\n</map>\n";
