@@ -147,8 +147,8 @@ std::vector<UnitPtr> getBattleEnemies() {
 }
 
 void load(platform::Scene& scene) {
-  scene.on("create", [](platform::Event&) { create(); });
-  scene.on("exit", [](platform::Event&) { onExit(); });
+  scene.on("create", create);
+  scene.on("exit", onExit);
 }
 
 void registerScene() { platform::registerScene(kSceneName, load); }

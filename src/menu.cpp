@@ -108,8 +108,8 @@ void onDestroy() {
 void load(platform::Scene& scene) {
   ready = openCatalogue();
   platform::runtimeEvents().addEventListener("applicationExit", onSystemEvent, "menu.onSystemEvent");
-  scene.on("create", [&scene](platform::Event&) { onCreate(scene); });
-  scene.on("destroy", [](platform::Event&) { onDestroy(); });
+  scene.on("create", onCreate);
+  scene.on("destroy", onDestroy);
 }
 
 bool onPlayBtnRelease(platform::Event&) {

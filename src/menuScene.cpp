@@ -397,10 +397,9 @@ bool selectUnit(const PartySlotPtr& slot, platform::Event& e) {
 }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.on("create", [s](platform::Event&) { create(*s); });
-  scene.on("overlayEnded", [](platform::Event&) { rebuild(); });
-  scene.on("destroy", [](platform::Event&) { destroy(); });
+  scene.on("create", create);
+  scene.on("overlayEnded", rebuild);
+  scene.on("destroy", destroy);
 }
 
 }  // namespace menuScene

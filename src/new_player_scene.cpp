@@ -179,9 +179,8 @@ bool starterSelection(platform::Event&) {
 }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.on("create", [s](platform::Event&) { create(*s); });
-  scene.on("destroy", [](platform::Event&) { destroy(); });
+  scene.on("create", create);
+  scene.on("destroy", destroy);
 }
 
 void registerScene() { platform::registerScene(kSceneName, load); }

@@ -113,7 +113,7 @@ const View& view() { return g; }
 
 void load(platform::Scene& scene) {
   scene.on("create", create);
-  scene.on("destroy", [](platform::Event&) { destroy(); });
+  scene.on("destroy", destroy);
 }
 
 }  // namespace splitUnitScene

@@ -72,7 +72,7 @@ const View& view() { return g; }
 
 void load(platform::Scene& scene) {
   scene.on("create", create);
-  scene.on("destroy", [](platform::Event&) { destroy(); });
+  scene.on("destroy", destroy);
 }
 
 }  // namespace unitInfoScene

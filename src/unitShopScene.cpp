@@ -157,9 +157,8 @@ void destroy() {
 const View& view() { return g; }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.on("create", [s](platform::Event&) { create(*s); });
-  scene.on("destroy", [](platform::Event&) { destroy(); });
+  scene.on("create", create);
+  scene.on("destroy", destroy);
 }
 
 }  // namespace unitShopScene

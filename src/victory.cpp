@@ -46,8 +46,7 @@ bool onExitBtnRelease(platform::Event&) {
 }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.on("create", [s](platform::Event&) { create(*s); });
+  scene.on("create", create);
 }
 
 void registerScene() { platform::registerScene(kSceneName, load); }
