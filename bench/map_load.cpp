@@ -1,18 +1,11 @@
 // map_load_json_ratio: loadMap of a 1024 x 1024 JSON map of three tile layers, divided by
 // simdjson alone parsing the same file; both measured side by side in one run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <string>
-#include <vector>
 
+#include "bench_support.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
 #include "tessel/tessel.hpp"
@@ -22,7 +15,7 @@ namespace {
 constexpr int kSide = 1024;
 
 std::filesystem::path makeMap() {
-  auto dir = std::filesystem::temp_directory_path() / ("tessel_bench_" + std::to_string(::getpid()));
+  auto dir = bench::scratchDir("tessel_bench_");
   std::filesystem::create_directories(dir / "maps");
   auto path = dir / "maps" / "big.json";
   std::string text;
@@ -47,27 +40,6 @@ std::filesystem::path makeMap() {
   return dir;
 }
 
-double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// Console lines of the loads would break the one-line-per-figure output.
-struct Quiet {
-  int saved = -1;
-  Quiet() {
-    std::fflush(stdout);
-    saved = ::dup(1);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::close(null);
-  }
-  ~Quiet() {
-    std::fflush(stdout);
-    ::dup2(saved, 1);
-    ::close(saved);
-  }
-};
-
 struct Times {
   double load = 0, parse = 0;
 };
@@ -77,7 +49,7 @@ Times measure(const std::filesystem::path& dir, int rounds) {
   const auto file = (dir / "maps" / "big.json").string();
   simdjson::dom::parser parser;
   std::vector<double> loads, parses;
-  Quiet quiet;
+  bench::Quiet quiet;
   for (int r = 0; r < rounds; ++r) {
     auto a = std::chrono::steady_clock::now();
     simdjson::dom::element doc;
@@ -88,19 +60,17 @@ Times measure(const std::filesystem::path& dir, int rounds) {
     tessel::loadMap("maps/big.json");
     auto c = std::chrono::steady_clock::now();
     if (tessel::state().map->layers.size() != 4) std::abort();
-    parses.push_back(ms(a, b));
-    loads.push_back(ms(b, c));
+    parses.push_back(bench::ms(a, b));
+    loads.push_back(bench::ms(b, c));
   }
-  std::sort(loads.begin(), loads.end());
-  std::sort(parses.begin(), parses.end());
-  return {loads[loads.size() / 2], parses[parses.size() / 2]};
+  return {bench::median(loads), bench::median(parses)};
 }
 
 void BM_MapLoadJson(benchmark::State& st) {
   static auto dir = makeMap();
   platform::setDirectory(platform::Dir::Resource, dir);
   for (auto _ : st) {
-    Quiet quiet;
+    bench::Quiet quiet;
     tessel::unloadMap("maps/big.json");
     tessel::loadMap("maps/big.json");
   }

@@ -1,20 +1,14 @@
 // map_load_tmx_zlib_ratio: loadMap of a 1024 x 1024 TMX map of three tile layers in base64+zlib,
 // divided by zlib alone inflating the same three layers; both measured side by side in one run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <vector>
 
+#include "../tests/support/layer_data.hpp"
+#include "bench_support.hpp"
 #include "platform/files.hpp"
 #include "tessel/tessel.hpp"
 
@@ -23,26 +17,6 @@ namespace {
 constexpr int kSide = 1024;
 constexpr std::size_t kCells = static_cast<std::size_t>(kSide) * kSide;
 
-std::string base64(const std::string& in) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve(in.size() / 3 * 4 + 4);
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out += a[(v >> s) & 63];
-  }
-  std::size_t rest = in.size() - i;
-  if (rest) {
-    unsigned v = (unsigned char)in[i] << 16 | (rest == 2 ? (unsigned char)in[i + 1] << 8 : 0);
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += rest == 2 ? a[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 struct Fixture {
   std::filesystem::path dir;
   std::vector<std::string> compressed;  // the three layers, as zlib streams
@@ -50,7 +24,7 @@ struct Fixture {
 
 Fixture makeMap() {
   Fixture f;
-  f.dir = std::filesystem::temp_directory_path() / ("tessel_tmx_bench_" + std::to_string(::getpid()));
+  f.dir = bench::scratchDir("tessel_tmx_bench_");
   std::filesystem::create_directories(f.dir / "maps");
   std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
@@ -59,47 +33,22 @@ Fixture makeMap() {
       "<image source=\"none.png\" width=\"128\" height=\"128\"/></tileset>\n";
   std::uint32_t seed = 12345;
   for (int l = 0; l < 3; ++l) {
-    std::string raw(kCells * 4, '\0');
-    for (std::size_t i = 0; i < kCells; ++i) {
+    std::vector<std::uint32_t> gids(kCells);
+    for (auto& gid : gids) {
       seed = seed * 1664525u + 1013904223u;
-      std::uint32_t gid = l == 2 && (seed >> 28) ? 0 : 1 + (seed >> 16) % 16;
-      for (int k = 0; k < 4; ++k) raw[4 * i + k] = static_cast<char>((gid >> (8 * k)) & 0xFF);
+      gid = l == 2 && (seed >> 28) ? 0 : 1 + (seed >> 16) % 16;
     }
-    uLongf n = compressBound(raw.size());
-    std::string z(n, '\0');
-    compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6);
-    z.resize(n);
+    std::string z = layer_data::compress(layer_data::gidBytes(gids), "zlib", 6);
     text += " <layer id=\"" + std::to_string(l + 1) + "\" name=\"l" + std::to_string(l) +
             "\" width=\"1024\" height=\"1024\">\n";
     if (l == 0) text += "  <properties><property name=\"spriteLayer\" value=\"true\"/></properties>\n";
-    text += "  <data encoding=\"base64\" compression=\"zlib\">\n   " + base64(z) + "\n  </data>\n </layer>\n";
+    text += "  <data encoding=\"base64\" compression=\"zlib\">\n   " + layer_data::base64(z) + "\n  </data>\n </layer>\n";
     f.compressed.push_back(std::move(z));
   }
   text += " <objectgroup id=\"4\" name=\"objects\"/>\n</map>\n";
   std::ofstream(f.dir / "maps" / "big.tmx", std::ios::binary) << text;
   return f;
 }
-
-double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// Console lines of the loads would break the one-line-per-figure output.
-struct Quiet {
-  int saved = -1;
-  Quiet() {
-    std::fflush(stdout);
-    saved = ::dup(1);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::close(null);
-  }
-  ~Quiet() {
-    std::fflush(stdout);
-    ::dup2(saved, 1);
-    ::close(saved);
-  }
-};
 
 void inflateAll(const Fixture& f, std::vector<unsigned char>& out) {
   for (const auto& z : f.compressed) {
@@ -120,26 +69,24 @@ double ratio(const Fixture& f, int rounds) {
   platform::setDirectory(platform::Dir::Resource, f.dir);
   std::vector<unsigned char> out(kCells * 4);
   std::vector<double> loads, inflates;
-  Quiet quiet;
+  bench::Quiet quiet;
   for (int r = 0; r < rounds; ++r) {
     auto a = std::chrono::steady_clock::now();
     inflateAll(f, out);
     auto b = std::chrono::steady_clock::now();
     loadOnce();
     auto c = std::chrono::steady_clock::now();
-    inflates.push_back(ms(a, b));
-    loads.push_back(ms(b, c));
+    inflates.push_back(bench::ms(a, b));
+    loads.push_back(bench::ms(b, c));
   }
-  std::sort(loads.begin(), loads.end());
-  std::sort(inflates.begin(), inflates.end());
-  return loads[loads.size() / 2] / inflates[inflates.size() / 2];
+  return bench::median(loads) / bench::median(inflates);
 }
 
 void BM_MapLoadTmxZlib(benchmark::State& st) {
   static Fixture f = makeMap();
   platform::setDirectory(platform::Dir::Resource, f.dir);
   for (auto _ : st) {
-    Quiet quiet;
+    bench::Quiet quiet;
     loadOnce();
   }
 }

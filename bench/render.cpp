@@ -3,19 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <new>
-#include <string>
-#include <vector>
 
+#include "alloc_counter.hpp"
+#include "bench_support.hpp"
 #include "platform/display.hpp"
 #include "platform/internal.hpp"
 #include "platform/renderer.hpp"
@@ -23,49 +16,14 @@
 #include "platform/sheet.hpp"
 #include "platform/time.hpp"
 
-// ---- Counting allocator -------------------------------------------------------------------------
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  std::size_t al = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
 namespace {
 
 constexpr int kCols = 50, kRows = 50, kSprites = 50;
 constexpr double kTileW = 480.0 / kCols, kTileH = 320.0 / kRows;
 
-double cpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // A 16-frame sheet of 16 x 16 tiles written to a scratch folder.
 std::string makeSheet() {
-  auto dir = std::filesystem::temp_directory_path() / ("gale-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  auto dir = bench::scratchDir("gale-bench-");
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int i = 0; i < 16; ++i) {
     SDL_Rect r{(i % 4) * 16, (i / 4) * 16, 16, 16};
@@ -177,20 +135,19 @@ int figures() {
   std::vector<double> ratios;
   const int frames = 40;
   for (int round = 0; round < 15; ++round) {
-    double t0 = cpuMs();
+    double t0 = bench::cpuMs();
     for (int i = 0; i < frames; ++i) platform::step();
-    double t1 = cpuMs();
+    double t1 = bench::cpuMs();
     for (int i = 0; i < frames; ++i) rawFrame(raw);
-    double t2 = cpuMs();
+    double t2 = bench::cpuMs();
     if (t2 > t1) ratios.push_back((t1 - t0) / (t2 - t1));
   }
-  std::sort(ratios.begin(), ratios.end());
-  double ratio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  double ratio = bench::median(ratios);
 
   const int countFrames = 100;
-  long before = g_allocations.load();
+  long before = bench::g_allocations.load();
   for (int i = 0; i < countFrames; ++i) platform::step();
-  long after = g_allocations.load();
+  long after = bench::g_allocations.load();
   std::printf("render_overhead_ratio %.3f ratio\n", ratio);
   std::printf("frame_heap_allocations %g count\n", double(after - before) / countFrames);
   std::printf("render_quads_per_frame %d count\n", platform::drawStats().quads);

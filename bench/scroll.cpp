@@ -3,18 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <new>
-#include <string>
 
+#include "alloc_counter.hpp"
+#include "bench_support.hpp"
 #include "platform/files.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/internal.hpp"
@@ -24,36 +17,12 @@
 #include "tessel/motion.hpp"
 
 namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-// Out of line, so the compiler does not pair an inlined free with a new it can see.
-[[gnu::noinline]] static void release(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-
-namespace {
 
 namespace fs = std::filesystem;
 
-double cpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // A 128 x 128 tileset image of 16 coloured 32-pixel tiles in a temporary folder.
 fs::path makeAssets() {
-  const fs::path dir = fs::temp_directory_path() / ("tessel_scroll_bench_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = bench::scratchDir("tessel_scroll_bench_");
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_RGBA32);
   for (int i = 0; i < 16; ++i) {
     SDL_Rect r{(i % 4) * 32, (i / 4) * 32, 32, 32};
@@ -148,9 +117,9 @@ double msPerFrame(int size, int frames) {
   makeMap(size);
   Scroller s;
   for (int i = 0; i < 400; ++i) s.step();  // warm-up: one full round trip (40 steps of 9 frames)
-  const double t0 = cpuMs();
+  const double t0 = bench::cpuMs();
   for (int i = 0; i < frames; ++i) s.step();
-  return (cpuMs() - t0) / frames;
+  return (bench::cpuMs() - t0) / frames;
 }
 
 void BM_Scroll(benchmark::State& state) {
@@ -182,10 +151,10 @@ int main(int argc, char** argv) {
     makeMap(2048);
     Scroller s;
     for (int i = 0; i < 400; ++i) s.step();
-    const long before = g_allocations.load();
+    const long before = bench::g_allocations.load();
     const int frames = 800;
     for (int i = 0; i < frames; ++i) s.step();
-    const double perFrame = static_cast<double>(g_allocations.load() - before) / frames;
+    const double perFrame = static_cast<double>(bench::g_allocations.load() - before) / frames;
     std::printf("scroll_cost_ratio %.3f ratio\n", large / small);
     std::printf("scroll_heap_allocations_per_frame %.3f allocations\n", perFrame);
   } else {

@@ -7,6 +7,7 @@
 #include "platform/random.hpp"
 #include "platform/runtime.hpp"
 #include "player.hpp"
+#include "ui.hpp"
 #include "worlddata.hpp"
 
 namespace battleScene {
@@ -25,13 +26,6 @@ State& g = *new State();  // never destroyed: it may hold display objects at exi
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-void changeScene(const char* name) {
-  platform::SceneOptions o;
-  o.effect = "fade";
-  o.time = 500;
-  platform::gotoScene(name, o);
-}
-
 bool onFrame(platform::Event& e) {
   const BattlePtr b = g.battle;  // a change of scene below forgets the module's battle
   if (!b || g.requested) return false;
@@ -39,11 +33,11 @@ bool onFrame(platform::Event& e) {
   const auto& outcome = b->getOutcome();
   if (outcome == "victory") {
     g.requested = true;
-    changeScene("world");
+    ui::fadeTo("world");
   } else if (outcome == "defeat") {
     g.requested = true;
     if (player) player->defeated();
-    changeScene("defeat");
+    ui::fadeTo("defeat");
   }
   return false;
 }
@@ -153,14 +147,8 @@ std::vector<UnitPtr> getBattleEnemies() {
 }
 
 void load(platform::Scene& scene) {
-  scene.addEventListener("create", [](platform::Event&) {
-    create();
-    return true;
-  });
-  scene.addEventListener("exit", [](platform::Event&) {
-    onExit();
-    return true;
-  });
+  scene.on("create", create);
+  scene.on("exit", onExit);
 }
 
 void registerScene() { platform::registerScene(kSceneName, load); }

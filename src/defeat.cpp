@@ -5,6 +5,7 @@
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "player.hpp"
+#include "ui.hpp"
 #include "unit.hpp"
 #include "worlddata.hpp"
 
@@ -30,20 +31,7 @@ void create(platform::Scene& scene) {
   title->x = sm.contentWidth / 3;
   title->y = 24;
 
-  platform::ButtonOptions b;
-  b.width = 96;
-  b.height = 32;
-  b.defaultFile = b.overFile = "images/green_button.png";
-  b.label = "Exit";
-  b.font = font::getFont();
-  b.fontSize = font::getButtonFontSize();
-  b.labelColor = platform::rgb255(255, 255, 255);
-  b.labelOverColor = platform::rgb255(128, 128, 128);
-  b.onRelease = onExitBtnRelease;
-  g_exit = platform::newButton(b);
-  g_exit->setAnchor(0.5, 0.5);
-  g_exit->x = m.screenWidth - 192;
-  g_exit->y = m.screenHeight - 64;
+  g_exit = ui::button(ui::kGreenButton, "Exit", 96, m.screenWidth - 192, m.screenHeight - 64, onExitBtnRelease);
   platform::print(platform::fmtNum(g_exit->x) + platform::fmtNum(g_exit->y));
 
   const platform::GroupPtr& view = scene.view();
@@ -82,23 +70,13 @@ bool onExitBtnRelease(platform::Event&) {
   worldData().nextMap = kRestartMap;
   // The world then places the hero at the map's start object.
   if (player) player->setLastLocation(std::nullopt, std::nullopt);
-  platform::SceneOptions o;
-  o.effect = "fade";
-  o.time = 500;
-  platform::gotoScene("world", o);
+  ui::fadeTo("world");
   return true;
 }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.addEventListener("create", [s](platform::Event&) {
-    create(*s);
-    return true;
-  });
-  scene.addEventListener("destroy", [](platform::Event&) {
-    destroy();
-    return true;
-  });
+  scene.on("create", create);
+  scene.on("destroy", destroy);
 }
 
 void registerScene() { platform::registerScene(kSceneName, load); }

@@ -10,6 +10,7 @@
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "platform/widgets.hpp"
+#include "ui.hpp"
 #include "worlddata.hpp"
 
 namespace menu {
@@ -71,7 +72,7 @@ void showError(const platform::GroupPtr& view, double cx, double cy) {
   text->fill = platform::kWhite;
 }
 
-bool onCreate(platform::Scene& scene) {
+void onCreate(platform::Scene& scene) {
   const game::Metrics& m = game::metrics();
   const platform::GroupPtr& view = scene.view();
   const double w = platform::kContentWidth, h = platform::kContentHeight;
@@ -87,30 +88,19 @@ bool onCreate(platform::Scene& scene) {
   const double bx = w * 0.5 - 48, by = h - 125;
   if (!ready) {
     showError(view, bx + 48, by + 16);
-    return false;
+    return;
   }
-  platform::ButtonOptions o;
+  platform::ButtonOptions o = ui::buttonOptions(ui::kBlueButton, "Play Now", 96, onPlayBtnRelease);
   o.left = bx;
   o.top = by;
-  o.width = 96;
-  o.height = 32;
-  o.defaultFile = o.overFile = "images/blue_button.png";
-  o.label = "Play Now";
-  o.font = font::getFont();
-  o.fontSize = font::getButtonFontSize();
-  o.labelColor = platform::rgb255(255, 255, 255);
-  o.labelOverColor = platform::rgb255(128, 128, 128);
-  o.onRelease = onPlayBtnRelease;
   playBtn = platform::newButton(o, view);
-  return false;
 }
 
-bool onDestroy() {
+void onDestroy() {
   if (playBtn) playBtn->removeSelf();
   playBtn.reset();
   if (errorBox) errorBox->removeSelf();
   errorBox.reset();
-  return false;
 }
 
 }  // namespace
@@ -118,12 +108,12 @@ bool onDestroy() {
 void load(platform::Scene& scene) {
   ready = openCatalogue();
   platform::runtimeEvents().addEventListener("applicationExit", onSystemEvent, "menu.onSystemEvent");
-  scene.addEventListener("create", [&scene](platform::Event&) { return onCreate(scene); });
-  scene.addEventListener("destroy", [](platform::Event&) { return onDestroy(); });
+  scene.on("create", onCreate);
+  scene.on("destroy", onDestroy);
 }
 
 bool onPlayBtnRelease(platform::Event&) {
-  platform::gotoScene("new_player_scene", {"fade", 500, {}});
+  ui::fadeTo("new_player_scene");
   return true;
 }
 

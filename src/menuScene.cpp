@@ -7,6 +7,7 @@
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "player.hpp"
+#include "ui.hpp"
 
 namespace {
 const platform::Color kSlotBlue = platform::rgbF(0, 114 / 255.0, 188 / 255.0);
@@ -205,11 +206,7 @@ void create(platform::Scene& scene) {
   g.view = View{};
   const platform::GroupPtr& sceneView = scene.view();
 
-  auto background = platform::newRect(nullptr, m.originX, m.originY, m.maximumX, m.maximumY);
-  background->anchorX = background->anchorY = 0;
-  background->x = m.originX;
-  background->y = m.originY;
-  background->fill = kSlotBlue;
+  auto background = ui::blueBackground();
 
   platform::TabBarOptions t;
   t.left = 0;
@@ -248,26 +245,8 @@ void create(platform::Scene& scene) {
   }
   g.view.tabBar = platform::newTabBar(t);
 
-  platform::ButtonOptions b;
-  b.label = "Exit";
-  b.labelColor = platform::rgb255(255, 255, 255);
-  b.labelOverColor = platform::rgb255(128, 128, 128);
-  b.defaultFile = b.overFile = "images/green_button.png";
-  b.width = 96;
-  b.height = 32;
-  b.font = font::getFont();
-  b.fontSize = font::getButtonFontSize();
-  b.onRelease = [](platform::Event&) {
-    platform::SceneOptions o;
-    o.effect = "fade";
-    o.time = 500;
-    platform::gotoScene("world", o);
-    return true;
-  };
-  g.view.exitButton = platform::newButton(b);
-  g.view.exitButton->setAnchor(0.5, 0.5);
-  g.view.exitButton->x = m.screenWidth - 48;
-  g.view.exitButton->y = m.screenHeight - 16;
+  g.view.exitButton = ui::button(ui::kGreenButton, "Exit", 96, m.screenWidth - 48, m.screenHeight - 16,
+                                 ui::fadeOnRelease("world"));
 
   sceneView->insert(background);
   sceneView->insert(g.view.tabBar);
@@ -418,19 +397,9 @@ bool selectUnit(const PartySlotPtr& slot, platform::Event& e) {
 }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.addEventListener("create", [s](platform::Event&) {
-    create(*s);
-    return true;
-  });
-  scene.addEventListener("overlayEnded", [](platform::Event&) {
-    rebuild();
-    return true;
-  });
-  scene.addEventListener("destroy", [](platform::Event&) {
-    destroy();
-    return true;
-  });
+  scene.on("create", create);
+  scene.on("overlayEnded", rebuild);
+  scene.on("destroy", destroy);
 }
 
 }  // namespace menuScene

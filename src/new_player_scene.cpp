@@ -8,6 +8,7 @@
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 #include "player.hpp"
+#include "ui.hpp"
 #include "unit.hpp"
 #include "worlddata.hpp"
 
@@ -78,11 +79,7 @@ void create(platform::Scene& scene) {
   const platform::GroupPtr& sceneView = scene.view();
   g_view = View{};
 
-  auto background = platform::newRect(nullptr, m.originX, m.originY, m.maximumX, m.maximumY);
-  background->anchorX = background->anchorY = 0;
-  background->x = m.originX;
-  background->y = m.originY;
-  background->fill = platform::rgbF(0 / 255.0, 114 / 255.0, 188 / 255.0);
+  auto background = ui::blueBackground();
 
   // The box keeps a margin of 48 on both sides, so wrapped lines stay on the screen, and starts
   // below the rating row, so the description never runs through the stars.
@@ -96,20 +93,7 @@ void create(platform::Scene& scene) {
   g_view.helpText->y = kHelpTop;
   g_view.helpText->fill = platform::kWhite;
 
-  platform::ButtonOptions b;
-  b.width = 128;
-  b.height = 32;
-  b.defaultFile = b.overFile = "images/green_button.png";
-  b.label = "Select Faction";
-  b.font = font::getFont();
-  b.fontSize = font::getButtonFontSize();
-  b.labelColor = platform::rgb255(255, 255, 255);
-  b.labelOverColor = platform::rgb255(128, 128, 128);
-  b.onRelease = starterSelection;
-  g_view.button = platform::newButton(b);
-  g_view.button->setAnchor(0.5, 0.5);
-  g_view.button->x = -1000;
-  g_view.button->y = -1000;
+  g_view.button = ui::button(ui::kGreenButton, "Select Faction", 128, -1000, -1000, starterSelection);
 
   // The rating lives on the stage, out of sight until a tab is pressed.
   g_view.rating = platform::newGroup(nullptr);
@@ -190,23 +174,13 @@ bool starterSelection(platform::Event&) {
   worldData().nextMap = kStartMap;
   UnitPtr starter = Unit::create(f->startingKind, kStartingSoldiers);
   player = Player::create(f->faction, std::move(starter));
-  platform::SceneOptions o;
-  o.effect = "fade";
-  o.time = 500;
-  platform::gotoScene("world", o);
+  ui::fadeTo("world");
   return true;
 }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.addEventListener("create", [s](platform::Event&) {
-    create(*s);
-    return true;
-  });
-  scene.addEventListener("destroy", [](platform::Event&) {
-    destroy();
-    return true;
-  });
+  scene.on("create", create);
+  scene.on("destroy", destroy);
 }
 
 void registerScene() { platform::registerScene(kSceneName, load); }

@@ -4,33 +4,15 @@
 #include <limits>
 
 #include "font.hpp"
-#include "main.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "player.hpp"
+#include "ui.hpp"
 
 namespace splitUnitScene {
 namespace {
 
 View& g = *new View();  // never destroyed: it may hold display objects at exit
-
-platform::ButtonPtr okButton(double cx, double cy, std::function<bool(platform::Event&)> onRelease) {
-  platform::ButtonOptions b;
-  b.label = "Ok";
-  b.labelColor = platform::rgb255(255, 255, 255);
-  b.labelOverColor = platform::rgb255(128, 128, 128);
-  b.defaultFile = b.overFile = "images/blue_button.png";
-  b.width = 96;
-  b.height = 32;
-  b.font = font::getFont();
-  b.fontSize = font::getButtonFontSize();
-  b.onRelease = std::move(onRelease);
-  auto button = platform::newButton(b);
-  button->setAnchor(0.5, 0.5);
-  button->x = cx;
-  button->y = cy;
-  return button;
-}
 
 bool onStepper(platform::Event& e) {
   if (!g.source || !g.newUnit) return true;
@@ -73,26 +55,12 @@ bool onOk(platform::Event&) {
 }
 
 void create(platform::Event& e) {
-  const game::Metrics& m = game::metrics();
-  const double W = platform::screenMetrics().contentWidth, H = platform::screenMetrics().contentHeight;
+  const double H = platform::screenMetrics().contentHeight;
   platform::print("inside the inside of the inside split");
   g = View{};
   g.group = platform::newGroup(nullptr);
 
-  auto cover = platform::newRect(g.group, m.originX, m.originY, m.maximumX, m.maximumY);
-  cover->anchorX = cover->anchorY = 0;
-  cover->x = m.originX;
-  cover->y = m.originY;
-  cover->fill = platform::kBlack;
-  cover->alpha = 0.5;
-
-  const double panelW = W - 2 * OFFSET, panelH = H - 2 * OFFSET;
-  auto panel = platform::newRoundedRect(g.group, OFFSET, OFFSET * 0.5, panelW, panelH, 16);
-  panel->anchorX = panel->anchorY = 0;
-  panel->x = OFFSET;
-  panel->y = OFFSET * 0.5;
-  panel->fill = platform::kBlack;
-  panel->strokeWidth = 2;
+  const auto [panelW, panelH] = ui::overlayPanel(g.group, OFFSET);
 
   g.source = std::dynamic_pointer_cast<Unit>(e.object("unit"));
   g.slot = static_cast<int>(e.number("slot"));
@@ -119,7 +87,7 @@ void create(platform::Event& e) {
     g.group->insert(g.newUnit);
   }
 
-  g.okButton = okButton(panelW - 48, panelH - 16 - OFFSET * 0.25, onOk);
+  g.okButton = ui::button(ui::kBlueButton, "Ok", 96, panelW - 48, panelH - 16 - OFFSET * 0.25, onOk);
   g.group->insert(g.okButton);
   g.question = platform::newTextBox(g.group, "How many soldiers would you like to put into this new unit?", 120,
                                     OFFSET, panelW - 3 * OFFSET, panelH, font::getFont(), font::getMenuSize());
@@ -144,14 +112,8 @@ void destroy() {
 const View& view() { return g; }
 
 void load(platform::Scene& scene) {
-  scene.addEventListener("create", [](platform::Event& e) {
-    create(e);
-    return true;
-  });
-  scene.addEventListener("destroy", [](platform::Event&) {
-    destroy();
-    return true;
-  });
+  scene.on("create", create);
+  scene.on("destroy", destroy);
 }
 
 }  // namespace splitUnitScene

@@ -1,9 +1,9 @@
 #include "unitInfoScene.hpp"
 
 #include "font.hpp"
-#include "main.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
+#include "ui.hpp"
 
 namespace unitInfoScene {
 namespace {
@@ -24,26 +24,12 @@ bool onOk(platform::Event&) {
 }
 
 void create(platform::Event& e) {
-  const game::Metrics& m = game::metrics();
   const double W = platform::screenMetrics().contentWidth, H = platform::screenMetrics().contentHeight;
   platform::print("inside the inside of the inside status");
   g = View{};
   g.group = platform::newGroup(nullptr);
 
-  auto cover = platform::newRect(g.group, m.originX, m.originY, m.maximumX, m.maximumY);
-  cover->anchorX = cover->anchorY = 0;
-  cover->x = m.originX;
-  cover->y = m.originY;
-  cover->fill = platform::kBlack;
-  cover->alpha = 0.5;
-
-  const double panelW = W - 2 * OFFSET, panelH = H - 2 * OFFSET;
-  auto panel = platform::newRoundedRect(g.group, OFFSET, OFFSET * 0.5, panelW, panelH, 16);
-  panel->anchorX = panel->anchorY = 0;
-  panel->x = OFFSET;
-  panel->y = OFFSET * 0.5;
-  panel->fill = platform::kBlack;
-  panel->strokeWidth = 2;
+  const auto [panelW, panelH] = ui::overlayPanel(g.group, OFFSET);
 
   g.shown = std::dynamic_pointer_cast<Unit>(e.object("unit"));
   if (g.shown) {
@@ -56,20 +42,7 @@ void create(platform::Event& e) {
     platform::print("ERROR: unitInfoScene: no stack to show");
   }
 
-  platform::ButtonOptions b;
-  b.label = "Ok";
-  b.labelColor = platform::rgb255(255, 255, 255);
-  b.labelOverColor = platform::rgb255(128, 128, 128);
-  b.defaultFile = b.overFile = "images/blue_button.png";
-  b.width = 96;
-  b.height = 32;
-  b.font = font::getFont();
-  b.fontSize = font::getButtonFontSize();
-  b.onRelease = onOk;
-  g.okButton = platform::newButton(b, g.group);
-  g.okButton->setAnchor(0.5, 0.5);
-  g.okButton->x = panelW - 48;
-  g.okButton->y = panelH - 16 - OFFSET * 0.25;
+  g.okButton = ui::button(ui::kBlueButton, "Ok", 96, panelW - 48, panelH - 16 - OFFSET * 0.25, onOk, g.group);
 
   g.statistics = platform::newTextBox(g.group, g.shown ? statisticsText(*g.shown) : std::string(), 120, OFFSET,
                                       panelW - 3 * OFFSET, panelH, font::getFont(), font::getMenuSize());
@@ -98,14 +71,8 @@ std::string statisticsText(const Unit& u) {
 const View& view() { return g; }
 
 void load(platform::Scene& scene) {
-  scene.addEventListener("create", [](platform::Event& e) {
-    create(e);
-    return true;
-  });
-  scene.addEventListener("destroy", [](platform::Event&) {
-    destroy();
-    return true;
-  });
+  scene.on("create", create);
+  scene.on("destroy", destroy);
 }
 
 }  // namespace unitInfoScene

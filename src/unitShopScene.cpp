@@ -5,6 +5,7 @@
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "player.hpp"
+#include "ui.hpp"
 
 namespace unitShopScene {
 namespace {
@@ -86,11 +87,7 @@ void create(platform::Scene& scene) {
   if (player) g.buyableUnits = player->getUnlockedUnits();
   else platform::print("unitShopScene: no player record");
 
-  auto background = platform::newRect(nullptr, m.originX, m.originY, m.maximumX, m.maximumY);
-  background->anchorX = background->anchorY = 0;
-  background->x = m.originX;
-  background->y = m.originY;
-  background->fill = platform::rgbF(0, 114 / 255.0, 188 / 255.0);
+  auto background = ui::blueBackground();
 
   g.title = text(nullptr, "Unit Recruitment Shop", font::getShopSize(), platform::kWhite);
   g.title->anchorX = g.title->anchorY = 0;
@@ -127,26 +124,8 @@ void create(platform::Scene& scene) {
     g.list->insertRow(ro);
   }
 
-  platform::ButtonOptions b;
-  b.label = "Exit";
-  b.labelColor = platform::rgbF(1, 1, 1);
-  b.labelOverColor = platform::rgbF(128 / 255.0, 128 / 255.0, 128 / 255.0);
-  b.defaultFile = b.overFile = "images/green_button.png";
-  b.width = 96;
-  b.height = 32;
-  b.font = font::getFont();
-  b.fontSize = font::getButtonFontSize();
-  b.onRelease = [](platform::Event&) {
-    platform::SceneOptions o;
-    o.effect = "fade";
-    o.time = 500;
-    platform::gotoScene("world", o);
-    return true;
-  };
-  g.exitButton = platform::newButton(b);
-  g.exitButton->setAnchor(0.5, 0.5);
-  g.exitButton->x = W - 96;
-  g.exitButton->y = H - 64;
+  g.exitButton = ui::button(ui::kGreenButton, "Exit", 96, W - 96, H - 64,
+                                 ui::fadeOnRelease("world"));
 
   g.heart = platform::newImage(nullptr, "images/heart.png");
   g.heart->anchorX = g.heart->anchorY = 0;
@@ -178,15 +157,8 @@ void destroy() {
 const View& view() { return g; }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.addEventListener("create", [s](platform::Event&) {
-    create(*s);
-    return true;
-  });
-  scene.addEventListener("destroy", [](platform::Event&) {
-    destroy();
-    return true;
-  });
+  scene.on("create", create);
+  scene.on("destroy", destroy);
 }
 
 }  // namespace unitShopScene

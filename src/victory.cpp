@@ -3,6 +3,7 @@
 #include "font.hpp"
 #include "platform/renderer.hpp"
 #include "platform/widgets.hpp"
+#include "ui.hpp"
 
 namespace victory {
 namespace {
@@ -28,20 +29,7 @@ void create(platform::Scene& scene) {
   heart->x = w * 0.3;
   heart->y = 100;
 
-  platform::ButtonOptions b;
-  b.width = 96;
-  b.height = 32;
-  b.defaultFile = b.overFile = "images/green_button.png";
-  b.label = "Exit";
-  b.font = font::getFont();
-  b.fontSize = font::getButtonFontSize();
-  b.labelColor = platform::rgb255(255, 255, 255);
-  b.labelOverColor = platform::rgb255(128, 128, 128);
-  b.onRelease = onExitBtnRelease;
-  auto button = platform::newButton(b);
-  button->setAnchor(0.5, 0.5);
-  button->x = w - 96;
-  button->y = h - 32;
+  auto button = ui::button(ui::kGreenButton, "Exit", 96, w - 96, h - 32, onExitBtnRelease);
 
   const platform::GroupPtr& view = scene.view();
   view->insert(background);
@@ -53,19 +41,12 @@ void create(platform::Scene& scene) {
 }  // namespace
 
 bool onExitBtnRelease(platform::Event&) {
-  platform::SceneOptions o;
-  o.effect = "fade";
-  o.time = 500;
-  platform::gotoScene("battleScene", o);
+  ui::fadeTo("battleScene");
   return true;
 }
 
 void load(platform::Scene& scene) {
-  platform::Scene* s = &scene;
-  scene.addEventListener("create", [s](platform::Event&) {
-    create(*s);
-    return true;
-  });
+  scene.on("create", create);
 }
 
 void registerScene() { platform::registerScene(kSceneName, load); }

@@ -33,6 +33,20 @@ class Scene : public EventTarget {
   const std::string& name() const { return name_; }
   // The scene's group; nullptr before create and after destroy.
   const GroupPtr& view() const { return view_; }
+  // A listener for one of the scene's own events, given the event, the scene or nothing;
+  // nothing reads a scene listener's result.
+  void on(std::string_view event, std::function<void(Event&)> fn) {
+    addEventListener(event, [fn = std::move(fn)](Event& e) {
+      fn(e);
+      return true;
+    });
+  }
+  void on(std::string_view event, std::function<void(Scene&)> fn) {
+    on(event, [this, fn = std::move(fn)](Event&) { fn(*this); });
+  }
+  void on(std::string_view event, std::function<void()> fn) {
+    on(event, [fn = std::move(fn)](Event&) { fn(); });
+  }
 
  private:
   friend struct SceneAccess;

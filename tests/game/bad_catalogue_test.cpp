@@ -5,12 +5,7 @@
 
 #include <climits>
 
-#include "catalogue_fixture.hpp"
-#include "platform/console.hpp"
-#include "platform/database.hpp"
-#include "platform/display.hpp"
-#include "platform/random.hpp"
-#include "platform/runtime.hpp"
+#include "game_fixture.hpp"
 #include "platform/time.hpp"
 #include "player.hpp"
 #include "unit.hpp"
@@ -18,15 +13,7 @@
 
 namespace {
 
-const char* kBadSql = R"SQL(
-CREATE TABLE units_unit (id INTEGER, name TEXT, attack INTEGER, defense INTEGER, agility INTEGER,
-  max_hp INTEGER, block_percent REAL, magic_block_percent REAL, reward_hearts INTEGER,
-  reward_exp INTEGER, spritesheet TEXT, spritesheet_width INTEGER, spritesheet_height INTEGER,
-  spritesheet_width_frames INTEGER, spritesheet_height_frames INTEGER, dmg_spritesheet TEXT,
-  dmg_spritesheet_width INTEGER, dmg_spritesheet_height INTEGER,
-  dmg_spritesheet_width_frames INTEGER, dmg_spritesheet_height_frames INTEGER);
-CREATE TABLE units_unitanimation (unit_id INTEGER, name TEXT, frames TEXT, time INTEGER,
-  loop_count INTEGER, is_dmg_animation INTEGER);
+const char* kBadRows = R"SQL(
 INSERT INTO units_unit VALUES
  (1, 'Huge', 9223372036854775807, -9223372036854775808, 9223372036854775807, 9223372036854775807,
      1e308, -1e308, 9223372036854775807, -9223372036854775808, 'images/u32x48.png', 1, 1,
@@ -55,33 +42,17 @@ INSERT INTO units_unitanimation VALUES
  (7, 'wait', '1', 100, 0, 0), (7, 'attack', '12', 100, 1, 0);
 )SQL";
 
-class BadCatalogue : public ::testing::Test {
+class BadCatalogue : public GameFixture {
  protected:
-  static std::filesystem::path root() {
+  std::filesystem::path resources() const override {
     static const std::filesystem::path r = [] {
       auto p = fixture::makeResources("bad");
-      fixture::writeDatabase(p / "gale.db", kBadSql);
+      fixture::writeCatalogue(p / "gale.db", kBadRows);
       return p;
     }();
     return r;
   }
-  void SetUp() override {
-    platform::RuntimeOptions o;
-    o.headless = true;
-    o.resourceDir = root().string();
-    ASSERT_TRUE(platform::init(o));
-    platform::seedRandom(7);
-    worldData().db = platform::Database::open(root() / "gale.db");
-    ASSERT_TRUE(worldData().db);
-    platform::setConsoleSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  void TearDown() override {
-    platform::setConsoleSink(nullptr);
-    worldData().db.reset();
-    platform::resetStage();
-    platform::shutdown();
-  }
-  std::vector<std::string> lines;
+  std::uint64_t seed() const override { return 7; }
 };
 
 // Every display and battle operation on one stack.

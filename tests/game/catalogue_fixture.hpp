@@ -12,9 +12,8 @@
 
 namespace fixture {
 
-// Kinds of the tests: "Archer" with frames of 32 x 48 in a 4 x 2 sheet and a damage effect;
-// "Golem" with the text "nil" for its damage sheet; the kinds a new player record asks for.
-inline const char* kCatalogueSql = R"SQL(
+// The two tables of the unit catalogue.
+inline const char* kCatalogueSchema = R"SQL(
 CREATE TABLE units_unit (id INTEGER, name TEXT, attack INTEGER, defense INTEGER, agility INTEGER,
   max_hp INTEGER, block_percent REAL, magic_block_percent REAL, reward_hearts INTEGER,
   reward_exp INTEGER, spritesheet TEXT, spritesheet_width INTEGER, spritesheet_height INTEGER,
@@ -23,6 +22,11 @@ CREATE TABLE units_unit (id INTEGER, name TEXT, attack INTEGER, defense INTEGER,
   dmg_spritesheet_width_frames INTEGER, dmg_spritesheet_height_frames INTEGER);
 CREATE TABLE units_unitanimation (unit_id INTEGER, name TEXT, frames TEXT, time INTEGER,
   loop_count INTEGER, is_dmg_animation INTEGER);
+)SQL";
+
+// Kinds of the tests: "Archer" with frames of 32 x 48 in a 4 x 2 sheet and a damage effect;
+// "Golem" with the text "nil" for its damage sheet; the kinds a new player record asks for.
+inline const char* kCatalogueRows = R"SQL(
 INSERT INTO units_unit VALUES
  (1, 'Archer', 3, 2, 10, 8, 5, 2, 1, 12, 'images/u32x48.png', 32, 48, 4, 2,
      'images/fx.png', 16, 16, 4, 1),
@@ -57,7 +61,8 @@ inline bool writePng(const std::filesystem::path& path, int w, int h, Uint8 r, U
   return ok;
 }
 
-inline bool writeDatabase(const std::filesystem::path& path, const char* sql) {
+// A new catalogue at path (replacing any file there): the tables, then rows (SQL inserts).
+inline bool writeCatalogue(const std::filesystem::path& path, const char* rows) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
   sqlite3* db = nullptr;
@@ -65,7 +70,8 @@ inline bool writeDatabase(const std::filesystem::path& path, const char* sql) {
     sqlite3_close(db);
     return false;
   }
-  const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  const bool ok = sqlite3_exec(db, kCatalogueSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(db, rows, nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return ok;
 }
@@ -77,7 +83,7 @@ inline std::filesystem::path makeResources(const std::string& tag) {
   std::error_code ec;
   fs::remove_all(root, ec);
   fs::create_directories(root / "images", ec);
-  writeDatabase(root / "gale.db", kCatalogueSql);
+  writeCatalogue(root / "gale.db", kCatalogueRows);
   writePng(root / "images/u32x48.png", 128, 96, 200, 60, 60);
   writePng(root / "images/fx.png", 64, 16, 250, 200, 40);
   writePng(root / "images/pixel_timebar_full.png", 50, 4, 40, 200, 40);

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,17 @@ class GameFixture : public ::testing::Test {
     return r;
   }
 
+  // The resource folder and random seed of the tests; a derived fixture may give its own.
+  virtual std::filesystem::path resources() const { return root(); }
+  virtual std::uint64_t seed() const { return 12345; }
+
   void SetUp() override {
-    const auto r = root();
+    const auto r = resources();
     platform::RuntimeOptions o;
     o.headless = true;
     o.resourceDir = r.string();
     ASSERT_TRUE(platform::init(o));
-    platform::seedRandom(12345);
+    platform::seedRandom(seed());
     worldData().db = platform::Database::open(r / "gale.db");
     ASSERT_TRUE(worldData().db);
     platform::setConsoleSink([this](std::string_view l) { lines.emplace_back(l); });

@@ -14,13 +14,31 @@
 #include "support/harness.hpp"
 #include "worlddata.hpp"
 
+namespace fixture {
+
+// No scenes and fresh world data holding the shipped catalogue, open.
+inline ::testing::AssertionResult freshGame() {
+  platform::resetScenes();
+  worldData() = WorldData{};
+  worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
+  if (!worldData().db) return ::testing::AssertionFailure() << "the shipped catalogue does not open";
+  return ::testing::AssertionSuccess();
+}
+
+// Forgets the scenes, the font resolver, the player record and the world data.
+inline void forgetGame() {
+  platform::resetScenes();
+  platform::setFontResolver(nullptr);
+  player.reset();
+  worldData() = WorldData{};
+}
+
+}  // namespace fixture
+
 class MenuFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::resetScenes();
-    worldData() = WorldData{};
-    worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
-    ASSERT_TRUE(worldData().db);
+    ASSERT_TRUE(fixture::freshGame());
     player = Player::create("Human", Unit::create("Valkyrie", 20));
     platform::setPurgeOnSceneChange(true);
     game::registerScenes();
@@ -28,9 +46,7 @@ class MenuFixture : public ::testing::Test {
   void TearDown() override {
     platform::resetScenes();
     platform::resetStage();
-    platform::setFontResolver(nullptr);
-    player.reset();
-    worldData() = WorldData{};
+    fixture::forgetGame();
   }
 
   // A stand-in for the world map.

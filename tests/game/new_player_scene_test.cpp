@@ -5,6 +5,7 @@
 
 #include "font.hpp"
 #include "main.hpp"
+#include "menu_fixture.hpp"
 #include "new_player_scene.hpp"
 #include "platform/files.hpp"
 #include "platform/database.hpp"
@@ -20,22 +21,14 @@ namespace nps = new_player_scene;
 class FactionChoice : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::resetScenes();
-    worldData() = WorldData{};
-    worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
-    ASSERT_TRUE(worldData().db);
+    ASSERT_TRUE(fixture::freshGame());
     player.reset();
     platform::setPurgeOnSceneChange(true);
     nps::registerScene();
     ASSERT_TRUE(platform::gotoScene("new_player_scene"));
     app.frames(2);
   }
-  void TearDown() override {
-    platform::setFontResolver(nullptr);
-    platform::resetScenes();
-    player.reset();
-    worldData() = WorldData{};
-  }
+  void TearDown() override { fixture::forgetGame(); }
 
   // Taps the middle of a faction's tab.
   void pressTab(int index) {

@@ -1,41 +1,10 @@
 // TMX, TSX and current-Tiled JSON maps read into the engine's records through loadMap.
-#include <zlib.h>
-
+#include "support/layer_data.hpp"
 #include "tessel/fixture.hpp"
 
 using namespace tessel;
 
 namespace {
-
-std::string base64(const std::string& in) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out += a[(v >> s) & 63];
-  }
-  std::size_t rest = in.size() - i;
-  if (rest) {
-    unsigned v = (unsigned char)in[i] << 16 | (rest == 2 ? (unsigned char)in[i + 1] << 8 : 0);
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += rest == 2 ? a[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-std::string zlibGids(const std::vector<std::uint32_t>& g) {
-  std::string raw;
-  for (auto v : g)
-    for (int k = 0; k < 4; ++k) raw += static_cast<char>((v >> (8 * k)) & 0xFF);
-  uLongf n = compressBound(raw.size());
-  std::string out(n, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
-  out.resize(n);
-  return base64(out);
-}
 
 const char* kTsx = R"(<?xml version="1.0" encoding="UTF-8"?>
 <tileset version="1.8" name="ext" tilewidth="32" tileheight="32" spacing="2" margin="1" tilecount="9" columns="3">
@@ -64,7 +33,7 @@ TEST_F(FormatsTest, TmxMapReadsLayersObjectsAndExternalTilesets) {
  <tileset firstgid="17" source="../tilesets/ext.tsx"/>
 )",
                            R"(<layer id="1" name="ground" width="3" height="2"><data encoding="base64" compression="zlib">)" +
-                               zlibGids({1, 2, 3, 0x80000011u, 21, 0}) + R"(</data></layer>
+                               layer_data::zlibBase64({1, 2, 3, 0x80000011u, 21, 0}) + R"(</data></layer>
  <group name="g"><layer name="xml" width="3" height="2"><data><tile gid="5"/><tile/><tile gid="6"/><tile/><tile/><tile gid="7"/></data></layer>
   <objectgroup name="things"><properties><property name="spriteLayer" value="true"/></properties>
    <object id="3" name="start" class="npc" x="10" y="20"><point/></object>
@@ -161,7 +130,7 @@ TEST_F(FormatsTest, BadPiecesGiveALineAndTheLoadGoesOn) {
     std::string tilesets, layers, line;
   } cases[] = {
       {"zlib data of the wrong size", "",
-       R"(<layer name="g" width="3" height="2"><data encoding="base64" compression="zlib">)" + zlibGids({1, 2, 3}) +
+       R"(<layer name="g" width="3" height="2"><data encoding="base64" compression="zlib">)" + layer_data::zlibBase64({1, 2, 3}) +
            "</data></layer>",
        "ERROR: layer 1 (g): zlib data decodes to 12 bytes, not 6 x 4 = 24 bytes"},
       {"unknown compression", "",
@@ -206,7 +175,7 @@ TEST_F(FormatsTest, CurrentTiledJsonReadsTypedPropertiesTilesAndEncodedData) {
                  "tiles":[{"id":0,"properties":[{"name":"animFrames","type":"string","value":"[1,2]"}]},{"id":3}]},
                 {"firstgid":17,"source":"../tilesets/ext.tsj"}],
     "layers":[{"type":"tilelayer","name":"g","width":3,"height":2,"encoding":"base64","compression":"zlib",
-               "data":")" + zlibGids({1, 0x40000002u, 3, 17, 21, 0}) + R"("},
+               "data":")" + layer_data::zlibBase64({1, 0x40000002u, 3, 17, 21, 0}) + R"("},
               {"type":"group","name":"grp","layers":[
                 {"type":"objectgroup","name":"o","objects":[{"id":1,"name":"p","class":"npc","x":4,"y":5,"point":true}]}]}]})");
   loadMap("maps/j.json");

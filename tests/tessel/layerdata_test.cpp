@@ -1,75 +1,24 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
-#include <zstd.h>
 
 #include <string>
 #include <vector>
 
+#include "support/layer_data.hpp"
 #include "tessel/layerdata.hpp"
 
 namespace {
 
 using Gids = std::vector<std::uint32_t>;
-
-std::string toBytes(const Gids& g) {
-  std::string s;
-  for (auto v : g)
-    for (int k = 0; k < 4; ++k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
-  return s;
-}
-
-std::string base64(const std::string& in) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += a[(v >> 6) & 63];
-    out += a[v & 63];
-  }
-  if (in.size() - i == 1) {
-    unsigned v = (unsigned char)in[i] << 16;
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += "==";
-  } else if (in.size() - i == 2) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += a[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
-std::string deflate(const std::string& in, bool gzip) {
-  z_stream zs{};
-  deflateInit2(&zs, 9, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, in.size()) + 32, '\0');
-  zs.next_in = (Bytef*)in.data();
-  zs.avail_in = (uInt)in.size();
-  zs.next_out = (Bytef*)out.data();
-  zs.avail_out = (uInt)out.size();
-  deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
-
-std::string zstd(const std::string& in) {
-  std::string out(ZSTD_compressBound(in.size()), '\0');
-  out.resize(ZSTD_compress(out.data(), out.size(), in.data(), in.size(), 3));
-  return out;
-}
+using layer_data::base64;
+using layer_data::compress;
+using layer_data::gidBytes;
 
 const Gids kGrid = {1, 2, 0, 3, 0x80000005u, 0, 7, 8, 9, 10, 11, 0xFFFFFFFFu};
 
 }  // namespace
 
 TEST(LayerData, EveryEncodingGivesTheSameGids) {
-  std::string raw = toBytes(kGrid);
+  std::string raw = gidBytes(kGrid);
   struct Case {
     const char* encoding;
     const char* compression;
@@ -77,9 +26,9 @@ TEST(LayerData, EveryEncodingGivesTheSameGids) {
   } cases[] = {
       {"csv", "", "1,2,0,\n3,2147483653,0,\r\n 7 , 8,9,10,11,4294967295\n"},
       {"base64", "", "\n   " + base64(raw) + "\n  "},
-      {"base64", "zlib", base64(deflate(raw, false))},
-      {"base64", "gzip", base64(deflate(raw, true))},
-      {"base64", "zstd", base64(zstd(raw))},
+      {"base64", "zlib", base64(compress(raw, "zlib"))},
+      {"base64", "gzip", base64(compress(raw, "gzip"))},
+      {"base64", "zstd", base64(compress(raw, "zstd"))},
   };
   for (const auto& c : cases) {
     auto r = tessel::layerdata::decode(c.text, c.encoding, c.compression, kGrid.size());
@@ -90,11 +39,11 @@ TEST(LayerData, EveryEncodingGivesTheSameGids) {
 
 TEST(LayerData, PlainDataKeepsItsOwnLength) {
   // Characters outside the alphabet are skipped, "=" ends the data, a partial gid is dropped.
-  std::string text = base64(toBytes({1, 2})) + "AAAA";
+  std::string text = base64(gidBytes({1, 2})) + "AAAA";
   auto r = tessel::layerdata::decode("*" + text, "base64", "", 9);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.gids, (Gids{1, 2}));
-  r = tessel::layerdata::decode(base64(toBytes({5}) + "\x01\x02"), "base64", "", 9);
+  r = tessel::layerdata::decode(base64(gidBytes({5}) + "\x01\x02"), "base64", "", 9);
   EXPECT_EQ(r.gids, (Gids{5}));
   r = tessel::layerdata::decode("  \n ", "csv", "", 4);
   EXPECT_TRUE(r.ok());
@@ -104,8 +53,8 @@ TEST(LayerData, PlainDataKeepsItsOwnLength) {
 }
 
 TEST(LayerData, RefusesBadOrMisSizedData) {
-  std::string raw = toBytes(kGrid);
-  std::string z = deflate(raw, false);
+  std::string raw = gidBytes(kGrid);
+  std::string z = compress(raw, "zlib");
   struct Case {
     const char* name;
     std::string text, encoding, compression;
@@ -119,8 +68,8 @@ TEST(LayerData, RefusesBadOrMisSizedData) {
        "zlib data ends early"},
       {"zlib garbage", base64("not zlib at all"), "base64", "zlib", 12, "zlib data is corrupt"},
       {"gzip given zlib", base64(z), "base64", "gzip", 12, "gzip data is corrupt"},
-      {"zstd too long", base64(zstd(raw)), "base64", "zstd", 11, "zstd data decodes to more than"},
-      {"zstd too short", base64(zstd(raw)), "base64", "zstd", 13, "zstd data decodes to 48 bytes"},
+      {"zstd too long", base64(compress(raw, "zstd")), "base64", "zstd", 11, "zstd data decodes to more than"},
+      {"zstd too short", base64(compress(raw, "zstd")), "base64", "zstd", 13, "zstd data decodes to 48 bytes"},
       {"zstd garbage", base64("garbage!"), "base64", "zstd", 12, "zstd data is corrupt"},
       {"unknown compression", "AAAA", "base64", "lz4", 1, "unknown data compression \"lz4\""},
       {"unknown encoding", "AAAA", "base32", "", 1, "unknown data encoding \"base32\""},

@@ -1,8 +1,6 @@
 // Maps saved by Tiled itself (the `tiled` package's export) read into the same records from TMX and
 // from JSON, and every layer encoding gives the same grid.
 #include <gtest/gtest.h>
-#include <zlib.h>
-#include <zstd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include "platform/console.hpp"
 #include "platform/display.hpp"
+#include "support/layer_data.hpp"
 #include "tessel/formats.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
@@ -215,51 +214,6 @@ std::string joinLines(const std::vector<std::string>& v) {
   return s;
 }
 
-std::string le(const std::vector<std::uint32_t>& g) {
-  std::string s;
-  for (auto v : g)
-    for (int k = 0; k < 4; ++k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
-  return s;
-}
-
-std::string b64(const std::string& in) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out += a[(v >> s) & 63];
-  }
-  std::size_t rest = in.size() - i;
-  if (rest) {
-    unsigned v = (unsigned char)in[i] << 16 | (rest == 2 ? (unsigned char)in[i + 1] << 8 : 0);
-    out += a[v >> 18];
-    out += a[(v >> 12) & 63];
-    out += rest == 2 ? a[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-std::string compress(const std::string& in, const std::string& how) {
-  if (how == "zstd") {
-    std::string out(ZSTD_compressBound(in.size()), '\0');
-    out.resize(ZSTD_compress(out.data(), out.size(), in.data(), in.size(), 3));
-    return out;
-  }
-  z_stream zs{};
-  deflateInit2(&zs, 9, Z_DEFLATED, how == "gzip" ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, in.size()) + 32, '\0');
-  zs.next_in = (Bytef*)in.data();
-  zs.avail_in = (uInt)in.size();
-  zs.next_out = (Bytef*)out.data();
-  zs.avail_out = (uInt)out.size();
-  deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
-
 // loadMap of a file under `root`: the normalised record, or null.
 MapRecordPtr loadThrough(const fs::path& root, const std::string& path) {
   resetState();
@@ -301,10 +255,10 @@ TEST(TiledOracle, EveryLayerEncodingGivesTheSameGrid) {
       for (std::size_t i = 0; i < g.size(); ++i) body += (i ? "," : "") + std::to_string(g[i]);
     } else if (enc == "base64") {
       attrs = " encoding=\"base64\"";
-      body = b64(le(g));
+      body = layer_data::base64(layer_data::gidBytes(g));
     } else {
       attrs = " encoding=\"base64\" compression=\"" + enc + "\"";
-      body = b64(compress(le(g), enc));
+      body = layer_data::base64(layer_data::compress(layer_data::gidBytes(g), enc));
     }
     return "<data" + attrs + ">" + body + "</data>";
   };
