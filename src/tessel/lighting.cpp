@@ -385,6 +385,50 @@ LitRgb litColor(int layer, int locX, int locY, std::vector<int>& litBy) {
   return out;
 }
 
+void castAllLights() {
+  // Copies, since a cast may not change the registry but a caller's listener might.
+  std::vector<LightPtr> all;
+  all.reserve(state().lights.size());
+  for (auto& [id, l] : state().lights)
+    if (l) all.push_back(l);
+  for (auto& l : all) castLight(*l);
+}
+
+namespace {
+// Ids of the lights with an entry at a loc of a layer's grid.
+std::vector<int> idsAt(int layer, int x, int y) {
+  std::vector<int> ids;
+  auto l = state().map ? state().map->layer(layer) : nullptr;
+  if (!l || !l->lighting || !l->lighting->has(x, y)) return ids;
+  for (auto& e : l->lighting->at(x, y)) ids.push_back(e.first);
+  return ids;
+}
+}  // namespace
+
+void dropTileLights(int layer, int locX, int locY) {
+  State& s = state();
+  for (int id : idsAt(layer, locX, locY)) {
+    auto it = s.lights.find(id);
+    if (it == s.lights.end() || !it->second) continue;
+    LightPtr l = it->second;
+    if (l->locX == locX && l->locY == locY && l->baseLayer == layer) {
+      clearLightArea(*l);
+      s.lights.erase(it);
+    }
+  }
+}
+
+void recastLightsAt(int layer, int locX, int locY, bool clearFirst) {
+  State& s = state();
+  for (int id : idsAt(layer, locX, locY)) {
+    auto it = s.lights.find(id);
+    if (it == s.lights.end() || !it->second) continue;
+    LightPtr l = it->second;
+    if (clearFirst) clearLightArea(*l);
+    castLight(*l);
+  }
+}
+
 LitRgb litColor(int layer, int locX, int locY) {
   thread_local std::vector<int> ids;
   return litColor(layer, locX, locY, ids);

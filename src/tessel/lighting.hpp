@@ -31,6 +31,13 @@ void registerLight(MapSprite& sprite, Light& light);
 LitRgb litColor(int layer, int locX, int locY, std::vector<int>& litBy);
 LitRgb litColor(int layer, int locX, int locY);
 
+// Casts every registered light (the first placement of a run does it).
+void castAllLights();
+// A tile change at a loc of a layer: the lights whose own tile stood there are cleared and leave
+// `lights`; the lights that reach the loc are cast again (cleared first when `clearFirst`).
+void dropTileLights(int layer, int locX, int locY);
+void recastLightsAt(int layer, int locX, int locY, bool clearFirst);
+
 // The stamp a lighting change writes now: the clock in ms, but always above every earlier stamp,
 // so a change in the same millisecond as a finished refresh is still seen.
 double lightStamp();
