@@ -178,3 +178,25 @@ TEST_F(CameraStep, WalkMatchesAFreshPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows entering at the top and columns entering at the left go behind the drawn cells, so tiles
+// that reach up over the row above keep drawing over it after a shift.
+TEST_F(CameraStep, EnteringTopRowAndLeftColumnGoBehind) {
+  makeMap(40, 30, {LayerSpec{}});
+  gotoLoc(12, 8);
+  tessel::moveCameraProc(1, -4, -4);  // left and up
+  const auto group = tessel::tileGroup(1);
+  const auto* top = tessel::cellTile(1, 5, 1);
+  const auto* left = tessel::cellTile(1, 1, 7);
+  const auto* below = tessel::cellTile(1, 5, 2);
+  ASSERT_TRUE(top && left && below);
+  EXPECT_LT(group->indexOf(top->node.get()), group->indexOf(below->node.get()));
+  EXPECT_LT(group->indexOf(left->node.get()), group->indexOf(below->node.get()));
+  for (int i = 0; i < 8; ++i) tessel::moveCameraProc(1, 0, 4);  // down: the bottom row goes on top
+  const auto* bottom = tessel::cellTile(1, 5, state().windows[1].rectsHeight);
+  EXPECT_EQ(group->indexOf(bottom->node.get()), group->numChildren() - 1 - (19 - 5));
+}
+
+}  // namespace
