@@ -341,6 +341,28 @@ TEST_F(Objects, ObjectLightsRegisterOnTheSprite) {
   EXPECT_TRUE(platform_->printed("has a bad light"));
 }
 
+TEST_F(Objects, ALightMovesWithItsSpriteToAnotherLayer) {
+  state().enableLighting = true;
+  load(objectMap({objectJson("lamp", R"("x":100,"y":100,"width":32,"height":32,"gid":2)",
+                             R"("lightSource":"[255,200,100]","lightRange":"[3,3,3]","lightFalloff":"[20,20,20]")")}));
+  auto sp = spriteOf(drawObject("lamp").get());
+  ASSERT_TRUE(sp && sp->light);
+  castLight(*sp->light);
+  auto cells = [](int layer) {
+    int n = 0;
+    for (const auto& c : state().map->layer(layer)->lighting->cells) n += static_cast<int>(c.size());
+    return n;
+  };
+  EXPECT_GT(cells(2), 0);
+  changeSpriteLayer(sp, 1);
+  EXPECT_EQ(cells(2), 0);
+  EXPECT_EQ(sp->light->layer, 1);
+  castLight(*sp->light);
+  EXPECT_GT(cells(1), 0);
+  sp->removeLight();
+  EXPECT_EQ(cells(1), 0);
+}
+
 TEST_F(Objects, GoldenDrawnObjects) {
   load(objectMap({
       objectJson("box", R"("x":40,"y":40,"width":96,"height":48)", R"("lineColor":"[255,40,40]","lineWidth":"3","fillColor":"[40,40,255,128]")"),
