@@ -341,6 +341,19 @@ TEST_F(Objects, ObjectLightsRegisterOnTheSprite) {
   EXPECT_TRUE(platform_->printed("has a bad light"));
 }
 
+TEST_F(Objects, WithLightingOffNothingIsLit) {
+  load(objectMap({objectJson("lamp", R"("x":100,"y":100,"width":32,"height":32,"gid":2)",
+                             R"("lightSource":"[255,200,100]","lightRange":"[3,3,3]","lightFalloff":"[20,20,20]")")},
+                 "orthogonal", "", R"("4":{"lightSource":"[255,210,140]","lightRange":"[5,5,5]","lightFalloff":"[40,40,40]"})"));
+  auto d = drawObject("lamp");
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(spriteOf(d.get())->light);
+  EXPECT_TRUE(state().lights.empty());
+  EXPECT_FALSE(state().map->layer(1)->lighting);
+  EXPECT_FALSE(state().map->lightToggle);
+  EXPECT_TRUE(platform_->printed("Light Load Time(ms): "));
+}
+
 TEST_F(Objects, ALightMovesWithItsSpriteToAnotherLayer) {
   state().enableLighting = true;
   load(objectMap({objectJson("lamp", R"("x":100,"y":100,"width":32,"height":32,"gid":2)",
