@@ -344,6 +344,9 @@ std::optional<ObjectBody> objectBody(const MapObject& o, int layer, std::string*
       }
       break;
   }
+  // An outline with nothing to build on (a polygon of fewer than three corners, a flat ellipse)
+  // gets no body rather than the platform's box of the object.
+  if (parts.empty()) return std::nullopt;
   return out;
 }
 

@@ -341,6 +341,35 @@ TEST_F(Objects, ObjectLightsRegisterOnTheSprite) {
   EXPECT_TRUE(platform_->printed("has a bad light"));
 }
 
+TEST_F(Objects, OddObjectsDrawWithoutHarm) {
+  enableBox2DPhysics();
+  const std::string phys = R"("physics":"true","lineColor":"[9,9,9]")";
+  load(objectMap({
+      objectJson("dot", R"("x":10,"y":10,"width":0,"height":0,"polygon":[{"x":0,"y":0}])", phys),
+      objectJson("flat", R"("x":10,"y":10,"width":0,"height":0,"polygon":[{"x":0,"y":0},{"x":5,"y":0},{"x":9,"y":0}])", phys),
+      objectJson("stub", R"("x":10,"y":10,"width":0,"height":0,"polyline":[{"x":0,"y":0}])", phys),
+      objectJson("still", R"("x":10,"y":10,"width":0,"height":0,"polyline":[{"x":3,"y":3},{"x":3,"y":3}])", phys),
+      objectJson("thin", R"("x":10,"y":10,"width":0,"height":20,"ellipse":true)", phys),
+      objectJson("many", R"("x":10,"y":10,"width":60,"height":20,"ellipse":true)", phys + R"(,"physicsBodies":"1e9")"),
+      objectJson("nowhere", R"("x":10,"y":10,"width":32,"height":32,"gid":999)", phys),
+      objectJson("badshape", R"("x":10,"y":10,"width":8,"height":8)", phys + R"(,"shape":"[1,2,true]")"),
+  }));
+  const auto drawn = drawObjects();
+  EXPECT_EQ(drawn.size(), 7u);  // the tile object of no frame is skipped
+  EXPECT_TRUE(platform_->printed("WARNING(drawObject): object \"nowhere\" shows a frame its tileset does not have."));
+  for (const char* name : {"dot", "flat", "stub", "thin"}) {
+    const auto o = getObject(ObjectQuery{.name = name});
+    ASSERT_TRUE(o && !o->empty()) << name;
+    EXPECT_FALSE(objectBody(*o->front(), 2)) << name;
+  }
+  const auto found = getObject(ObjectQuery{.name = "many"});
+  ASSERT_TRUE(found && !found->empty());
+  auto many = objectBody(*found->front(), 2);
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->def.parts.size(), 64u);
+  platform::physics().step(1.0 / 30);
+}
+
 TEST_F(Objects, WithLightingOffNothingIsLit) {
   load(objectMap({objectJson("lamp", R"("x":100,"y":100,"width":32,"height":32,"gid":2)",
                              R"("lightSource":"[255,200,100]","lightRange":"[3,3,3]","lightFalloff":"[20,20,20]")")},
