@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
@@ -223,6 +224,12 @@ void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer) {
     sprite->display->fill = platform::Color{static_cast<float>(std::clamp(l->redLight, 0.0, 255.0) / 255),
                                             static_cast<float>(std::clamp(l->greenLight, 0.0, 255.0) / 255),
                                             static_cast<float>(std::clamp(l->blueLight, 0.0, 255.0) / 255), 1};
+  }
+  // Its light leaves the old layer at once and is cast on the new one at the next refresh frame.
+  if (s.enableLighting && sprite->light) {
+    clearLightArea(*sprite->light);
+    sprite->light->layer = L;
+    sprite->light->level = sprite->level;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
@@ -24,6 +25,12 @@ platform::Color layerColour(int layer) {
   if (!l) return platform::kWhite;
   auto ch = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 255.0) / 255.0); };
   return platform::Color{ch(l->redLight), ch(l->greenLight), ch(l->blueLight), 1};
+}
+
+platform::Color litFill(int layer, int x, int y) {
+  const LitRgb c = litColor(layer, x, y);
+  auto ch = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 255.0) / 255.0); };
+  return platform::Color{ch(c[0]), ch(c[1]), ch(c[2]), 1};
 }
 
 // Frames of a tileset that the sheet can show.
@@ -587,7 +594,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     vs.animatedTiles.add(t.get());
   }
   // 7.8 colour
-  t->node->fill = layerColour(layer);
+  t->node->fill = s.enableLighting ? litFill(layer, static_cast<int>(wx), static_cast<int>(wy)) : layerColour(layer);
   // 7.9 fields
   const auto& gd = groupData(layer);
   t->sX = px;
@@ -689,21 +696,36 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
   if (!win.rects.has(gx, gy)) return nullptr;
   BusyScope busy;
   const int cx = static_cast<int>(gx), cy = static_cast<int>(gy);
+  const int lx = static_cast<int>(wx), ly = static_cast<int>(wy);
   if (gid == 0) {
     auto& cell = win.rects.at(cx, cy);
-    if (!cell) return nullptr;
-    TileObjPtr t = std::move(cell);
-    cell.reset();
-    win.totalRects = std::max(0, win.totalRects - 1);
-    platform::DisplayObjectPtr node = t->node;
-    releaseTile(layer, std::move(t), in.keepObject);
+    platform::DisplayObjectPtr node;
+    if (cell) {
+      TileObjPtr t = std::move(cell);
+      cell.reset();
+      win.totalRects = std::max(0, win.totalRects - 1);
+      node = t->node;
+      releaseTile(layer, std::move(t), in.keepObject);
+      if (s.enableLighting) dropTileLights(layer, lx, ly);
+    }
+    // The emptied cell may let more light through.
+    if (s.enableLighting) recastLightsAt(layer, lx, ly, false);
     return in.keepObject ? node : nullptr;
   }
   if (gid < 0) return nullptr;
+  if (s.enableLighting && win.rects.at(cx, cy)) dropTileLights(layer, lx, ly);
   const double T = *s.blockScaleX * layerScaleX(layer), U = *s.blockScaleY * layerScaleY(layer);
   const double px = in.posX.value_or(win.anchorX + (cx - 1) * T);
   const double py = in.posY.value_or(win.anchorY + (cy - 1) * U);
   updateBlock(wx, wy, gid, px, py, cx, cy, in.isShifting.value_or(0), layer);
+  if (s.enableLighting) {
+    auto props = gid <= INT32_MAX ? tilePropertiesOf(*s.map, static_cast<std::uint32_t>(gid)) : nullptr;
+    if (props && props->values.has("lightSource")) {
+      if (auto l = makeTileLight(*s.map, props->values, layer, lx, ly, gid, "updateTile")) castLight(*l);
+    }
+    recastLightsAt(layer, lx, ly, true);
+    if (auto& t = win.rects.at(cx, cy); t && t->node) t->node->fill = litFill(layer, lx, ly);
+  }
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // Helpers shared by the engine's own source files; not part of the public operations.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,5 +60,12 @@ void rederiveBaseColours(MapRecord& m);
 void rederiveLayerPhysics(int index, const PropertyTable& t);
 void rederiveTileProperties(MapRecord& m, int tilesetIndex);  // 0-based tileset
 void wrapFromProperties(const PropertyTable& t, bool& wx, bool& wy);
+
+// A JSON-valued light property as numbers: n of them (0: any count); one number stands for three.
+std::optional<NumberList> lightList(const PropertyTable& t, std::string_view key, std::size_t n);
+// A tile light for the tile at (x, y) of layer `index` whose property set is p, entered in
+// `lights` (the counter advances); null with a warning when its colours are not three numbers.
+LightPtr makeTileLight(MapRecord& m, const PropertyTable& p, int index, int x, int y, std::int64_t gid,
+                       std::string_view who);
 
 }  // namespace tessel

@@ -234,6 +234,7 @@ struct MapRecord {
   std::map<std::uint32_t, std::array<double, 3>> lightingData;  // gid to opacity
   std::optional<Grid<std::optional<double>>> lightToggle;
   std::optional<Grid<double>> lightToggle2;
+  double lastLightStamp = -1;  // the latest stamp written; stamps only grow
   bool modified = false;     // normalised by a first load
   bool gridsBuilt = false;   // world grids (and flip codes) made, by preloadMap or a first load
 

@@ -228,17 +228,6 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
     print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
 }
 
-std::optional<NumberList> lightList(const PropertyTable& t, std::string_view key, std::size_t n) {
-  const PropValue* v = t.find(key);
-  if (!v) return std::nullopt;
-  std::optional<PropValue> decoded;
-  if (v->text()) decoded = decodeJsonText(*v->text());
-  const PropValue& d = decoded ? *decoded : *v;
-  if (auto* l = d.list(); l && (n == 0 || l->size() == n)) return *l;
-  if (auto* num = d.numberValue(); num && n == 3) return NumberList{*num, *num, *num};
-  return std::nullopt;
-}
-
 double layerLevel(const MapRecord& m, int index) {
   auto l = m.layer(index);
   if (!l) return 1;
@@ -248,8 +237,6 @@ double layerLevel(const MapRecord& m, int index) {
 
 // Step 6.10: lights carried by the tiles of one layer.
 void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
-  State& s = state();
-  const int numLayers = static_cast<int>(m.layers.size());
   for (int y = 1; y <= layer.world.height; ++y) {
     for (int x = 1; x <= layer.world.width; ++x) {
       const std::int32_t g = layer.world.at(x, y);
@@ -262,41 +249,7 @@ void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
       if (it == ts.tileproperties->end() || !it->second) continue;
       const PropertyTable& p = it->second->values;
       if (!p.has("lightSource")) continue;
-      auto src = lightList(p, "lightSource", 3);
-      auto range = lightList(p, "lightRange", 3);
-      auto falloff = lightList(p, "lightFalloff", 3);
-      if (!src || !range || !falloff) {
-        print("WARNING(loadMap): bad light on tile " + std::to_string(g));
-        continue;
-      }
-      auto light = std::make_shared<Light>();
-      light->locX = x;
-      light->locY = y;
-      light->source = *src;
-      light->falloff = *falloff;
-      light->range = *range;
-      light->maxRange = std::max({(*range)[0], (*range)[1], (*range)[2]});
-      light->layer = index;
-      light->baseLayer = index;
-      light->level = layerLevel(m, index);
-      auto ll = p.number("lightLayer");
-      auto llIndex = ll ? asInt(*ll) : std::nullopt;
-      if (llIndex && m.layer(*llIndex)) {
-        light->layer = *llIndex;
-        light->level = layerLevel(m, light->layer);
-      } else if (auto rel = p.number("lightLayerRelative")) {
-        const double target = std::clamp(index + std::trunc(*rel), 1.0, double(std::max(1, numLayers)));
-        light->layer = static_cast<int>(target);
-        light->level = layerLevel(m, light->layer);
-      }
-      light->arc = lightList(p, "lightArc", 2);
-      light->rays = lightList(p, "lightRays", 0);
-      light->layerFalloff = lightList(p, "layerFalloff", 3);
-      light->levelFalloff = lightList(p, "levelFalloff", 3);
-      light->id = s.lightIDs;
-      light->map = &m;
-      s.lights[s.lightIDs] = light;
-      ++s.lightIDs;
+      makeTileLight(m, p, index, x, y, g, "loadMap");
     }
   }
 }
@@ -622,6 +575,59 @@ std::vector<int> detectObjectLayers() {
     if (layers[i - 1]->properties->has("objectLayer")) found.push_back(i);
   if (found.empty()) print("WARNING(detectObjectLayers): No Object Layers Found.");
   return found;
+}
+
+std::optional<NumberList> lightList(const PropertyTable& t, std::string_view key, std::size_t n) {
+  const PropValue* v = t.find(key);
+  if (!v) return std::nullopt;
+  std::optional<PropValue> decoded;
+  if (v->text()) decoded = decodeJsonText(*v->text());
+  const PropValue& d = decoded ? *decoded : *v;
+  if (auto* l = d.list(); l && (n == 0 || l->size() == n)) return *l;
+  if (auto* num = d.numberValue(); num && n == 3) return NumberList{*num, *num, *num};
+  return std::nullopt;
+}
+
+LightPtr makeTileLight(MapRecord& m, const PropertyTable& p, int index, int x, int y, std::int64_t gid,
+                       std::string_view who) {
+  State& s = state();
+  const int numLayers = static_cast<int>(m.layers.size());
+  auto src = lightList(p, "lightSource", 3);
+  auto range = lightList(p, "lightRange", 3);
+  auto falloff = lightList(p, "lightFalloff", 3);
+  if (!src || !range || !falloff) {
+    print("WARNING(" + std::string(who) + "): bad light on tile " + std::to_string(gid));
+    return nullptr;
+  }
+  auto light = std::make_shared<Light>();
+  light->locX = x;
+  light->locY = y;
+  light->source = *src;
+  light->falloff = *falloff;
+  light->range = *range;
+  light->maxRange = std::max({(*range)[0], (*range)[1], (*range)[2]});
+  light->layer = index;
+  light->baseLayer = index;
+  light->level = layerLevel(m, index);
+  auto ll = p.number("lightLayer");
+  auto llIndex = ll ? asInt(*ll) : std::nullopt;
+  if (llIndex && m.layer(*llIndex)) {
+    light->layer = *llIndex;
+    light->level = layerLevel(m, light->layer);
+  } else if (auto rel = p.number("lightLayerRelative")) {
+    const double target = std::clamp(index + std::trunc(*rel), 1.0, double(std::max(1, numLayers)));
+    light->layer = static_cast<int>(target);
+    light->level = layerLevel(m, light->layer);
+  }
+  light->arc = lightList(p, "lightArc", 2);
+  light->rays = lightList(p, "lightRays", 0);
+  light->layerFalloff = lightList(p, "layerFalloff", 3);
+  light->levelFalloff = lightList(p, "levelFalloff", 3);
+  light->id = s.lightIDs;
+  light->map = &m;
+  s.lights[s.lightIDs] = light;
+  ++s.lightIDs;
+  return light;
 }
 
 }  // namespace tessel

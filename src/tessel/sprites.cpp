@@ -7,6 +7,7 @@
 #include "platform/console.hpp"
 #include "platform/display.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
 
 namespace tessel {
@@ -53,11 +54,6 @@ void colourFromLayer(MapSprite& sp) {
   sp.display->fill = platform::rgb255(l->redLight, l->greenLight, l->blueLight);
 }
 
-double nowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
 void unregister(MapSprite& sp) {
   State& s = state();
   sp.isMoving = false;
@@ -81,43 +77,13 @@ double MapSprite::getLevelPosY() const {
 
 void MapSprite::addLight(const LightPtr& l) {
   if (!l) return;
-  State& s = state();
   light = l;
-  l->created = true;
-  l->dynamic = true;
-  if (!l->id) l->id = s.lightIDs;
-  ++s.lightIDs;
-  if (!l->range.empty()) l->maxRange = *std::max_element(l->range.begin(), l->range.end());
-  l->levelPosX = levelPosX;
-  l->levelPosY = levelPosY;
-  l->layer = layer;
-  if (l->layerRelative) {
-    const int n = std::max(1, static_cast<int>(s.map->layers.size()));
-    l->layer = std::clamp(layer + *l->layerRelative, 1, n);
-  }
-  auto ll = s.map->layer(l->layer);
-  l->level = ll ? ll->properties->number("level").value_or(1) : 1;
-  l->area.clear();
-  l->areaIndex = 1;
-  s.lights[*l->id] = l;
+  registerLight(*this, *l);
 }
 
 void MapSprite::removeLight() {
   if (!light) return;
-  State& s = state();
-  const double now = nowMs();
-  auto grid = s.map->layer(light->layer);
-  const int W = s.worldSizeX.value_or(0), H = s.worldSizeY.value_or(0);
-  for (auto it = light->area.rbegin(); it != light->area.rend(); ++it) {
-    int x = it->first, y = it->second;
-    if (s.worldWrapX && W > 0) x = x < 1 ? x + W : (x > W ? x - W : x);
-    if (s.worldWrapY && H > 0) y = y < 1 ? y + H : (y > H ? y - H : y);
-    if (grid && grid->lighting && grid->lighting->has(x, y)) {
-      std::erase_if(grid->lighting->at(x, y), [&](const auto& e) { return light->id && e.first == *light->id; });
-      if (s.map->lightToggle && s.map->lightToggle->has(x, y)) s.map->lightToggle->at(x, y) = now;
-    }
-  }
-  light->area.clear();
+  clearLightArea(*light);
   light = nullptr;
 }
 

@@ -97,7 +97,7 @@ struct DisplayGroupData {
 };
 
 // A light carried by a tile, a sprite or a map object (cast by the lighting code).
-struct Light {
+struct Light : std::enable_shared_from_this<Light> {
   std::optional<int> id;
   std::optional<int> locX, locY;
   std::optional<double> levelPosX, levelPosY;
@@ -107,7 +107,7 @@ struct Light {
   double maxRange = 0;
   std::optional<NumberList> arc, rays, layerFalloff, levelFalloff;
   std::optional<int> layerRelative;
-  int layer = 1;
+  int layer = 0;  // light layer; 0 until a load or registerLight gives one
   std::optional<int> baseLayer;
   double level = 1;
   std::vector<std::pair<int, int>> area;  // footprint, in writing order

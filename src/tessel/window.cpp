@@ -6,6 +6,7 @@
 #include "platform/console.hpp"
 #include "platform/display.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
@@ -164,6 +165,7 @@ void gotoView(GotoOptions o) {
   if (!vs.firstGotoDone && !s.prevScaleFactorX && !s.prevScaleFactorY) {
     vs.firstGotoDone = true;
     const auto t0 = std::chrono::steady_clock::now();
+    if (s.enableLighting) castAllLights();
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     platform::print("Light Load Time(ms): " + platform::fmtNum(std::floor(ms)));
   }

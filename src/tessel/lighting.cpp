@@ -1,0 +1,437 @@
+// Tile lighting: lights cast by walking rays over a layer's light grid.
+#include "tessel/lighting.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/console.hpp"
+#include "platform/time.hpp"
+#include "tessel/tessel.hpp"
+
+namespace tessel {
+namespace {
+
+// Degrees to radians as the ray walk has always used it (slightly short of pi / 180).
+constexpr double kDegToRad = 0.01745329251994;
+// Ray counts and ray lengths stop growing past this many tiles, so a huge range in map data
+// cannot hang a cast; on a map smaller than this no result changes.
+constexpr double kMaxCastRange = 512;
+constexpr std::size_t kMaxRays = 4096;
+
+bool validColour(const NumberList& l) {
+  return l.size() >= 3 && std::isfinite(l[0]) && std::isfinite(l[1]) && std::isfinite(l[2]);
+}
+
+double largest(const NumberList& l) {
+  double m = -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < 3 && i < l.size(); ++i) m = std::max(m, l[i]);
+  return l.empty() ? 0 : m;
+}
+
+// A double as a loc index, when it fits comfortably in an int.
+bool toLoc(double v, int& out) {
+  if (!std::isfinite(v) || v < -1e8 || v > 1e8) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+int wrapOnce(int v, int n) {
+  if (n <= 0) return v;
+  if (v > n) return v - n;
+  if (v < 1) return v + n;
+  return v;
+}
+
+// Writes the footprint at a 0-based position, over whatever stood there.
+void putArea(Light& light, std::size_t& at, int x, int y) {
+  if (at < light.area.size())
+    light.area[at] = {x, y};
+  else
+    light.area.emplace_back(x, y);
+  ++at;
+}
+
+LightColor* entryOf(LightCell& cell, int id) {
+  for (auto& e : cell)
+    if (e.first == id) return &e.second;
+  return nullptr;
+}
+
+void stampAt(MapRecord& m, int x, int y, double now) {
+  if (m.lightToggle && m.lightToggle->has(x, y)) m.lightToggle->at(x, y) = now;
+}
+
+// What one cast needs, gathered once.
+struct CastContext {
+  MapRecord* map = nullptr;
+  MapLayer* layer = nullptr;
+  Grid<LightCell>* grid = nullptr;
+  double bX = 0, bY = 0;
+  double px = 0, py = 0;
+  int cX = 0, cY = 0;
+  double tileX = 0, tileY = 0;
+  int worldX = 0, worldY = 0;
+  bool wrapX = false, wrapY = false;
+  double now = 0;
+  int id = 0;
+};
+
+// Steps 1-4 of a cast: position, own cell, clock, own entry. False when nothing can be cast.
+bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
+  State& s = state();
+  if (!s.map || !light.id) return false;
+  c.map = s.map.get();
+  auto layer = c.map->layer(layerIndex);
+  if (!layer || !layer->lighting) return false;
+  if (!s.blockScaleX || !s.blockScaleY || !(*s.blockScaleX > 0) || !(*s.blockScaleY > 0)) return false;
+  if (!validColour(light.source) || !validColour(light.falloff)) return false;
+  c.layer = layer.get();
+  c.grid = &*layer->lighting;
+  c.bX = *s.blockScaleX;
+  c.bY = *s.blockScaleY;
+  c.id = *light.id;
+  if (!light.levelPosX || !light.levelPosY) {
+    if (!light.locX || !light.locY) return false;
+    light.levelPosX = *light.locX * c.bX - c.bX / 2;
+    light.levelPosY = *light.locY * c.bY - c.bY / 2;
+  }
+  light.layer = layerIndex;
+  c.px = *light.levelPosX;
+  c.py = *light.levelPosY;
+  if (!toLoc(std::floor((c.px + c.bX / 2) / c.bX + 0.5), c.cX) ||
+      !toLoc(std::floor((c.py + c.bY / 2) / c.bY + 0.5), c.cY))
+    return false;
+  c.tileX = (c.cX - 1) * c.bX;
+  c.tileY = (c.cY - 1) * c.bY;
+  c.worldX = s.worldSizeX.value_or(c.map->width);
+  c.worldY = s.worldSizeY.value_or(c.map->height);
+  c.wrapX = s.worldWrapX;
+  c.wrapY = s.worldWrapY;
+  c.now = lightStamp();
+  light.lightToggle = c.now;
+  // The own cell always shows the source colour; a cell outside the grid is not written.
+  if (c.grid->has(c.cX, c.cY)) {
+    LightCell& cell = c.grid->at(c.cX, c.cY);
+    const LightColor src{light.source[0], light.source[1], light.source[2]};
+    if (LightColor* e = entryOf(cell, c.id))
+      *e = src;
+    else
+      cell.emplace_back(c.id, src);
+    stampAt(*c.map, c.cX, c.cY, c.now);
+    putArea(light, at, c.cX, c.cY);
+  }
+  return true;
+}
+
+// One walk of a ray: the crossings of horizontal (row walk) or vertical (column walk) edges.
+struct Walk {
+  int x = 0, y = 0;  // cell
+  double d = 0;      // distance in tiles
+  double edge = 0;   // unwrapped edge coordinate of the next crossing
+  bool out = false;
+};
+
+void castRay(CastContext& c, Light& light, double angle, std::size_t& at) {
+  const double rad = angle * kDegToRad;
+  const double dx = std::cos(rad), dy = std::sin(rad);
+  if (dx == 0 || dy == 0) return;
+  const double maxRange = light.maxRange;
+  if (!(maxRange > 0)) return;
+  const double R0 = light.source[0], G0 = light.source[1], B0 = light.source[2];
+  double R = R0, G = G0, B = B0;
+  const double f1 = light.falloff[0], f2 = light.falloff[1], f3 = light.falloff[2];
+
+  // Row walk: horizontal edges.
+  Walk row;
+  const double yStep = dy < 0 ? -c.bY : c.bY;
+  const double y1 = dy < 0 ? c.tileY : c.tileY + c.bY + 1;
+  row.edge = y1;
+  row.y = dy < 0 ? c.cY - 1 : c.cY + 1;
+  row.d = std::abs(y1 - c.py) / (std::abs(dy) * c.bX);
+  const double rowInc = 1 / std::abs(dy);
+  auto rowColumn = [&](double y) {
+    int v = 0;
+    return toLoc(std::ceil((c.px + (y - c.py) * dx / dy) / c.bX), v) ? v : std::numeric_limits<int>::min() / 2;
+  };
+  row.x = rowColumn(row.edge);
+
+  // Column walk: vertical edges.
+  Walk col;
+  const double xStep = dx < 0 ? -c.bX : c.bX;
+  const double e1 = dx < 0 ? c.tileX : c.tileX + c.bX;
+  const double x1 = dx < 0 ? e1 : e1 + 1;
+  col.edge = e1;
+  col.x = dx < 0 ? c.cX - 1 : c.cX + 1;
+  col.d = std::abs(x1 - c.px) / (std::abs(dx) * c.bY);
+  const double colInc = 1 / std::abs(dx);
+  auto colRow = [&](double e) {
+    int v = 0;
+    return toLoc(std::ceil((c.py + (e - c.px) * dy / dx) / c.bY), v) ? v : std::numeric_limits<int>::min() / 2;
+  };
+  col.y = colRow(col.edge);
+
+  const int rowDir = dy < 0 ? -1 : 1, colDir = dx < 0 ? -1 : 1;
+  const long steps = static_cast<long>(std::floor(2 * std::min(maxRange, kMaxCastRange)));
+  auto inWorld = [&](const Walk& w) { return w.x >= 1 && w.y >= 1 && w.x <= c.worldX && w.y <= c.worldY; };
+
+  for (long step = 0; step < steps; ++step) {
+    if (c.wrapX) {
+      row.x = wrapOnce(row.x, c.worldX);
+      col.x = wrapOnce(col.x, c.worldX);
+    }
+    if (c.wrapY) {
+      row.y = wrapOnce(row.y, c.worldY);
+      col.y = wrapOnce(col.y, c.worldY);
+    }
+    if (!row.out && !inWorld(row)) row.out = true;
+    if (!col.out && !inWorld(col)) col.out = true;
+    if (row.out && col.out) return;
+
+    const bool takeRow = row.d < col.d;
+    Walk& w = takeRow ? row : col;
+    const double d = w.d;
+    if (d > maxRange) return;
+    const int x = w.x, y = w.y;
+    // Advance the chosen walk to its next crossing.
+    if (takeRow) {
+      row.edge += yStep;
+      row.y += rowDir;
+      row.d += rowInc;
+      row.x = rowColumn(row.edge);
+    } else {
+      col.edge += xStep;
+      col.x += colDir;
+      col.d += colInc;
+      col.y = colRow(col.edge);
+    }
+    if (w.out || !c.grid->has(x, y)) continue;
+
+    stampAt(*c.map, x, y, c.now);
+    putArea(light, at, x, y);
+    LightColor v{R - f1 * d, G - f2 * d, B - f3 * d};
+    LightCell& cell = c.grid->at(x, y);
+    if (LightColor* e = entryOf(cell, c.id)) {
+      v.r = std::max(v.r, e->r);
+      v.g = std::max(v.g, e->g);
+      v.b = std::max(v.b, e->b);
+      *e = v;
+    } else {
+      cell.emplace_back(c.id, v);
+    }
+    if (c.layer->world.has(x, y)) {
+      const auto gid = static_cast<std::uint32_t>(c.layer->world.at(x, y));
+      if (gid != 0) {
+        auto op = c.map->lightingData.find(gid);
+        if (op != c.map->lightingData.end()) {
+          R -= op->second[0];
+          G -= op->second[1];
+          B -= op->second[2];
+        }
+      }
+    }
+    if (v.r <= 0 && v.g <= 0 && v.b <= 0) return;
+    if (row.d > maxRange && col.d > maxRange) return;
+  }
+}
+
+}  // namespace
+
+double lightStamp() {
+  State& s = state();
+  double now = platform::now();
+  if (s.map) {
+    double& last = s.map->lastLightStamp;
+    if (!(now > last)) now = last + 1.0 / 1024;
+    last = now;
+  }
+  return now;
+}
+
+void processLightRay(int layer, Light& light, double ray) {
+  if (!std::isfinite(ray)) return;
+  std::size_t at = light.areaIndex >= 1 ? static_cast<std::size_t>(light.areaIndex - 1) : 0;
+  at = std::min(at, light.area.size());
+  CastContext c;
+  if (startCast(layer, light, at, c)) castRay(c, light, ray == 0 ? 0.00001 : ray, at);
+  light.areaIndex = static_cast<int>(std::min<std::size_t>(at + 1, std::numeric_limits<int>::max()));
+}
+
+void processLight(int layer, Light& light) {
+  std::size_t at = 0;
+  CastContext c;
+  if (!startCast(layer, light, at, c)) return;
+  const double resolution = state().lightingData.resolution;
+  if (!(light.maxRange > 0) || !(resolution > 0) || !std::isfinite(resolution)) return;
+  // The ray count follows the range only up to the world's size (or the cast cap).
+  const double diagonal = std::hypot(double(c.worldX), double(c.worldY)) + 1;
+  const double countRange = std::min({light.maxRange, diagonal, kMaxCastRange});
+  const double step = 360 / (2 * countRange * 3.14 * std::min(resolution, 64.0));
+  double from = 1, to = 361;
+  if (light.arc && light.arc->size() >= 2) {
+    from = (*light.arc)[0];
+    to = (*light.arc)[1];
+    if (!std::isfinite(from) || !std::isfinite(to)) return;
+    to = std::min(to, from + 3600);
+  }
+  for (double a = from; a <= to; a += step) castRay(c, light, a, at);
+}
+
+void castLight(Light& light) {
+  if (light.rays) {
+    const std::size_t n = std::min(light.rays->size(), kMaxRays);
+    for (std::size_t i = 0; i < n; ++i) processLightRay(light.layer, light, (*light.rays)[i]);
+  } else {
+    processLight(light.layer, light);
+  }
+}
+
+void clearLightArea(Light& light) {
+  State& s = state();
+  if (light.rays) light.areaIndex = 1;
+  if (!s.map || light.area.empty()) {
+    light.area.clear();
+    return;
+  }
+  MapRecord& m = *s.map;
+  auto layer = light.layer >= 1 ? m.layer(light.layer) : nullptr;
+  Grid<LightCell>* grid = layer && layer->lighting ? &*layer->lighting : nullptr;
+  const double now = lightStamp();
+  const int W = s.worldSizeX.value_or(m.width), H = s.worldSizeY.value_or(m.height);
+  for (auto it = light.area.rbegin(); it != light.area.rend(); ++it) {
+    int x = it->first, y = it->second;
+    if (s.worldWrapX) x = wrapOnce(x, W);
+    if (s.worldWrapY) y = wrapOnce(y, H);
+    if (grid && light.id && grid->has(x, y)) {
+      std::erase_if(grid->at(x, y), [&](const auto& e) { return e.first == *light.id; });
+      stampAt(m, x, y, now);
+    }
+  }
+  light.area.clear();
+}
+
+void registerLight(MapSprite& sprite, Light& light) {
+  State& s = state();
+  LightPtr held = sprite.light && sprite.light.get() == &light ? sprite.light : light.weak_from_this().lock();
+  if (!held) {
+    platform::print("WARNING(registerLight): a light must be held by a shared pointer; not registered");
+    return;
+  }
+  light.created = true;
+  if (!light.id) light.id = s.lightIDs;
+  ++s.lightIDs;
+  if (!(light.maxRange > 0) && !light.range.empty()) light.maxRange = largest(light.range);
+  if (!light.levelPosX || !light.levelPosY) {
+    light.levelPosX = sprite.levelPosX;
+    light.levelPosY = sprite.levelPosY;
+  }
+  if (light.rays) light.areaIndex = 1;
+  const int n = std::max(1, static_cast<int>(s.map ? s.map->layers.size() : 1));
+  if (light.layerRelative)
+    light.layer = static_cast<int>(std::clamp<long long>(static_cast<long long>(sprite.layer) + *light.layerRelative, 1, n));
+  if (light.layer < 1) light.layer = sprite.layer;
+  light.level = sprite.level;
+  light.dynamic = true;
+  // A light registered again leaves nothing behind from its earlier casts.
+  if (!light.area.empty()) clearLightArea(light);
+  light.area.clear();
+  if (!validColour(light.source) || !validColour(light.falloff))
+    platform::print("WARNING(registerLight): light " + platform::fmtNum(*light.id) +
+                    " needs three numbers of source and falloff; it is not cast");
+  auto& slot = s.lights[*light.id];
+  // The light that loses its id takes its entries with it, so none is read under the new light.
+  if (slot && slot.get() != &light) clearLightArea(*slot);
+  slot = held;
+}
+
+LitRgb litColor(int layer, int locX, int locY, std::vector<int>& litBy) {
+  litBy.clear();
+  const State& s = state();
+  if (!s.map) return {255, 255, 255};
+  const MapRecord& m = *s.map;
+  auto L = m.layer(layer);
+  if (!L) return {255, 255, 255};
+  LitRgb out{L->redLight, L->greenLight, L->blueLight};
+  const double level = L->properties ? L->properties->number("level").value_or(1) : 1;
+  static const NumberList kLayerDefault{0, 0, 0}, kLevelDefault{255, 255, 255};
+  const NumberList* mapLayerFalloff = &kLayerDefault;
+  const NumberList* mapLevelFalloff = &kLevelDefault;
+  if (m.properties) {
+    if (auto* v = m.properties->find("lightLayerFalloff"); v && v->list() && v->list()->size() >= 3)
+      mapLayerFalloff = v->list();
+    if (auto* v = m.properties->find("lightLevelFalloff"); v && v->list() && v->list()->size() >= 3)
+      mapLevelFalloff = v->list();
+  }
+  const int n = static_cast<int>(m.layers.size());
+  for (int i = 1; i <= n; ++i) {
+    const auto& li = m.layers[static_cast<std::size_t>(i - 1)];
+    if (!li->lighting || !li->lighting->has(locX, locY)) continue;
+    for (const auto& [id, e] : li->lighting->at(locX, locY)) {
+      auto it = s.lights.find(id);
+      if (it == s.lights.end() || !it->second) continue;
+      const Light& light = *it->second;
+      const double levelDiff = std::abs(level - light.level);
+      const double layerDiff = std::abs(static_cast<double>(layer - light.layer));
+      const NumberList& lf = light.levelFalloff && light.levelFalloff->size() >= 3 ? *light.levelFalloff : *mapLevelFalloff;
+      const NumberList& yf = light.layerFalloff && light.layerFalloff->size() >= 3 ? *light.layerFalloff : *mapLayerFalloff;
+      const double v[3] = {e.r, e.g, e.b};
+      for (int ch = 0; ch < 3; ++ch)
+        out[static_cast<std::size_t>(ch)] =
+            std::max(out[static_cast<std::size_t>(ch)], v[ch] - levelDiff * lf[static_cast<std::size_t>(ch)] -
+                                                            layerDiff * yf[static_cast<std::size_t>(ch)]);
+      if (std::find(litBy.begin(), litBy.end(), id) == litBy.end()) litBy.push_back(id);
+    }
+  }
+  return out;
+}
+
+void castAllLights() {
+  // Copies, since a cast may not change the registry but a caller's listener might.
+  std::vector<LightPtr> all;
+  all.reserve(state().lights.size());
+  for (auto& [id, l] : state().lights)
+    if (l) all.push_back(l);
+  for (auto& l : all) castLight(*l);
+}
+
+namespace {
+// Ids of the lights with an entry at a loc of a layer's grid.
+std::vector<int> idsAt(int layer, int x, int y) {
+  std::vector<int> ids;
+  auto l = state().map ? state().map->layer(layer) : nullptr;
+  if (!l || !l->lighting || !l->lighting->has(x, y)) return ids;
+  for (auto& e : l->lighting->at(x, y)) ids.push_back(e.first);
+  return ids;
+}
+}  // namespace
+
+void dropTileLights(int layer, int locX, int locY) {
+  State& s = state();
+  for (int id : idsAt(layer, locX, locY)) {
+    auto it = s.lights.find(id);
+    if (it == s.lights.end() || !it->second) continue;
+    LightPtr l = it->second;
+    if (l->locX == locX && l->locY == locY && l->baseLayer == layer) {
+      clearLightArea(*l);
+      s.lights.erase(it);
+    }
+  }
+}
+
+void recastLightsAt(int layer, int locX, int locY, bool clearFirst) {
+  State& s = state();
+  for (int id : idsAt(layer, locX, locY)) {
+    auto it = s.lights.find(id);
+    if (it == s.lights.end() || !it->second) continue;
+    LightPtr l = it->second;
+    if (clearFirst) clearLightArea(*l);
+    castLight(*l);
+  }
+}
+
+LitRgb litColor(int layer, int locX, int locY) {
+  thread_local std::vector<int> ids;
+  return litColor(layer, locX, locY, ids);
+}
+
+}  // namespace tessel
