@@ -101,6 +101,9 @@ struct LightingHooks {
   // The lit colour a drawn tile carries while lighting is on (null: none); the refresh moves it.
   std::function<std::array<double, 3>*(TileObj&)> tileLitColour;
 };
+// The frame update reaches lighting through these; they start on the engine's own lighting and
+// tests may replace them.
 LightingHooks& lightingHooks();
+void resetLightingHooks();
 
 }  // namespace tessel

@@ -1,13 +1,23 @@
 #include "tessel/motion_state.hpp"
 
+#include "tessel/lighting.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/view.hpp"
 
 namespace tessel {
 
 namespace {
+LightingHooks engineLighting() {
+  LightingHooks h;
+  h.registerLight = [](MapSprite& sp, Light& l) { registerLight(sp, l); };
+  h.clearLightArea = [](Light& l) { clearLightArea(l); };
+  h.castLight = [](Light& l) { castLight(l); };
+  h.litColor = [](int layer, int x, int y, std::vector<int>& litBy) { return litColor(layer, x, y, litBy); };
+  return h;
+}
+
 MotionState g_motion;
-LightingHooks g_hooks;
+LightingHooks g_hooks = engineLighting();
 }  // namespace
 
 MotionState& motionState() { return g_motion; }
@@ -19,6 +29,7 @@ void resetMotionState() {
 }
 
 LightingHooks& lightingHooks() { return g_hooks; }
+void resetLightingHooks() { g_hooks = engineLighting(); }
 
 MapSpritePtr holdSpriteOf() {
   auto sp = g_motion.holdSprite.lock();

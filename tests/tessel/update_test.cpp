@@ -338,7 +338,7 @@ TEST_F(FrameUpdate, LightingRefresh) {
     counters.push_back(s.lightingData.refreshCounter);
   }
   EXPECT_EQ(counters, (std::vector<int>{2, 3, 4, 1, 2}));
-  tessel::lightingHooks() = {};
+  tessel::resetLightingHooks();
 }
 
 // On isometric maps a sprite that ends a move stands in the depth group of its new tile.
