@@ -70,7 +70,15 @@ void quad(const SDL_FPoint* p, SDL_Color col, float u0, float v0, float u1, floa
   g_verts.push_back({p[1], col, {u1, v0}});
   g_verts.push_back({p[2], col, {u1, v1}});
   g_verts.push_back({p[3], col, {u0, v1}});
-  g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  // SDL's software renderer turns two triangles that form an upright rectangle into a blit, which
+  // can mirror but not transpose: a quad whose texture runs across gets an empty triangle between its
+  // two halves, so that SDL draws them as triangles.
+  const float ex = p[1].x - p[0].x, ey = p[1].y - p[0].y, fx = p[3].x - p[0].x, fy = p[3].y - p[0].y;
+  if (ex * fy - ey * fx < 0 && std::fabs(ex) < std::fabs(ey)) {
+    g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base, base, base, base + 2, base + 3});
+  } else {
+    g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
   ++g_stats.quads;
 }
 

@@ -51,4 +51,10 @@ void buildWorldGrids(MapRecord& m);
 void buildTileSetSheets();
 void removeAllSprites();
 
+// Load steps that the property setters and refresh run again (normalise.cpp).
+void rederiveBaseColours(MapRecord& m);
+void rederiveLayerPhysics(int index, const PropertyTable& t);
+void rederiveTileProperties(MapRecord& m, int tilesetIndex);  // 0-based tileset
+void wrapFromProperties(const PropertyTable& t, bool& wx, bool& wy);
+
 }  // namespace tessel

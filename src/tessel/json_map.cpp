@@ -1,4 +1,8 @@
 // The JSON map form: decoding a map file into a MapRecord, and JSON-valued property texts.
+// GCC 12 with sanitizers reports variant members inside optional<PropValue> as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <charconv>
 #include <cmath>
 #include <limits>

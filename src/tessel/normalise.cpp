@@ -599,3 +599,13 @@ std::vector<int> detectObjectLayers() {
 }
 
 }  // namespace tessel
+
+namespace tessel {
+
+// Load steps that the property setters and refresh run again.
+void rederiveBaseColours(MapRecord& m) { deriveBaseColours(m); }
+void rederiveLayerPhysics(int index, const PropertyTable& t) { makeLayerPhysics(index, t); }
+void rederiveTileProperties(MapRecord& m, int tilesetIndex) { prepareTileProperties(m, tilesetIndex); }
+void wrapFromProperties(const PropertyTable& t, bool& wx, bool& wy) { applyWrapProperties(t, wx, wy); }
+
+}  // namespace tessel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tessel/model.hpp"
+#include "tessel/window_ring.hpp"
 
 namespace platform {
 class Group;
@@ -78,6 +79,9 @@ struct TilesetRegistration {
 struct StepList {
   std::vector<double> steps;
   std::size_t next = 0;
+  // The exact end value of a fade, tint or zoom: the update that takes the last step sets it, so
+  // float residue never leaves a value a hair off its target.
+  std::optional<double> target;
   bool done() const { return next >= steps.size(); }
 };
 
@@ -134,14 +138,15 @@ struct TileObj;
 // Marker number of a window cell that holds no drawn tile.
 inline constexpr int kEmptyCell = 9999;
 
-// The drawn window of one layer; cells hold null where `rects` holds emptyCell.
+// The drawn window of one layer; cells hold null where `rects` holds emptyCell. The cells form a
+// ring, so a row or column shift touches only the edges (CellRing: at(x, y), has(x, y), width()).
 struct TileWindow {
   int rectsWidth = 0, rectsHeight = 0;
   int rectsOffsetX = 0, rectsOffsetY = 0;
   int rect1LocX = 0, rect1LocY = 0;
   double anchorX = 0, anchorY = 0;
   int totalRects = 0;
-  Grid<std::shared_ptr<TileObj>> rects;
+  CellRing<std::shared_ptr<TileObj>> rects;
 };
 
 struct Margins {

@@ -1,5 +1,6 @@
 // Public operations of the tile engine.
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>

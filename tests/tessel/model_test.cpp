@@ -1,3 +1,7 @@
+// GCC 12 with sanitizers reports variant members inside optional<PropValue> as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include "tessel/state.hpp"

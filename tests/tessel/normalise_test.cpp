@@ -273,3 +273,46 @@ TEST_F(NormaliseTest, LayerBodySettingsByMode) {
   EXPECT_EQ(s.physicsData.layer.count(1), 1u);
   EXPECT_TRUE(s.enablePhysics[1]);
 }
+
+TEST_F(NormaliseTest, TileLightsAtTheFirstLoadWithLightingOn) {
+  const std::string tilesets =
+      R"([{"firstgid":1,"name":"basic","image":"tiles.png","imagewidth":128,"imageheight":128,)"
+      R"("tilewidth":32,"tileheight":32,"spacing":0,"margin":0,"tileproperties":{)"
+      R"("1":{"lightSource":"[255,200,100]","lightRange":"[3,5,4]","lightFalloff":"[10,10,10]",)"
+      R"("lightLayerRelative":"5"},"2":{"lightSource":"[1,2]","lightRange":"[1,1,1]","lightFalloff":"[1,1,1]"}}}])";
+  const auto layers = tileLayer(2, 1, {2, 3}, R"({"level":"1"})") + "," + tileLayer(2, 1, {0, 0}, R"({"level":"2"})");
+  put("maps/dark.json", jsonMap(2, 1, layers, R"(,"properties":{"lightLayerFalloff":"[1,2]"})", tilesets));
+  loadMap("maps/dark");
+  EXPECT_TRUE(state().lights.empty());  // lighting off at the first load
+  state().enableLighting = true;
+  loadMap("maps/dark");
+  EXPECT_TRUE(state().lights.empty());  // and a cached record makes none later
+  ASSERT_TRUE(state().map->layers[0]->lighting);
+  EXPECT_EQ(state().map->layers[0]->lighting->width, 2);
+  EXPECT_EQ(state().map->properties->find("lightLayerFalloff")->list()->size(), 3u);  // bad text -> default
+  put("maps/lit.json", jsonMap(2, 1, layers, R"(,"properties":{})", tilesets));
+  lines.clear();
+  loadMap("maps/lit");
+  ASSERT_EQ(state().lights.size(), 1u);
+  const Light& l = *state().lights.at(0);
+  EXPECT_EQ(l.locX, 1);
+  EXPECT_EQ(l.maxRange, 5);
+  EXPECT_EQ(l.layer, 2);  // 1 + 5, limited to the top layer
+  EXPECT_EQ(l.baseLayer, 1);
+  EXPECT_EQ(l.level, 2);
+  EXPECT_EQ(state().lightIDs, 1);
+  EXPECT_TRUE(printed("WARNING(loadMap): bad light on tile 3"));
+  ASSERT_TRUE(state().map->lightToggle2);
+  EXPECT_EQ(state().map->lightToggle2->at(2, 1), 0);
+}
+
+TEST_F(NormaliseTest, FitByParallaxAndByScale) {
+  auto& m = load(jsonMap(8, 4,
+                         tileLayer(4, 2, std::vector<int>(8, 1), R"({"fitByParallax":"1"})") + "," +
+                             tileLayer(4, 2, std::vector<int>(8, 1), R"({"fitByScale":"1","parallaxX":"0.5"})")));
+  EXPECT_DOUBLE_EQ(m.layers[0]->parallaxX, 0.5);
+  EXPECT_DOUBLE_EQ(m.layers[0]->parallaxY, 0.5);
+  EXPECT_EQ(m.layers[1]->properties->number("scaleX"), 1.0);  // 8 x 0.5 / 4
+  EXPECT_EQ(m.layers[1]->properties->number("scaleY"), 2.0);  // 4 x 1 / 2
+  EXPECT_EQ(state().refLayer, 1);  // neither has parallax 1 on both axes
+}

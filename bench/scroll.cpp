@@ -1,0 +1,174 @@
+// Frame cost of scrolling the tile view one fifth of a tile per frame on a 2048 x 2048 map of three
+// layers against the same on a 64 x 64 map, and heap allocations per frame after warm-up.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "platform/files.hpp"
+#include "platform/runtime.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+// Out of line, so the compiler does not pair an inlined free with a new it can see.
+[[gnu::noinline]] static void release(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// A 128 x 128 tileset image of 16 coloured 32-pixel tiles in a temporary folder.
+fs::path makeAssets() {
+  const fs::path dir = fs::temp_directory_path() / ("tessel_scroll_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_RGBA32);
+  for (int i = 0; i < 16; ++i) {
+    SDL_Rect r{(i % 4) * 32, (i / 4) * 32, 32, 32};
+    SDL_FillRect(s, &r, SDL_MapRGBA(s->format, (i * 53) & 255, (i * 97 + 40) & 255, (i * 151 + 90) & 255, 255));
+  }
+  IMG_SavePNG(s, (dir / "tiles.png").string().c_str());
+  SDL_FreeSurface(s);
+  return dir;
+}
+
+void makeMap(int size) {
+  if (tessel::layerCount() > 0) tessel::cleanup();
+  auto& st = tessel::state();
+  auto m = std::make_shared<tessel::MapRecord>();
+  m->width = m->height = size;
+  m->tilewidth = m->tileheight = 32;
+  m->orientationCode = 0;
+  auto ts = std::make_shared<tessel::MapTileset>();
+  ts->image = "tiles.png";
+  ts->imagewidth = ts->imageheight = 128;
+  ts->tilewidth = ts->tileheight = 32;
+  m->tilesets.push_back(ts);
+  m->numFrames.push_back(16);
+  st.layerWidth.assign(1, 0);
+  st.layerHeight.assign(1, 0);
+  st.layerWrapX.assign(1, 0);
+  st.layerWrapY.assign(1, 0);
+  for (int l = 1; l <= 3; ++l) {
+    auto layer = std::make_shared<tessel::MapLayer>();
+    layer->width = layer->height = size;
+    layer->properties->set("level", 1.0);
+    layer->properties->set("scaleX", 1.0);
+    layer->properties->set("scaleY", 1.0);
+    layer->world.assign(size, size, 0);
+    for (int y = 1; y <= size; ++y)
+      for (int x = 1; x <= size; ++x) layer->world.at(x, y) = ((x * 7 + y * 3 + l * 5) % 16) + 1;
+    m->layers.push_back(layer);
+    st.layerWidth.push_back(size);
+    st.layerHeight.push_back(size);
+    st.layerWrapX.push_back(0);
+    st.layerWrapY.push_back(0);
+  }
+  st.map = m;
+  st.worldSizeX = st.worldSizeY = size;
+  st.refLayer = 1;
+  tessel::buildDisplayTree(*m);
+  tessel::loadTileSetSheet(1);
+  tessel::GotoOptions o;
+  o.locX = 10;
+  o.locY = 10;
+  o.blockScale = 32;
+  tessel::gotoView(o);
+}
+
+// One frame: every layer's camera one fifth of a tile along, back and forth over 40 tiles, then draw.
+struct Scroller {
+  int frame = 0;
+  void step() {
+    const double dir = (frame / 200) % 2 == 0 ? 1 : -1;
+    for (int l = 1; l <= 3; ++l) tessel::moveCameraLayerStep(l, 6.4 * dir, 3.2 * dir);
+    platform::step();
+    ++frame;
+  }
+};
+
+double msPerFrame(int size, int frames) {
+  makeMap(size);
+  Scroller s;
+  for (int i = 0; i < 400; ++i) s.step();  // warm-up: one full round trip
+  const double t0 = cpuMs();
+  for (int i = 0; i < frames; ++i) s.step();
+  return (cpuMs() - t0) / frames;
+}
+
+void BM_Scroll(benchmark::State& state) {
+  makeMap(static_cast<int>(state.range(0)));
+  Scroller s;
+  for (auto _ : state) s.step();
+}
+BENCHMARK(BM_Scroll)->Arg(64)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::RuntimeOptions o;
+  o.headless = true;
+  o.windowWidth = 480;
+  o.windowHeight = 320;
+  SDL_Init(0);
+  const fs::path dir = makeAssets();
+  o.resourceDir = dir.string();
+  if (!platform::init(o)) return 1;
+  platform::setDirectory(platform::Dir::Resource, dir);
+  if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
+    // Side by side, several rounds; the best of each evens out noise from other work.
+    double small = 1e9, large = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      small = std::min(small, msPerFrame(64, 800));
+      large = std::min(large, msPerFrame(2048, 800));
+    }
+    makeMap(2048);
+    Scroller s;
+    for (int i = 0; i < 400; ++i) s.step();
+    const long before = g_allocations.load();
+    const int frames = 800;
+    for (int i = 0; i < frames; ++i) s.step();
+    const double perFrame = static_cast<double>(g_allocations.load() - before) / frames;
+    std::printf("scroll_cost_ratio %.3f ratio\n", large / small);
+    std::printf("scroll_heap_allocations_per_frame %.3f allocations\n", perFrame);
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  if (tessel::layerCount() > 0) tessel::cleanup();
+  platform::shutdown();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return 0;
+}

@@ -1,0 +1,707 @@
+// Drawing one cell of a layer's window, and the public redraw of one tile.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <simdjson.h>
+
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+
+namespace tessel {
+
+namespace {
+
+ViewState g_view;
+
+platform::Color layerColour(int layer) {
+  auto l = state().map->layer(layer);
+  if (!l) return platform::kWhite;
+  auto ch = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 255.0) / 255.0); };
+  return platform::Color{ch(l->redLight), ch(l->greenLight), ch(l->blueLight), 1};
+}
+
+// Frames of a tileset that the sheet can show.
+int frameCount(int tilesetIndex) {
+  const auto& m = *state().map;
+  if (tilesetIndex >= 1 && static_cast<std::size_t>(tilesetIndex) <= m.numFrames.size())
+    return m.numFrames[static_cast<std::size_t>(tilesetIndex) - 1];
+  auto sheet = tilesetSheet(tilesetIndex);
+  return sheet ? sheet->frameCount() : 0;
+}
+
+// A tile object for a cell: from the layer's pool, or new.
+TileObjPtr takeTile(int layer) {
+  auto& pool = viewState().layers[static_cast<std::size_t>(layer)].pool;
+  if (!pool.empty()) {
+    TileObjPtr t = std::move(pool.back());
+    pool.pop_back();
+    return t;
+  }
+  return std::make_shared<TileObj>();
+}
+
+void resetTileFields(TileObj& t) {
+  t.sprite.reset();
+  t.properties.reset();
+  t.sync.reset();
+  t.physics = t.isAwake = t.isBodyActive = false;
+  t.body.reset();
+  t.bodyType.clear();
+  t.bodyPart = platform::BodyPart{};
+  t.width = t.height = 0;
+  t.deltaFade = StepList{};
+  t.tempAlpha = 1;
+  for (auto& d : t.deltaTint) d = StepList{};
+  t.currentColor.reset();
+  t.handedOut = false;
+}
+
+std::set<std::int64_t>& warnedGids() {
+  static std::set<std::int64_t> w;
+  return w;
+}
+
+}  // namespace
+
+ViewState& viewState() { return g_view; }
+
+namespace {
+
+// Shapes from a JSON file "<name>.json" in the resource directory: an object from shape id to a
+// list of parts {"density", "friction", "bounce", "radius", "shape": [x1, y1, ...]} in map pixels.
+// Data only: nothing in it is run.
+class JsonShapes : public ShapeSource {
+ public:
+  std::map<std::string, std::vector<platform::BodyPart>, std::less<>> shapes;
+  std::optional<std::vector<platform::BodyPart>> get(std::string_view id) const override {
+    auto it = shapes.find(id);
+    if (it == shapes.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+bool plainName(std::string_view n) {
+  if (n.empty() || n.size() > 128 || n.find("..") != std::string_view::npos) return false;
+  for (char c : n)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
+      return false;
+  return true;
+}
+
+std::shared_ptr<ShapeSource> jsonShapeSource(std::string_view name, double scale) {
+  if (!plainName(name)) {
+    platform::print("ERROR: shape source name \"" + std::string(name) + "\" is not a plain file name");
+    return nullptr;
+  }
+  const auto text = platform::readText(std::string(name) + ".json", platform::Dir::Resource);
+  if (!text) return nullptr;
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(*text).get(root) != simdjson::SUCCESS || !root.is_object()) {
+    platform::print("ERROR: shape file " + std::string(name) + ".json is not a JSON object");
+    return nullptr;
+  }
+  auto out = std::make_shared<JsonShapes>();
+  for (auto [key, value] : simdjson::dom::object(root)) {
+    simdjson::dom::array parts;
+    if (value.get(parts) != simdjson::SUCCESS) continue;
+    std::vector<platform::BodyPart> list;
+    for (simdjson::dom::element e : parts) {
+      if (!e.is_object()) continue;
+      platform::BodyPart part;
+      double v = 0;
+      if (e["density"].get(v) == simdjson::SUCCESS) part.density = v;
+      if (e["friction"].get(v) == simdjson::SUCCESS) part.friction = v;
+      if (e["bounce"].get(v) == simdjson::SUCCESS) part.bounce = v;
+      if (e["radius"].get(v) == simdjson::SUCCESS) part.radius = v * scale;
+      simdjson::dom::array shape;
+      if (e["shape"].get(shape) == simdjson::SUCCESS)
+        for (simdjson::dom::element n : shape)
+          if (n.get(v) == simdjson::SUCCESS) part.shape.push_back(v * scale);
+      list.push_back(std::move(part));
+    }
+    out->shapes[std::string(key)] = std::move(list);
+  }
+  return out;
+}
+
+std::map<std::string, ShapeSourceFactory, std::less<>>& shapeSources() {
+  static std::map<std::string, ShapeSourceFactory, std::less<>> m;
+  return m;
+}
+}  // namespace
+
+void registerShapeSource(std::string name, ShapeSourceFactory factory) {
+  shapeSources()[std::move(name)] = std::move(factory);
+}
+
+std::shared_ptr<ShapeSource> findShapeSource(std::string_view value, double scale, std::string_view fn) {
+  std::string_view name = value;
+  for (std::string_view ext : {".lua", ".luac"})
+    if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext) name.remove_suffix(ext.size());
+  auto it = shapeSources().find(name);
+  if (it != shapeSources().end() && it->second) return it->second(scale);
+  if (auto fromFile = jsonShapeSource(name, scale)) return fromFile;
+  platform::print("WARNING(" + std::string(fn) + "): No shape source \"" + std::string(name) + "\".");
+  return nullptr;
+}
+
+// The body of a drawn tile (only on layers with physics). True when the tile left its cell.
+bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
+  auto& s = state();
+  auto& vs = viewState();
+  const auto en = s.enablePhysics.find(layer);
+  if (en == s.enablePhysics.end() || !en->second) return false;
+  const PropertyTable& p = t.properties->values;
+  const PropValue* shapeID = p.find("shapeID");
+  if (!p.isText("physics", "true") && !shapeID) return false;
+  const LayerPhysics lp = s.physicsData.layer.count(layer) ? s.physicsData.layer.at(layer) : LayerPhysics{};
+  std::string type = lp.defaultBodyType;
+  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  std::shared_ptr<ShapeSource> data;
+  if (const PropValue* src = p.find("physicsSource"); src && src->text()) {
+    data = findShapeSource(*src->text(), sfX, "updateBlock");
+    type = "dynamic";
+  }
+  if (ts.physicsData && shapeID) {
+    data = ts.physicsData;
+    type = "dynamic";
+  }
+  if (const PropValue* bt = p.find("bodyType"); bt && bt->text()) type = *bt->text();
+  platform::BodyPart part;
+  part.density = lp.defaultDensity;
+  part.friction = lp.defaultFriction;
+  part.bounce = lp.defaultBounce;
+  if (lp.defaultRadius) part.radius = *lp.defaultRadius;
+  if (lp.defaultFilter)
+    part.filter = platform::CollisionFilter{lp.defaultFilter->categoryBits, lp.defaultFilter->maskBits,
+                                            lp.defaultFilter->groupIndex};
+  std::vector<platform::BodyPart> parts;
+  std::string idText;
+  if (shapeID) idText = shapeID->text() ? *shapeID->text() : numberText(shapeID->number().value_or(0));
+  if (data && shapeID) {
+    if (auto got = data->get(idText)) parts = *got;
+  } else {
+    if (data && !shapeID) platform::print("WARNING(updateBlock): A tile with shape data has no shapeID; default body.");
+    if (auto v = p.number("density")) part.density = *v;
+    if (auto v = p.number("friction")) part.friction = *v;
+    if (auto v = p.number("bounce")) part.bounce = *v;
+    if (auto r = p.number("radius")) {
+      part.radius = *r * sfX;
+    } else if (lp.defaultShape) {
+      part.shape = *lp.defaultShape;
+    }
+    if (const PropValue* sh = p.find("shape"); sh && sh->list()) {
+      part.shape = *sh->list();
+      for (auto& v : part.shape) v *= sfX;
+      part.radius.reset();
+    }
+    if (p.has("groupIndex") || p.has("categoryBits") || p.has("maskBits"))
+      part.filter = platform::CollisionFilter{p.number("categoryBits"), p.number("maskBits"), p.number("groupIndex")};
+    parts.push_back(part);
+  }
+  auto bodyType = platform::bodyTypeFromName(type);
+  if (!bodyType) {
+    platform::print("WARNING(updateBlock): Unknown body type \"" + type + "\"; static.");
+    bodyType = platform::BodyType::Static;
+  }
+  platform::BodyDef def;
+  def.type = *bodyType;
+  def.parts = parts;
+  def.awake = lp.isAwake;
+  def.active = lp.isActive;
+  t.width = t.w;
+  t.height = t.h;
+  t.isAwake = lp.isAwake;
+  t.isBodyActive = lp.isActive;
+  t.bodyType = platform::bodyTypeName(*bodyType);
+  t.bodyPart = parts.empty() ? part : parts.front();
+  if (*bodyType == platform::BodyType::Static) {
+    t.body = platform::physics().addBody(t.node, def);
+    t.physics = true;
+    return false;
+  }
+  // Not static: the tile leaves the grid and lives on as a registered sprite.
+  auto& win = windowOf(layer);
+  TileObjPtr keep = win.rects.at(gx, gy);
+  leaveSets(&t);
+  vs.tempObjects.push_back(t.node);
+  win.rects.at(gx, gy).reset();
+  win.totalRects = std::max(0, win.totalRects - 1);
+  t.inCell = false;
+  t.handedOut = true;
+  SpriteSetup setup;
+  setup.layer = layer;
+  setup.kind = t.sprite ? "sprite" : "imageRect";
+  setup.locX = t.locX;
+  setup.locY = t.locY;
+  setup.levelWidth = t.w / sfX;
+  setup.levelHeight = t.h / sfY;
+  setup.offsetX = t.offsetX / sfX;
+  setup.offsetY = -t.offsetY / sfY;
+  setup.name = std::to_string(layer) + std::to_string(t.locX) + std::to_string(t.locY);
+  addSprite(t.node, setup);
+  const auto& gd = groupData(layer);
+  t.node->x = t.sX + gd.sX;
+  t.node->y = t.sY + gd.sY;
+  platform::physics().addBody(t.node, def);
+  if (auto l = s.map->layer(layer); l && l->world.has(t.locX, t.locY)) {
+    vs.emptiedCells.push_back({l, t.locX, t.locY, l->world.at(t.locX, t.locY)});
+    l->world.at(t.locX, t.locY) = 0;
+  }
+  if (t.sprite) {
+    t.sprite->setSequence("null");
+    t.sprite->play();
+  }
+  return true;
+}
+
+MapSpritePtr makeSprite(const TileObj& t) {
+  auto& s = state();
+  if (!t.node || !s.scaleFactorX || !s.scaleFactorY) return nullptr;
+  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  const auto parent = tileGroup(t.layer, t.locX, t.locY);
+  platform::DisplayObjectPtr copy;
+  auto sheet = tilesetSheet(t.tileSet);
+  if (!sheet) return nullptr;
+  if (t.sprite && t.properties && t.properties->sequenceData) {
+    const auto& sd = *t.properties->sequenceData;
+    auto spr = platform::newSprite(parent, sheet, {platform::Sequence{sd.name, sd.frames, sd.time, sd.loopCount}});
+    spr->xScale = t.sprite->xScale;
+    spr->yScale = t.sprite->yScale;
+    copy = spr;
+  } else {
+    copy = platform::newImageRect(parent, sheet, t.index, t.w, t.h);
+  }
+  copy->anchorX = copy->anchorY = 0.5;
+  viewState().tempObjects.push_back(copy);
+  SpriteSetup setup;
+  setup.layer = t.layer;
+  setup.kind = t.sprite ? "sprite" : "imageRect";
+  setup.locX = t.locX;
+  setup.locY = t.locY;
+  setup.levelWidth = t.w / sfX;
+  setup.levelHeight = t.h / sfY;
+  setup.offsetX = t.offsetX / sfX;
+  setup.offsetY = -t.offsetY / sfY;
+  setup.name = std::to_string(t.layer) + std::to_string(t.locX) + std::to_string(t.locY);
+  auto sp = addSprite(copy, setup);
+  if (t.physics) {
+    platform::BodyDef def;
+    def.type = platform::bodyTypeFromName(t.bodyType).value_or(platform::BodyType::Static);
+    def.parts = {t.bodyPart};
+    def.awake = t.isAwake;
+    def.active = t.isBodyActive;
+    platform::physics().addBody(copy, def);
+  }
+  const auto& gd = groupData(t.layer);
+  copy->x = t.sX + gd.sX;
+  copy->y = t.sY + gd.sY;
+  if (auto spr = std::dynamic_pointer_cast<platform::Sprite>(copy)) {
+    spr->setSequence("null");
+    spr->play();
+  }
+  return sp;
+}
+
+void resetViewState() {
+  clearAllWindows(true);
+  g_view.layers.clear();
+  g_view.animatedTiles.clear();
+  g_view.fadingTiles.clear();
+  g_view.tintingTiles.clear();
+  g_view.tempObjects.clear();
+  g_view.firstGotoDone = false;
+  g_view.rotOffX = g_view.rotOffY = 0;
+  g_view.busy = 0;
+  g_view.masterSupplied = false;
+  g_view.propertyListeners.clear();
+  g_view.emptiedCells.clear();
+  g_view.cameraFocus.reset();
+  warnedGids().clear();
+}
+
+void TileSet::add(TileObj* t) {
+  if (!t || t->*slot_ >= 0) return;
+  t->*slot_ = static_cast<int>(items_.size());
+  items_.push_back(t);
+}
+
+void TileSet::remove(TileObj* t) {
+  if (!t || t->*slot_ < 0) return;
+  const auto i = static_cast<std::size_t>(t->*slot_);
+  if (i < items_.size() && items_[i] == t) {
+    items_[i] = items_.back();
+    items_[i]->*slot_ = static_cast<int>(i);
+    items_.pop_back();
+  }
+  t->*slot_ = -1;
+}
+
+void TileSet::clear() {
+  for (auto* t : items_) t->*slot_ = -1;
+  items_.clear();
+}
+
+double TileObj::getX() const { return node ? node->localToContent(0, 0).x : 0; }
+double TileObj::getY() const { return node ? node->localToContent(0, 0).y : 0; }
+
+void leaveSets(TileObj* t) {
+  auto& vs = viewState();
+  vs.animatedTiles.remove(t);
+  vs.fadingTiles.remove(t);
+  vs.tintingTiles.remove(t);
+}
+
+long wrapLoc(long loc, int n, bool& wrapped) {
+  wrapped = false;
+  if (n <= 0) return loc;
+  if (loc >= 1 && loc <= n) return loc;
+  wrapped = true;
+  long r = (loc - 1) % n;
+  if (r < 0) r += n;
+  return r + 1;
+}
+
+// The tile leaves its cell: out of every set, off the screen, back to the pool unless handed out.
+static void releaseTile(int layer, TileObjPtr t, bool keepOnScreen) {
+  if (!t) return;
+  leaveSets(t.get());
+  t->inCell = false;
+  if (t->body && !keepOnScreen) {
+    t->body->remove();
+    t->body.reset();
+  }
+  if (keepOnScreen) {
+    t->handedOut = true;
+    return;
+  }
+  if (t->node) t->node->removeSelf();
+  if (t->handedOut || !t->image || t->sprite) {
+    return;  // not reused: a caller may still hold it, or it is not a pooled image
+  }
+  auto& lv = viewState().layers[static_cast<std::size_t>(layer)];
+  if (lv.pool.size() < 4096) lv.pool.push_back(std::move(t));
+}
+
+void destroyCell(int layer, int gx, int gy) {
+  auto& win = windowOf(layer);
+  if (!win.rects.has(gx, gy)) return;
+  auto& cell = win.rects.at(gx, gy);
+  if (!cell) return;
+  TileObjPtr t = std::move(cell);
+  cell.reset();
+  win.totalRects = std::max(0, win.totalRects - 1);
+  releaseTile(layer, std::move(t), false);
+}
+
+void clearAllWindows(bool dropPools) {
+  auto& s = state();
+  for (std::size_t L = 1; L < s.windows.size(); ++L) {
+    auto& win = s.windows[L];
+    if (L < viewState().layers.size()) {
+      for (int x = 1; x <= win.rects.width; ++x)
+        for (int y = 1; y <= win.rects.height; ++y) destroyCell(static_cast<int>(L), x, y);
+    }
+    win.rects.clear();
+    win.totalRects = 0;
+  }
+  if (dropPools)
+    for (auto& lv : viewState().layers) lv.pool.clear();
+}
+
+TileObj* cellTile(int layer, int gx, int gy) {
+  if (!validLayer(layer) || static_cast<std::size_t>(layer) >= state().windows.size()) return nullptr;
+  auto& win = state().windows[static_cast<std::size_t>(layer)];
+  if (!win.rects.has(gx, gy)) return nullptr;
+  return win.rects.at(gx, gy).get();
+}
+
+void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double posX, double posY, int gx,
+                 int gy, int edge, int layer) {
+  auto& s = state();
+  auto& vs = viewState();
+  // 1.
+  if (!validLayer(layer)) layer = referenceLayer();
+  auto layerRec = s.map->layer(layer);
+  auto& win = windowOf(layer);
+  if (!layerRec || !win.rects.has(gx, gy)) return;
+  // 2. wrap
+  bool wrappedX = false, wrappedY = false;
+  const long wx = wrapLoc(locX, layerW(layer), wrappedX);
+  const long wy = wrapLoc(locY, layerH(layer), wrappedY);
+  // 3. tile number
+  std::int64_t gid = 0;
+  if (block) gid = *block;
+  else if (layerRec->world.has(static_cast<int>(wx), static_cast<int>(wy)))
+    gid = layerRec->world.at(static_cast<int>(wx), static_cast<int>(wy));
+  // 5. beyond the edge of a layer that does not wrap
+  if ((wrappedX && !layerWrapsX(layer)) || (wrappedY && !layerWrapsY(layer))) gid = 0;
+  if (gid < 0) return;
+  // 6.
+  if (gid == 0) {
+    destroyCell(layer, gx, gy);
+    return;
+  }
+  // 4. tileset: the last whose firstgid is at most the tile number
+  const auto& tilesets = s.map->tilesets;
+  int tsIndex = 0;
+  for (std::size_t i = 0; i < tilesets.size(); ++i) {
+    if (static_cast<std::int64_t>(tilesets[i]->firstgid) > gid) break;
+    tsIndex = static_cast<int>(i) + 1;
+  }
+  if (tsIndex == 0 && !tilesets.empty()) tsIndex = 1;
+  const int frame = tsIndex ? static_cast<int>(gid - static_cast<std::int64_t>(tilesets[tsIndex - 1]->firstgid) + 1) : 0;
+  if (tsIndex == 0 || frame < 1 || frame > frameCount(tsIndex)) {
+    destroyCell(layer, gx, gy);
+    if (warnedGids().insert(gid).second)
+      platform::print("WARNING(updateBlock): Tile " + platform::fmtNum(static_cast<double>(gid)) +
+                      " has no tileset frame; its cells stay empty.");
+    return;
+  }
+  const auto& ts = *tilesets[tsIndex - 1];
+  const int key = frame - 1;
+  // 7.2
+  destroyCell(layer, gx, gy);
+  // 7.3 size
+  const double sx = layerScaleX(layer), sy = layerScaleY(layer);
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  const int orient = orientation();
+  double w = ts.tilewidth * *s.scaleFactorX * sx;
+  double h = ts.tileheight * *s.scaleFactorY * sy;
+  if (orient == 2) h *= 4;
+  // 7.4 position
+  double px = posX, py = posY;
+  if (orient == 1) {
+    double lx = (wx - 0.5) * bx, ly = (wy - 0.5) * by;
+    if (wrappedX || wrappedY) {
+      double ex = posX, ey = posY;
+      switch (edge) {
+        case 1: case 6: case 8: ey += by; break;
+        case 2: case 10: case 12: ey -= by; break;
+        case 3: ex += bx; break;
+        case 4: ex -= bx; break;
+        case 5: ex += bx; ey += by; break;
+        case 7: ex -= bx; ey += by; break;
+        case 9: ex += bx; ey -= by; break;
+        case 11: ex -= bx; ey -= by; break;
+        default: break;
+      }
+      const double T = bx * sx, U = by * sy;
+      lx = ((ex - (win.anchorX - T / 2)) / T + win.rect1LocX - 1) * bx;
+      ly = ((ey - (win.anchorY - U / 2)) / U + win.rect1LocY - 1) * by;
+    }
+    const auto& rc = cameraOf(referenceLayer());
+    const auto p = isoProject(lx, ly);
+    const double qx = p.x - rc.cameraXoffset, qy = p.y - rc.cameraYoffset;
+    const double T = bx * sx, U = by * sy;
+    px = (win.anchorX - T / 2) + (qx / bx - win.rect1LocX + 1) * T - w / 2;
+    py = (win.anchorY - U / 2) + (qy / by - win.rect1LocY + 1) * U;
+    switch (edge) {
+      case 1: case 6: case 8: py -= by; break;
+      case 2: case 10: case 12: py += by; break;
+      case 3: px -= bx; break;
+      case 4: px += bx; break;
+      case 5: px -= bx; py -= by; break;
+      case 7: px += bx; py -= by; break;
+      case 9: px -= bx; py += by; break;
+      case 11: px += bx; py += by; break;
+      default: break;
+    }
+  }
+  // 7.5 offsets
+  double offX = w / 2 - bx * sx / 2;
+  double offY = h / 2 - by * sy / 2;
+  if (orient == 2 && (wy % 2) == 1) offX -= w / 2;
+  // 7.6 final size
+  if (orient == 1) {
+    w = w / isoMod() + s.overDraw;
+    h = h / isoMod() + s.overDraw;
+    offY = offY / isoMod();
+  } else {
+    w += s.overDraw;
+    h += s.overDraw;
+  }
+  // 7.7 display object
+  TilePropsPtr props;
+  if (ts.tileproperties) {
+    auto it = ts.tileproperties->find(key);
+    if (it != ts.tileproperties->end()) props = it->second;
+  }
+  const auto sheet = tilesetSheet(tsIndex);
+  if (!sheet) {
+    return;
+  }
+  const double offsetZ = props ? props->values.number("offsetZ").value_or(0) : 0;
+  const auto group = tileGroup(layer, wx, wy, offsetZ);
+  TileObjPtr t;
+  const bool animated = props && props->sequenceData && !props->sequenceData->frames.empty();
+  if (animated) {
+    t = std::make_shared<TileObj>();
+    platform::Sequence seq{props->sequenceData->name, props->sequenceData->frames, props->sequenceData->time,
+                           props->sequenceData->loopCount};
+    auto spr = platform::newSprite(group, sheet, {seq});
+    spr->anchorX = spr->anchorY = 0.5;
+    spr->xScale = bx * sx / (s.map->tilewidth > 0 ? s.map->tilewidth : 1);
+    spr->yScale = by * sy / (s.map->tileheight > 0 ? s.map->tileheight : 1);
+    t->sprite = spr;
+    t->node = spr;
+    t->image.reset();
+    if (auto sync = props->values.number("animSync")) t->sync = static_cast<int>(*sync);
+    else t->sync = 1;
+  } else {
+    t = takeTile(layer);
+    resetTileFields(*t);
+    if (t->image) {
+      t->image->setFrame(sheet, frame);
+      t->image->setWidth(w);
+      t->image->setHeight(h);
+      group->insert(t->image);
+    } else {
+      t->image = platform::newImageRect(group, sheet, frame, w, h);
+    }
+    t->node = t->image;
+    t->node->rotation = 0;
+    t->node->xScale = t->node->yScale = 1;
+    t->node->alpha = 1;
+    t->node->visible = true;
+    t->node->anchorX = t->node->anchorY = 0.5;
+  }
+  // A row entering at the top or a column entering at the left lies behind the cells already drawn,
+  // as a fill draws it: tiles larger than their cell reach up and right over their neighbours.
+  const bool behind = orient != 1 && (edge == 1 || edge == 3 || edge == 5 || edge == 6 || edge == 8 || edge == 9);
+  if (behind && t->node->parent() == group.get()) group->insert(0, t->node);
+  t->properties = props;
+  if (animated) {
+    if (auto sync = props->values.number("animSync")) t->sync = static_cast<int>(*sync);
+    else t->sync = 1;
+    vs.animatedTiles.add(t.get());
+  }
+  // 7.8 colour
+  t->node->fill = layerColour(layer);
+  // 7.9 fields
+  const auto& gd = groupData(layer);
+  t->sX = px;
+  t->sY = py;
+  t->offsetX = offX;
+  t->offsetY = offY;
+  t->w = w;
+  t->h = h;
+  t->node->x = gd.sX + px + offX;
+  t->node->y = gd.sY + py - offY;
+  t->layer = layer;
+  t->level = layerLevel(layer);
+  t->locX = static_cast<int>(wx);
+  t->locY = static_cast<int>(wy);
+  t->index = frame;
+  t->tileSet = tsIndex;
+  t->localId = key;
+  t->inCell = true;
+  // 7.11 flip and rotation
+  if (s.enableFlipRotation && layerRec->flipRotation &&
+      layerRec->flipRotation->has(static_cast<int>(wx), static_cast<int>(wy))) {
+    auto& n = *t->node;
+    switch (layerRec->flipRotation->at(static_cast<int>(wx), static_cast<int>(wy))) {
+      case 1: n.rotation = 90; n.yScale = -std::fabs(n.yScale); break;
+      case 2: n.yScale = -std::fabs(n.yScale); break;
+      case 3: n.rotation = 270; break;
+      case 4: n.xScale = -std::fabs(n.xScale); break;
+      case 5: n.rotation = 90; break;
+      case 6: n.rotation = 180; break;
+      case 7: n.rotation = -90; n.yScale = -std::fabs(n.yScale); break;
+      default: break;
+    }
+  }
+  win.rects.at(gx, gy) = t;
+  ++win.totalRects;
+  // 7.12 physics: a tile may get a static body, or leave the grid as a registered sprite
+  if (props) tilePhysics(layer, *t, ts, gx, gy);
+  // 7.14 property events, for the keys registered by property listeners
+  if (props && !vs.propertyListeners.empty() && s.masterGroup) {
+    for (const auto& k : vs.propertyListeners) {
+      if (!props->values.has(k)) continue;
+      t->handedOut = true;  // a listener may keep it
+      platform::Event e(k);
+      e.target = t->node.get();
+      e.setAny("tile", t);
+      s.masterGroup->dispatchEvent(e);
+    }
+  }
+}
+
+platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
+  auto& s = state();
+  if (refuseWhileBusy("updateTile")) return nullptr;
+  if (layerCount() == 0 || !s.blockScaleX) {
+    platform::print("WARNING(updateTile): No map is placed.");
+    return nullptr;
+  }
+  if (!in.locX || !in.locY) {
+    platform::print("WARNING(updateTile): locX and locY are required.");
+    return nullptr;
+  }
+  // 1. layer
+  int layer = in.layer.value_or(referenceLayer());
+  if (layer > layerCount()) {
+    platform::print("WARNING(updateTile): Layer doesn't exist. Defaulting to #map.layers.");
+    layer = layerCount();
+  } else if (layer <= 0) {
+    platform::print("WARNING(updateTile): Layer doesn't exist. Defaulting to 1.");
+    layer = 1;
+  }
+  auto layerRec = s.map->layer(layer);
+  auto& win = windowOf(layer);
+  // 2.
+  bool wrappedX = false, wrappedY = false;
+  const long wx = wrapLoc(*in.locX, layerW(layer), wrappedX);
+  const long wy = wrapLoc(*in.locY, layerH(layer), wrappedY);
+  // 3. cell
+  long gx = 0, gy = 0;
+  if (in.gridX && in.gridY) {
+    gx = *in.gridX;
+    gy = *in.gridY;
+  } else {
+    gx = wx - win.rect1LocX + 1;
+    gy = wy - win.rect1LocY + 1;
+  }
+  // 4. tile number
+  std::int64_t gid = 0;
+  const bool inGrid = layerRec->world.has(static_cast<int>(wx), static_cast<int>(wy));
+  if (in.tile) {
+    if (inGrid && *in.tile >= INT32_MIN && *in.tile <= INT32_MAX)
+      layerRec->world.at(static_cast<int>(wx), static_cast<int>(wy)) = static_cast<std::int32_t>(*in.tile);
+    gid = *in.tile;
+  } else if (inGrid) {
+    gid = layerRec->world.at(static_cast<int>(wx), static_cast<int>(wy));
+  }
+  // 5.
+  if ((wrappedX && !layerWrapsX(layer)) || (wrappedY && !layerWrapsY(layer))) gid = 0;
+  // 6.
+  if (!win.rects.has(gx, gy)) return nullptr;
+  BusyScope busy;
+  const int cx = static_cast<int>(gx), cy = static_cast<int>(gy);
+  if (gid == 0) {
+    auto& cell = win.rects.at(cx, cy);
+    if (!cell) return nullptr;
+    TileObjPtr t = std::move(cell);
+    cell.reset();
+    win.totalRects = std::max(0, win.totalRects - 1);
+    platform::DisplayObjectPtr node = t->node;
+    releaseTile(layer, std::move(t), in.keepObject);
+    return in.keepObject ? node : nullptr;
+  }
+  if (gid < 0) return nullptr;
+  const double T = *s.blockScaleX * layerScaleX(layer), U = *s.blockScaleY * layerScaleY(layer);
+  const double px = in.posX.value_or(win.anchorX + (cx - 1) * T);
+  const double py = in.posY.value_or(win.anchorY + (cy - 1) * U);
+  updateBlock(wx, wy, gid, px, py, cx, cy, in.isShifting.value_or(0), layer);
+  return nullptr;
+}
+
+}  // namespace tessel

@@ -1,0 +1,83 @@
+// Map teardown: every display object of the map goes, the map's view and timed changes reset.
+#include "platform/console.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+
+namespace tessel {
+
+void cleanup(bool unload) {
+  if (refuseWhileBusy("cleanup")) return;
+  auto& s = state();
+  auto& vs = viewState();
+  if (layerCount() == 0) {
+    platform::print("WARNING(cleanup): No map is loaded.");
+    return;
+  }
+  BusyScope busy;
+  // 1. drawn tiles
+  clearAllWindows(true);
+  // Cells emptied by tiles that became bodies hold their tiles again in the cached map.
+  for (auto it = vs.emptiedCells.rbegin(); it != vs.emptiedCells.rend(); ++it)
+    if (auto l = it->layer.lock(); l && l->world.has(it->x, it->y)) l->world.at(it->x, it->y) = it->gid;
+  vs.emptiedCells.clear();
+  // 2. the cache entry
+  if (unload && s.source) s.mapStorage.erase(*s.source);
+  // 3. every registered sprite goes, the focus with it
+  removeAllSprites();
+  vs.cameraFocus.reset();
+  // 4.
+  s.layerWidth.clear();
+  s.layerHeight.clear();
+  s.tileSets.clear();
+  // 5.-6. layer groups and the master group
+  for (auto& lv : vs.layers) {
+    if (lv.tiles) lv.tiles->removeSelf();
+    if (lv.group) lv.group->removeSelf();
+  }
+  vs.layers.clear();
+  s.displayGroupData.clear();
+  for (auto& g : s.displayGroups) {
+    for (auto& r : g.row) if (r) r->removeSelf();
+    for (auto& r : g.depthBuffer) if (r) r->removeSelf();
+    if (g.group) g.group->removeSelf();
+  }
+  for (auto& d : s.diagonalGroups) {
+    for (auto& l : d.layers) if (l) l->removeSelf();
+    if (d.group) d.group->removeSelf();
+  }
+  s.displayGroups.clear();
+  s.diagonalGroups.clear();
+  if (s.masterGroup) {
+    if (vs.masterSupplied) {
+      // The caller's group stays the caller's: the engine's groups leave it, and its zoom.
+      s.masterGroup->xScale = s.masterGroup->yScale = 1;
+    } else {
+      s.masterGroup->removeSelf();
+    }
+    s.masterGroup.reset();
+  }
+  vs.masterSupplied = false;
+  // 7.
+  s.map = std::make_shared<MapRecord>();
+  s.worldSizeX.reset();
+  s.worldSizeY.reset();
+  s.spriteLayers.clear();
+  s.enableFlipRotation = false;
+  // 8.-9. cameras, bounds and moves (pending camera moves end with their map)
+  for (auto& cam : s.cameras) cam = LayerCamera{};
+  const auto vm = viewMetrics();
+  s.displayWidth = vm.width;
+  s.displayHeight = vm.height;
+  s.refMove = false;
+  // 10.
+  vs.animatedTiles.clear();
+  vs.fadingTiles.clear();
+  vs.tintingTiles.clear();
+  vs.tempObjects.clear();
+  // 11.
+  s.currentScale = 1;
+  s.deltaZoom.reset();
+}
+
+}  // namespace tessel

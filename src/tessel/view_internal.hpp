@@ -1,0 +1,91 @@
+// Internal operations of the tile view shared by window.cpp, cells.cpp, camera.cpp and the rest.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/display.hpp"
+#include "tessel/state.hpp"
+#include "tessel/view_state.hpp"
+
+namespace tessel {
+
+// ---- the model as the view reads it (view_model.cpp) ----
+int layerCount();
+bool validLayer(int layer);
+double layerScaleX(int layer);  // a positive number, 1 when unusable
+double layerScaleY(int layer);
+double layerParallaxX(int layer);
+double layerParallaxY(int layer);
+double layerLevel(int layer);
+int layerW(int layer);  // tiles; 0 when the layer has no size
+int layerH(int layer);
+bool layerWrapsX(int layer);
+bool layerWrapsY(int layer);
+int orientation();  // 0 orthogonal, 1 isometric, 2 staggered
+int referenceLayer();
+// The group a drawn tile goes into: its depth group on isometric maps (clamped to the groups that
+// exist), else a group of the layer's tiles below its sprites.
+platform::GroupPtr tileGroup(int layer, long locX = 1, long locY = 1, double offsetZ = 0);
+// The layer's display group (null on isometric maps sorted by diagonals); the master group.
+platform::GroupPtr layerGroup(int layer);
+platform::GroupPtr masterGroup();
+// Scrolls a layer by a translation of its group (or of its sub-group in every diagonal group).
+void scrollLayer(int layer, double tx, double ty);
+DisplayGroupData& groupData(int layer);
+// The image sheet of a tileset (1-based), made once; null when its image cannot be read.
+platform::ImageSheetPtr tilesetSheet(int tilesetIndex);
+TileWindow& windowOf(int layer);
+LayerCamera& cameraOf(int layer);
+// Makes the per-layer window, camera and view records exist for every layer of the map.
+void ensureLayerRecords();
+// The content area as the view covers it.
+struct ViewMetrics {
+  double originX = 0, originY = 0, width = 480, height = 320;
+};
+ViewMetrics viewMetrics();
+double isoMod();
+// isoTransform of a scaled level position about the map centre.
+platform::Point isoProject(double x, double y);
+
+// ---- cells (cells.cpp) ----
+// Wraps a loc into 1..n; `wrapped` tells whether it had to.
+long wrapLoc(long loc, int n, bool& wrapped);
+// Draws one cell; `block` absent takes the layer's world grid.
+void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double posX, double posY,
+                 int gx, int gy, int edge, int layer);
+// Empties a cell (its tile leaves every set and goes back to the pool).
+void destroyCell(int layer, int gx, int gy);
+// The body of a drawn tile on a layer with physics; true when the tile left its cell as a sprite.
+bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy);
+// Takes a tile out of the animation, fade and tint sets.
+void leaveSets(TileObj* t);
+// Every drawn tile of every layer goes; the pools are kept unless `dropPools`.
+void clearAllWindows(bool dropPools);
+
+// ---- camera (camera.cpp) ----
+int moveCameraProc(int layer, double velX, double velY, bool toggle1 = false);
+void moveCameraLayer(int layer, double velX, double velY);
+
+// ---- window (window.cpp) ----
+struct CoreParams {
+  int layer = 1;
+  std::optional<double> levelPosX, levelPosY;  // a camera coordinate
+  std::optional<double> locX, locY;
+  std::optional<Margins> cullingMargin;
+  bool rotationMargin = false;
+};
+void gotoLayerCore(const CoreParams& p);
+
+// Guard against listeners that change the window while it is being changed.
+class BusyScope {
+ public:
+  BusyScope() { ++viewState().busy; }
+  ~BusyScope() { --viewState().busy; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
+// True (with a warning naming `fn`) when a window change is already running.
+bool refuseWhileBusy(std::string_view fn);
+
+}  // namespace tessel

@@ -1,0 +1,439 @@
+// goto and its family: block size, scale factors, each layer's camera jump and window fill.
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "platform/console.hpp"
+#include "platform/display.hpp"
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+#include "tessel/window_geometry.hpp"
+
+namespace tessel {
+
+namespace {
+
+int clampToInt(double v) {
+  if (!std::isfinite(v)) return 0;
+  constexpr double lim = 1e9;
+  if (v > lim) return static_cast<int>(lim);
+  if (v < -lim) return static_cast<int>(-lim);
+  return static_cast<int>(v);
+}
+
+bool finite(const std::optional<double>& v) { return v && std::isfinite(*v); }
+
+double mapTileW() {
+  const double w = state().map->tilewidth;
+  return w > 0 && std::isfinite(w) ? w : 1;
+}
+double mapTileH() {
+  const double h = state().map->tileheight;
+  return h > 0 && std::isfinite(h) ? h : 1;
+}
+
+// Block size from options, as steps 3 and 4 of goto and step 1 of gotoAll take it.
+void takeBlockSize(std::optional<double> bs, std::optional<double> bx, std::optional<double> by) {
+  auto& s = state();
+  auto usable = [](const std::optional<double>& v) { return v && std::isfinite(*v) && *v > 0; };
+  if (usable(bx)) s.blockScaleX = bx;
+  else if (usable(bs)) s.blockScaleX = bs;
+  if (orientation() == 2) {
+    if (s.blockScaleX) s.blockScaleY = *s.blockScaleX / 4;
+  } else if (usable(by)) {
+    s.blockScaleY = by;
+  } else if (usable(bs)) {
+    s.blockScaleY = bs;
+  }
+}
+
+void computeScaleFactors() {
+  auto& s = state();
+  s.scaleFactorX = *s.blockScaleX / mapTileW();
+  s.scaleFactorY = *s.blockScaleY / mapTileH();
+}
+
+void saveScaleFactors() {
+  auto& s = state();
+  if (s.scaleFactorX) s.prevScaleFactorX = s.scaleFactorX;
+  if (s.scaleFactorY) s.prevScaleFactorY = s.scaleFactorY;
+}
+
+void renewIsoOffsets(int layer) {
+  auto& cam = cameraOf(layer);
+  const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
+  const auto p = isoProject(cx, cy);
+  cam.cameraXoffset = p.x - cx;
+  cam.cameraYoffset = p.y - cy;
+}
+
+// Camera coordinate of one layer for a target, before the core runs.
+CoreParams layerTarget(const PlaceOptions& o, int layer) {
+  const auto& s = state();
+  CoreParams p;
+  p.layer = layer;
+  double vx = 0, vy = 0;
+  if (o.locX && o.locY) {
+    vx = *o.locX * *s.blockScaleX;
+    vy = *o.locY * *s.blockScaleY;
+  } else {
+    vx = o.levelPosX.value_or(0);
+    vy = o.levelPosY.value_or(0);
+  }
+  if (!o.disableParallax) {
+    vx *= layerParallaxX(layer);
+    vy *= layerParallaxY(layer);
+  }
+  p.levelPosX = vx;
+  p.levelPosY = vy;
+  return p;
+}
+
+std::optional<Margins> g_pendingMargins;
+bool g_pendingRotation = false;
+
+void placeAll(const PlaceOptions& o, bool ext) {
+  auto& s = state();
+  if (!ext) saveScaleFactors();
+  computeScaleFactors();
+  for (int i = 1; i <= layerCount(); ++i) {
+    CoreParams p = layerTarget(o, i);
+    p.cullingMargin = g_pendingMargins;
+    p.rotationMargin = g_pendingRotation;
+    gotoLayerCore(p);
+  }
+  for (int i = 1; i <= layerCount(); ++i) renewIsoOffsets(i);
+  (void)s;
+}
+
+bool placeable(std::string_view fn) {
+  if (refuseWhileBusy(fn)) return false;
+  if (layerCount() == 0) {
+    platform::print("WARNING(" + std::string(fn) + "): No map is loaded.");
+    return false;
+  }
+  if (!state().blockScaleX || !state().blockScaleY) {
+    platform::print("WARNING(" + std::string(fn) + "): No block size given. Using the map's tile size.");
+    state().blockScaleX = mapTileW();
+    state().blockScaleY = orientation() == 2 ? mapTileW() / 4 : mapTileH();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool refuseWhileBusy(std::string_view fn) {
+  if (viewState().busy <= 0) return false;
+  platform::print("WARNING(" + std::string(fn) +
+                  "): The view is being drawn; a listener cannot change it now. Call ignored.");
+  return true;
+}
+
+void gotoView(GotoOptions o) {
+  if (refuseWhileBusy("goto")) return;
+  auto& s = state();
+  auto& vs = viewState();
+  if (layerCount() == 0) {
+    platform::print("WARNING(goto): No map is loaded.");
+    return;
+  }
+  // 1. master group
+  if (o.parentGroup && o.parentGroup != s.masterGroup) {
+    if (s.masterGroup) {
+      const auto kids = s.masterGroup->children();
+      for (const auto& k : kids) o.parentGroup->insert(k);
+      s.masterGroup->removeSelf();
+    }
+    s.masterGroup = o.parentGroup;
+    vs.masterSupplied = true;
+    const auto vm = viewMetrics();
+    vs.masterRefX = vm.originX + vm.width / 2;
+    vs.masterRefY = vm.originY + vm.height / 2;
+  }
+  // 2.-6.
+  if (finite(o.overDraw)) s.overDraw = *o.overDraw;
+  takeBlockSize(o.blockScale, o.blockScaleX, o.blockScaleY);
+  if (!placeable("goto")) return;
+  saveScaleFactors();
+  computeScaleFactors();
+  // 7. shape data of the tilesets that name a source; made for every map's tilesets, not only the
+  // first map of a run, so that later maps' shaped tiles get their shapes too
+  for (auto& ts : s.map->tilesets) {
+    if (ts->physicsData || !ts->properties) continue;
+    if (const PropValue* src = ts->properties->find("physicsSource"); src && src->text())
+      ts->physicsData = findShapeSource(*src->text(), *s.scaleFactorX, "goto");
+  }
+  // first scale computation of the run
+  if (!vs.firstGotoDone && !s.prevScaleFactorX && !s.prevScaleFactorY) {
+    vs.firstGotoDone = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    platform::print("Light Load Time(ms): " + platform::fmtNum(std::floor(ms)));
+  }
+  vs.firstGotoDone = true;
+  // Margins and rotation for the cores of this call.
+  if (o.cullingMargin) {
+    Margins m;
+    m.left = o.cullingMargin->left.value_or(0);
+    m.top = o.cullingMargin->top.value_or(0);
+    m.right = o.cullingMargin->right.value_or(0);
+    m.bottom = o.cullingMargin->bottom.value_or(0);
+    g_pendingMargins = m;
+  } else {
+    g_pendingMargins.reset();
+  }
+  g_pendingRotation = o.rotationMargin;
+
+  PlaceOptions p;
+  p.disableParallax = o.disableParallax;
+  if (o.sprite && finite(o.sprite->locX) && finite(o.sprite->locY)) {
+    p.locX = o.sprite->locX;
+    p.locY = o.sprite->locY;
+  } else if (finite(o.locX) && finite(o.locY)) {
+    p.locX = o.locX;
+    p.locY = o.locY;
+  } else if (finite(o.levelPosX) && finite(o.levelPosY)) {
+    // 8. a native level position becomes a camera coordinate
+    p.levelPosX = *o.levelPosX * *s.scaleFactorX + *s.blockScaleX / 2;
+    p.levelPosY = *o.levelPosY * *s.scaleFactorY + *s.blockScaleY / 2;
+  } else {
+    platform::print("WARNING(goto): No target given. Using the centre of the map.");
+    p.locX = std::ceil(s.map->width / 2.0);
+    p.locY = std::ceil(s.map->height / 2.0);
+  }
+  // gotoAll, step 2: isometric blocks shrink by cos 45 when a size is given.
+  if (orientation() == 1 && (o.blockScale || (o.blockScaleX && o.blockScaleY))) {
+    const double b = std::round(*s.blockScaleX * isoMod());
+    if (b > 0) s.blockScaleX = s.blockScaleY = b;
+  }
+  placeAll(p, true);
+  g_pendingMargins.reset();
+  g_pendingRotation = false;
+}
+
+void gotoAll(const PlaceOptions& o) {
+  if (!placeable("gotoAll")) return;
+  placeAll(o, false);
+}
+
+void gotoLayer(const PlaceOptions& o, int layer) {
+  if (!placeable("gotoLayer")) return;
+  if (!validLayer(layer)) {
+    platform::print("WARNING(goto): Layer out of bounds. Defaulting to layer " +
+                    platform::fmtNum(referenceLayer()) + ".");
+    layer = referenceLayer();
+  }
+  saveScaleFactors();
+  computeScaleFactors();
+  gotoLayerCore(layerTarget(o, layer));
+  renewIsoOffsets(layer);
+}
+
+void gotoLayerCore(const CoreParams& p) {
+  auto& s = state();
+  auto& vs = viewState();
+  int L = p.layer;
+  if (!validLayer(L)) {
+    platform::print("WARNING(goto): Layer out of bounds. Defaulting to layer " +
+                    platform::fmtNum(referenceLayer()) + ".");
+    L = referenceLayer();
+  }
+  ensureLayerRecords();
+  auto& cam = cameraOf(L);
+  auto& win = windowOf(L);
+  BusyScope busy;
+  // 1.-4.
+  cam.parallaxToggle = true;
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  s.scaleFactorX = bx / mapTileW();
+  s.scaleFactorY = orientation() == 1 ? *s.scaleFactorX : by / mapTileH();
+  // 5. layer shape
+  if (auto layerRec = s.map->layer(L); layerRec && layerRec->properties) {
+    if (const auto* v = layerRec->properties->find("shape"); v && v->list()) {
+      NumberList shape = *v->list();
+      for (std::size_t i = 0; i < shape.size(); ++i) shape[i] *= (i % 2 == 0) ? *s.scaleFactorX : *s.scaleFactorY;
+      s.physicsData.layer[L].defaultShape = std::move(shape);
+    }
+  }
+  // 6. target loc and remainder
+  double remX = 0, remY = 0;
+  int tx = 0, ty = 0;
+  if (p.levelPosX && p.levelPosY) {
+    const double vx = std::isfinite(*p.levelPosX) ? *p.levelPosX : 0;
+    const double vy = std::isfinite(*p.levelPosY) ? *p.levelPosY : 0;
+    tx = clampToInt(std::ceil(std::round(vx) / bx));
+    ty = clampToInt(std::ceil(std::round(vy) / by));
+    remX = vx - tx * bx;
+    remY = vy - ty * by;
+  } else {
+    tx = clampToInt(p.locX.value_or(1));
+    ty = clampToInt(p.locY.value_or(1));
+  }
+  // 7. previous camera
+  std::optional<std::pair<double, double>> prevCam;
+  if (cam.cameraX && *cam.cameraX != 0) prevCam = std::make_pair(*cam.cameraX, cam.cameraY.value_or(0));
+  // 9.-10. margins and rotation offsets
+  if (!s.cullingMargin) s.cullingMargin = Margins{};
+  if (p.cullingMargin) s.cullingMargin = *p.cullingMargin;
+  const Margins m = *s.cullingMargin;
+  const auto vm = viewMetrics();
+  vs.rotOffX = vs.rotOffY = 0;
+  if (p.rotationMargin) {
+    const double r = std::sqrt(vm.width * vm.width / 4 + vm.height * vm.height / 4);
+    vs.rotOffX = r - vm.width / 2;
+    vs.rotOffY = r - vm.height / 2;
+  }
+  // 8. the layer's sprites keep their native positions; screen positions against the old window
+  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  for (const auto& sp : s.objects) {
+    if (!sp || sp->removed || sp->layer != L) continue;
+    if (s.prevScaleFactorX && s.prevScaleFactorY && *s.prevScaleFactorX > 0 && *s.prevScaleFactorY > 0) {
+      if (sp->levelPosX) *sp->levelPosX *= sfX / *s.prevScaleFactorX;
+      if (sp->levelPosY) *sp->levelPosY *= sfY / *s.prevScaleFactorY;
+    }
+    if (sp->display) {
+      if (sp->sourceWidth > 0) sp->display->xScale = sp->levelWidth * sfX / sp->sourceWidth * layerScaleX(L);
+      if (sp->sourceHeight > 0) sp->display->yScale = sp->levelHeight * sfY / sp->sourceHeight * layerScaleY(L);
+    }
+    if (sp->levelPosX && sp->levelPosY && win.rectsWidth > 0) {
+      const XY q = IntCon("levelPosToScreenPos", *sp->levelPosX, *sp->levelPosY, L);
+      if (q.x && q.y) {
+        sp->sX = *q.x + sp->offsetX * sfX;
+        sp->sY = *q.y + sp->offsetY * sfY;
+      }
+    }
+  }
+  // 11.-12.
+  cam.cameraX = cam.cameraY = 0;
+  cam.cameraLocX = cam.cameraLocY = cam.prevLocX = cam.prevLocY = 0;
+  s.displayWidth = vm.width - 2 * vm.originX + m.left + m.right;
+  s.displayHeight = vm.height - 2 * vm.originY + m.top + m.bottom;
+  const double T = bx * layerScaleX(L), U = by * layerScaleY(L);
+  // 14.
+  auto setScreen = [&](const Margins& mm) {
+    s.screen = Margins{vm.originX - mm.left, vm.originY - mm.top, vm.width - vm.originX + mm.right,
+                       vm.height - vm.originY + mm.bottom};
+  };
+  // 15. the old window leaves the screen
+  for (int x = 1; x <= win.rects.width; ++x)
+    for (int y = 1; y <= win.rects.height; ++y) destroyCell(L, x, y);
+  win.totalRects = 0;
+  auto placeCamera = [&](const WindowGeometry& g) {
+    win.rectsWidth = g.rectsWidth;
+    win.rectsHeight = g.rectsHeight;
+    win.rectsOffsetX = g.rectsOffsetX;
+    win.rectsOffsetY = g.rectsOffsetY;
+    win.anchorX = g.anchorX;
+    win.anchorY = g.anchorY;
+    cam.cameraLocX = tx;
+    cam.cameraLocY = ty;
+    cam.cameraX = tx * bx;
+    cam.cameraY = ty * by;
+    cam.prevLocX = cam.tempLocX = tx;
+    cam.prevLocY = cam.tempLocY = ty;
+    renewIsoOffsets(L);
+    win.rect1LocX = 1 + tx - win.rectsOffsetX;
+    win.rect1LocY = 1 + ty - win.rectsOffsetY;
+  };
+  // 13. isometric margin correction
+  if (orientation() == 1) {
+    WindowGeometry g0 = windowGeometry(s.displayWidth, s.displayHeight, T, U, vm.originX, vm.originY, m,
+                                       vs.rotOffX, vs.rotOffY);
+    if (g0.ok) {
+      placeCamera(g0);
+      auto screenToLevel = [&](double px, double py) {
+        // internal screenPosToLevelPos on layer 1, then the inverse projection about the camera
+        const auto& w1 = windowOf(1);
+        const double t1 = bx * layerScaleX(1), u1 = by * layerScaleY(1);
+        const double qx = ((px - (w1.anchorX - t1 / 2)) / t1 + w1.rect1LocX - 1) * bx;
+        const double qy = ((py - (w1.anchorY - u1 / 2)) / u1 + w1.rect1LocY - 1) * by;
+        const auto& rc = cameraOf(referenceLayer());
+        const double cx = s.worldSizeX.value_or(0) * bx / 2, cy = s.worldSizeY.value_or(0) * by / 2;
+        const double u = qx + bx / 2 + rc.cameraXoffset - cx, w = 2 * (qy + rc.cameraYoffset - cy);
+        const double h = isoMod();
+        return platform::Point{(cx + (u + w) * h) / *s.scaleFactorX, (cy + (w - u) * h) / *s.scaleFactorY};
+      };
+      const auto P = screenToLevel(vm.width, 1);
+      const auto Q = screenToLevel(1, 1);
+      Margins mm = m;
+      const double dy = *cam.cameraY - P.y * *s.scaleFactorY - s.displayHeight / 2;
+      const double dx = *cam.cameraX - Q.x * *s.scaleFactorX - s.displayWidth / 2;
+      if (std::isfinite(dx) && std::isfinite(dy)) {
+        mm.top += dy;
+        mm.bottom += dy;
+        mm.left += dx;
+        mm.right += dx;
+        s.cullingMargin = mm;
+        s.displayWidth = vm.width - 2 * vm.originX + mm.left + mm.right;
+        s.displayHeight = vm.height - 2 * vm.originY + mm.top + mm.bottom;
+      }
+    }
+  }
+  setScreen(*s.cullingMargin);
+  // 16. window geometry and a new grid
+  const WindowGeometry g = windowGeometry(s.displayWidth, s.displayHeight, T, U, vm.originX, vm.originY,
+                                          *s.cullingMargin, vs.rotOffX, vs.rotOffY);
+  if (!g.ok) {
+    platform::print("WARNING(goto): Layer " + platform::fmtNum(L) +
+                    " cannot be drawn at this block size and scale; its window stays empty.");
+    win.rects.reset(0, 0);
+    win.rectsWidth = win.rectsHeight = 0;
+    placeCamera(WindowGeometry{});
+    return;
+  }
+  win.rects.reset(g.rectsWidth, g.rectsHeight);
+  // 17. camera placement
+  placeCamera(g);
+  // 18. fill, column by column
+  if (layerW(L) > 0 && layerH(L) > 0) {
+    for (int x = 1; x <= win.rectsWidth; ++x)
+      for (int y = 1; y <= win.rectsHeight; ++y)
+        updateBlock(static_cast<long>(x) + tx - win.rectsOffsetX, static_cast<long>(y) + ty - win.rectsOffsetY,
+                    std::nullopt, win.anchorX + (x - 1) * T, win.anchorY + (y - 1) * U, x, y, 0, L);
+  }
+  // 19. sprites follow a camera that moved on (right or down)
+  if (prevCam) {
+    const double dx = *cam.cameraX - prevCam->first, dy = *cam.cameraY - prevCam->second;
+    for (const auto& sp : s.objects) {
+      if (!sp || sp->removed || sp->layer != L) continue;
+      if (dx > 0) sp->sX -= dx;
+      if (dy > 0) sp->sY -= dy;
+    }
+  }
+  // 20. the remainder, in steps of at most a fifth of a tile
+  const double stepX = bx / 5, stepY = by / 5;
+  for (int guard = 0; (remX != 0 || remY != 0) && guard < 64; ++guard) {
+    const double vx = std::copysign(std::min(stepX, std::fabs(remX)), remX);
+    const double vy = std::copysign(std::min(stepY, std::fabs(remY)), remY);
+    moveCameraProc(L, remX != 0 ? vx : 0, remY != 0 ? vy : 0, orientation() == 1);
+    remX = std::fabs(remX) <= stepX ? 0 : remX - vx;
+    remY = std::fabs(remY) <= stepY ? 0 : remY - vy;
+  }
+  // 21. an image layer gets its sprite once
+  if (auto layerRec = s.map->layer(L); layerRec && layerRec->image && !layerRec->image->empty()) {
+    const std::string name = *layerRec->image + std::to_string(L);
+    SpriteFilter f;
+    f.name = name;
+    if (getSprites(f).empty()) {
+      const auto size = platform::imageSize(*layerRec->image);
+      if (size.x > 0 && size.y > 0) {
+        auto parent = layerGroup(L);
+        auto rect = platform::newImageRect(parent ? parent : masterGroup(), *layerRec->image, size.x, size.y);
+        vs.tempObjects.push_back(rect);
+        SpriteSetup setup;
+        setup.layer = L;
+        setup.kind = "imageRect";
+        setup.levelPosX = size.x / 2;
+        setup.levelPosY = size.y / 2;
+        setup.levelWidth = size.x;
+        setup.levelHeight = size.y;
+        setup.name = name;
+        addSprite(rect, setup);
+      }
+    }
+  }
+}
+
+}  // namespace tessel

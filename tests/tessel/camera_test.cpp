@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "view_fixture.hpp"
+
+namespace {
+
+using tessel::state;
+using viewtest::LayerSpec;
+using viewtest::ViewTest;
+
+class CameraStep : public ViewTest {};
+
+// From the game placement (camera 384, 256; anchor -48, 0; rect1Loc 3, 3).
+TEST_F(CameraStep, ShiftDirections) {
+  const struct {
+    const char* what;
+    double vx, vy;
+    int steps;
+    int camLocX, camLocY, rect1X, rect1Y;
+    double anchorX, anchorY;
+    int result;  // of the last step
+  } cases[] = {
+      {"no crossing", 4, 4, 1, 12, 8, 3, 3, -52, -4, 0},
+      {"left", -4, 0, 1, 11, 8, 2, 3, -76, 0, 1},
+      {"right after eight steps", 4, 0, 8, 13, 8, 4, 3, -48, 0, 1},
+      {"up", 0, -4, 1, 12, 7, 3, 2, -48, -28, 1},
+      {"down after eight steps", 0, 4, 8, 12, 9, 3, 4, -48, 0, 1},
+      {"left and up", -4, -4, 1, 11, 7, 2, 2, -76, -28, 1},
+      {"right and up", 4, -4, 8, 13, 7, 4, 2, -48, 0, 1},
+      {"left and down", -4, 4, 8, 11, 9, 2, 4, -48, 0, 1},
+      {"right and down", 4, 4, 8, 13, 9, 4, 4, -48, 0, 1},
+  };
+  for (const auto& c : cases) {
+    resetAll();
+    makeMap(40, 30, {LayerSpec{}});
+    gotoLoc(12, 8);
+    int r = 0;
+    for (int i = 0; i < c.steps; ++i) r = tessel::moveCameraProc(1, c.vx, c.vy);
+    const auto& w = state().windows[1];
+    const auto& cam = state().cameras[1];
+    EXPECT_EQ(r, c.result) << c.what;
+    EXPECT_EQ(*cam.cameraLocX, c.camLocX) << c.what;
+    EXPECT_EQ(*cam.cameraLocY, c.camLocY) << c.what;
+    EXPECT_EQ(w.rect1LocX, c.rect1X) << c.what;
+    EXPECT_EQ(w.rect1LocY, c.rect1Y) << c.what;
+    EXPECT_NEAR(w.anchorX, c.anchorX, 1e-9) << c.what;
+    EXPECT_NEAR(w.anchorY, c.anchorY, 1e-9) << c.what;
+    EXPECT_NEAR(state().displayGroupData[1].sX, -tessel::layerGroup(1)->x, 1e-9) << c.what;
+    expectWindowConsistent(1, c.what);
+  }
+}
+
+TEST_F(CameraStep, LeftStepDrawsTheEnteringColumn) {
+  makeMap(40, 30, {LayerSpec{}});
+  gotoLoc(12, 8);
+  const auto* leaving = tessel::cellTile(1, 19, 1);
+  ASSERT_EQ(leaving->locX, 21);
+  tessel::moveCameraProc(1, -4, 0);
+  const auto* entered = tessel::cellTile(1, 1, 1);
+  EXPECT_EQ(entered->locX, 2);
+  EXPECT_EQ(entered->sX, -76);
+  EXPECT_EQ(tessel::layerGroup(1)->x, 4);
+  EXPECT_EQ(state().displayGroupData[1].sX, -4);
+  // The camera's tile (loc 12) is now centred at 244.
+  const auto* camTile = tessel::cellTile(1, 12 - state().windows[1].rect1LocX + 1, 6);
+  EXPECT_NEAR(camTile->node->x + tessel::layerGroup(1)->x, 244, 1e-9);
+}
+
+TEST_F(CameraStep, ParallaxAppliesWhileTheToggleIsOn) {
+  makeMap(40, 30, {LayerSpec{0, 0, 1, 0.5}});
+  gotoLoc(12, 8);
+  const double x0 = *state().cameras[1].cameraX;
+  tessel::moveCameraLayer(1, 6.4, 0);
+  EXPECT_NEAR(*state().cameras[1].cameraX - x0, 3.2, 1e-9);
+  state().cameras[1].parallaxToggle = false;
+  tessel::moveCameraLayer(1, 6.4, 0);
+  EXPECT_NEAR(*state().cameras[1].cameraX - x0, 9.6, 1e-9);
+}
+
+// A step of a tile or more is split into pieces of at most a fifth of a tile.
+TEST_F(CameraStep, LongStepsAreSplit) {
+  const struct { double vx, vy; } cases[] = {{32, 0}, {-70, 0}, {0, 100}, {-45, 33}, {160, -160}};
+  for (const auto& c : cases) {
+    resetAll();
+    makeMap(40, 30, {LayerSpec{0, 0, 1, 1, true}});
+    gotoLoc(12, 8);
+    tessel::moveCameraProc(1, c.vx, c.vy);
+    const auto& cam = state().cameras[1];
+    EXPECT_NEAR(*cam.cameraX, 384 + c.vx, 1e-9);
+    EXPECT_NEAR(*cam.cameraY, 256 + c.vy, 1e-9);
+    EXPECT_EQ(*cam.cameraLocX, static_cast<int>(std::floor((384 + c.vx) / 32)));
+    EXPECT_EQ(*cam.tempLocX, *cam.cameraLocX);
+    EXPECT_EQ(*cam.tempLocY, *cam.cameraLocY);
+    expectWindowConsistent(1, "long step");
+  }
+}
+
+TEST_F(CameraStep, NonFiniteStepIsIgnored) {
+  makeMap(40, 30, {LayerSpec{}});
+  gotoLoc(12, 8);
+  EXPECT_EQ(tessel::moveCameraProc(1, NAN, 0), 0);
+  EXPECT_EQ(*state().cameras[1].cameraX, 384);
+  EXPECT_EQ(lines.back(), "WARNING(moveCameraProc): Camera step is not a finite number. Ignored.");
+}
+
+// A layer two tiles high: the camera row going from 0 to 1 moves the window down, as on any layer.
+TEST_F(CameraStep, SmallLayersShiftTheWayTheCameraMoves) {
+  makeMap(40, 30, {LayerSpec{40, 2, 1, 1, true}});
+  gotoLoc(12, 1);
+  for (int i = 0; i < 8; ++i) tessel::moveCameraProc(1, 0, -4);  // camera row 1 -> 0
+  EXPECT_EQ(*state().cameras[1].cameraLocY, 0);
+  expectWindowConsistent(1, "row 0");
+  for (int i = 0; i < 8; ++i) tessel::moveCameraProc(1, 0, 4);  // back to row 1
+  EXPECT_EQ(*state().cameras[1].cameraLocY, 1);
+  expectWindowConsistent(1, "row 1");
+}
+
+// Walking a window step by step across a wrapping map, over the seam and back, leaves in every cell
+// the tile a fresh placement at the final camera shows.
+TEST_F(CameraStep, WalkMatchesAFreshPlacement) {
+  struct Walk {
+    const char* what;
+    LayerSpec layer;
+    double startX, startY;
+    std::vector<std::pair<double, double>> legs;  // (dx, dy) in steps of 6.4 or 4
+  };
+  const Walk walks[] = {
+      {"over the left seam and back", {20, 15, 1, 1, true}, 3, 4, {{-4, 0}, {4, 0}}},
+      {"diagonal over both seams", {20, 15, 1, 1, true}, 2, 2, {{-6.4, -6.4}, {6.4, 4}}},
+      {"parallax layer", {20, 15, 1, 0.5, true}, 5, 5, {{-6.4, 0}, {0, 6.4}}},
+      {"layer scale 2", {20, 15, 2, 2, true}, 4, 4, {{-4, -4}, {4, 4}}},
+      {"no wrap, past the edge", {20, 15, 1, 1, false}, 3, 3, {{-4, -4}, {4, 0}}},
+  };
+  for (const auto& w : walks) {
+    resetAll();
+    makeMap(20, 15, {w.layer});
+    gotoLoc(w.startX, w.startY);
+    int n = 0;
+    for (const auto& [dx, dy] : w.legs) {
+      for (int i = 0; i < 120; ++i, ++n) {
+        tessel::moveCameraLayer(1, dx, dy);
+        if (i % 7 == 0) expectWindowConsistent(1, std::string(w.what) + " step " + std::to_string(n));
+      }
+    }
+    // Snapshot of the walked window.
+    const auto& win = state().windows[1];
+    struct Seen { int locX, locY, index; double x, y; bool has; };
+    std::vector<Seen> walked;
+    const auto g = tessel::layerGroup(1);
+    for (int x = 1; x <= win.rectsWidth; ++x)
+      for (int y = 1; y <= win.rectsHeight; ++y) {
+        const auto* t = tessel::cellTile(1, x, y);
+        walked.push_back(t ? Seen{t->locX, t->locY, t->index, t->node->x + g->x, t->node->y + g->y, true}
+                           : Seen{0, 0, 0, 0, 0, false});
+      }
+    const double camX = *state().cameras[1].cameraX, camY = *state().cameras[1].cameraY;
+    tessel::PlaceOptions p;
+    p.levelPosX = camX;
+    p.levelPosY = camY;
+    p.disableParallax = true;
+    tessel::gotoLayer(p, 1);
+    EXPECT_NEAR(*state().cameras[1].cameraX, camX, 1e-6) << w.what;
+    std::size_t i = 0;
+    for (int x = 1; x <= win.rectsWidth; ++x)
+      for (int y = 1; y <= win.rectsHeight; ++y, ++i) {
+        const auto* t = tessel::cellTile(1, x, y);
+        ASSERT_EQ(t != nullptr, walked[i].has) << w.what << " cell " << x << "," << y;
+        if (!t) continue;
+        EXPECT_EQ(t->locX, walked[i].locX) << w.what << " cell " << x << "," << y;
+        EXPECT_EQ(t->locY, walked[i].locY) << w.what << " cell " << x << "," << y;
+        EXPECT_EQ(t->index, walked[i].index) << w.what;
+        EXPECT_NEAR(t->node->x + g->x, walked[i].x, 1e-6) << w.what << " cell " << x << "," << y;
+        EXPECT_NEAR(t->node->y + g->y, walked[i].y, 1e-6) << w.what << " cell " << x << "," << y;
+      }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows entering at the top and columns entering at the left go behind the drawn cells, so tiles
+// that reach up over the row above keep drawing over it after a shift.
+TEST_F(CameraStep, EnteringTopRowAndLeftColumnGoBehind) {
+  makeMap(40, 30, {LayerSpec{}});
+  gotoLoc(12, 8);
+  tessel::moveCameraProc(1, -4, -4);  // left and up
+  const auto group = tessel::tileGroup(1);
+  const auto* top = tessel::cellTile(1, 5, 1);
+  const auto* left = tessel::cellTile(1, 1, 7);
+  const auto* below = tessel::cellTile(1, 5, 2);
+  ASSERT_TRUE(top && left && below);
+  EXPECT_LT(group->indexOf(top->node.get()), group->indexOf(below->node.get()));
+  EXPECT_LT(group->indexOf(left->node.get()), group->indexOf(below->node.get()));
+  for (int i = 0; i < 8; ++i) tessel::moveCameraProc(1, 0, 4);  // down: the bottom row goes on top
+  const auto* bottom = tessel::cellTile(1, 5, state().windows[1].rectsHeight);
+  EXPECT_EQ(group->indexOf(bottom->node.get()), group->numChildren() - 1 - (19 - 5));
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tessel/tessel.hpp"
+#include "platform/physics.hpp"
+#include "view_fixture.hpp"
+
+namespace {
+
+using tessel::state;
+using viewtest::LayerSpec;
+using viewtest::ViewTest;
+
+class Cells : public ViewTest {
+ protected:
+  // A second tileset of 32 x 64 tiles from gid 17 (the fixture image cut into 4 x 2 frames).
+  void addTallTileset() {
+    auto ts = std::make_shared<tessel::MapTileset>();
+    ts->firstgid = 17;
+    ts->image = "tiles.png";
+    ts->imagewidth = 128;
+    ts->imageheight = 128;
+    ts->tilewidth = 32;
+    ts->tileheight = 64;
+    state().map->tilesets.push_back(ts);
+    state().map->numFrames.push_back(8);
+    tessel::loadTileSetSheet(2);
+  }
+  tessel::TileObj* redraw(long x, long y, std::int64_t gid, int layer = 1) {
+    tessel::UpdateTileInput in;
+    in.locX = x;
+    in.locY = y;
+    in.tile = gid;
+    in.layer = layer;
+    tessel::updateTile(in);
+    const auto& w = state().windows[layer];
+    return tessel::cellTile(layer, static_cast<int>(x - w.rect1LocX + 1), static_cast<int>(y - w.rect1LocY + 1));
+  }
+};
+
+TEST_F(Cells, TileNumberToTilesetFrameAndKey) {
+  makeMap(40, 30, {LayerSpec{}});
+  addTallTileset();
+  gotoLoc(12, 8);
+  const struct { std::int64_t gid; int tileSet, frame; const char* key; double w, h, offY; } cases[] = {
+      {1, 1, 1, "0", 32, 32, 0},   {16, 1, 16, "15", 32, 32, 0}, {17, 2, 1, "0", 32, 64, 16},
+      {20, 2, 4, "3", 32, 64, 16},
+  };
+  for (const auto& c : cases) {
+    const auto* t = redraw(12, 8, c.gid);
+    ASSERT_NE(t, nullptr) << c.gid;
+    EXPECT_EQ(t->tileSet, c.tileSet) << c.gid;
+    EXPECT_EQ(t->index, c.frame) << c.gid;
+    EXPECT_EQ(t->tile(), c.key) << c.gid;
+    EXPECT_EQ(t->w, c.w) << c.gid;
+    EXPECT_EQ(t->h, c.h) << c.gid;
+    EXPECT_EQ(t->offsetY, c.offY) << c.gid;
+    EXPECT_EQ(t->sX, 240);
+    EXPECT_EQ(t->sY, 160);
+    // A tall tile keeps its bottom on the cell's bottom: its centre stands offY above.
+    EXPECT_EQ(t->node->y + tessel::layerGroup(1)->y, 160 - c.offY) << c.gid;
+  }
+  // Block 64: the 32 x 64 tile becomes 64 x 128 with offset 32.
+  gotoLoc(12, 8, 64);
+  const auto* t = redraw(12, 8, 18);
+  EXPECT_EQ(t->w, 64);
+  EXPECT_EQ(t->h, 128);
+  EXPECT_EQ(t->offsetY, 32);
+}
+
+TEST_F(Cells, FramesBeyondTheTilesetStayEmpty) {
+  makeMap(40, 30, {LayerSpec{}});
+  gotoLoc(12, 8);
+  const int before = state().windows[1].totalRects;
+  EXPECT_EQ(redraw(12, 8, 99), nullptr);
+  EXPECT_EQ(state().windows[1].totalRects, before - 1);
+  EXPECT_EQ(lines.back(), "WARNING(updateBlock): Tile 99 has no tileset frame; its cells stay empty.");
+  lines.clear();
+  redraw(13, 8, 99);
+  EXPECT_TRUE(lines.empty());  // once per tile number
+}
+
+TEST_F(Cells, ZeroEmptiesACellOnce) {
+  makeMap(40, 30, {LayerSpec{}});
+  gotoLoc(12, 8);
+  const int before = state().windows[1].totalRects;
+  EXPECT_EQ(redraw(12, 8, 0), nullptr);
+  EXPECT_EQ(state().windows[1].totalRects, before - 1);
+  EXPECT_EQ(redraw(12, 8, 0), nullptr);
+  EXPECT_EQ(state().windows[1].totalRects, before - 1);
+  EXPECT_EQ(state().map->layer(1)->world.at(12, 8), 0);
+}
+
+TEST_F(Cells, WrappingLocs) {
+  const struct { bool wrap; long loc; int shown; } cases[] = {{true, 0, 50}, {true, 51, 1}, {false, 0, 0}, {false, 51, 0}};
+  for (const auto& c : cases) {
+    resetAll();
+    makeMap(50, 20, {LayerSpec{0, 0, 1, 1, c.wrap}});
+    gotoLoc(c.loc == 0 ? 1 : 50, 10);
+    const auto& w = state().windows[1];
+    const auto* t = tessel::cellTile(1, static_cast<int>(c.loc - w.rect1LocX + 1), 6);
+    if (c.shown == 0) {
+      EXPECT_EQ(t, nullptr) << c.loc;
+    } else {
+      ASSERT_NE(t, nullptr) << c.loc;
+      EXPECT_EQ(t->locX, c.shown) << c.loc;
+    }
+  }
+}
+
+TEST_F(Cells, FlipAndRotationCodes) {
+  makeMap(40, 30, {LayerSpec{}});
+  auto& l = *state().map->layer(1);
+  l.flipRotation.emplace();
+  l.flipRotation->assign(40, 30, tessel::kNoFlip);
+  state().enableFlipRotation = true;
+  const struct { int code; double rotation, xScale, yScale; } cases[] = {
+      {1, 90, 1, -1}, {2, 0, 1, -1}, {3, 270, 1, 1}, {4, 0, -1, 1}, {5, 90, 1, 1}, {6, 180, 1, 1}, {7, -90, 1, -1},
+      {tessel::kNoFlip, 0, 1, 1}};
+  for (int i = 0; i < 8; ++i) l.flipRotation->at(5 + i, 8) = static_cast<std::uint8_t>(cases[i].code);
+  gotoLoc(12, 8);
+  for (int i = 0; i < 8; ++i) {
+    const auto* t = tessel::cellTile(1, 5 + i - state().windows[1].rect1LocX + 1, 6);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->node->rotation, cases[i].rotation) << cases[i].code;
+    EXPECT_EQ(t->node->xScale, cases[i].xScale) << cases[i].code;
+    EXPECT_EQ(t->node->yScale, cases[i].yScale) << cases[i].code;
+  }
+  // Without the switch the codes change nothing.
+  state().enableFlipRotation = false;
+  gotoLoc(12, 8);
+  EXPECT_EQ(tessel::cellTile(1, 5 - state().windows[1].rect1LocX + 1, 6)->node->yScale, 1);
+}
+
+TEST_F(Cells, UpdateTileLayersAndKeepObject) {
+  makeMap(40, 30, {LayerSpec{}, LayerSpec{}});
+  gotoLoc(12, 8);
+  tessel::UpdateTileInput in;
+  in.locX = 12;
+  in.locY = 8;
+  in.layer = 0;
+  in.tile = 5;
+  tessel::updateTile(in);
+  EXPECT_EQ(lines.back(), "WARNING(updateTile): Layer doesn't exist. Defaulting to 1.");
+  EXPECT_EQ(state().map->layer(1)->world.at(12, 8), 5);
+  in.layer = 7;
+  in.tile = 6;
+  tessel::updateTile(in);
+  EXPECT_EQ(lines.back(), "WARNING(updateTile): Layer doesn't exist. Defaulting to #map.layers.");
+  EXPECT_EQ(state().map->layer(2)->world.at(12, 8), 6);
+  EXPECT_EQ(tessel::cellTile(2, 10, 6)->index, 6);
+  // A loc outside the window changes the grid only; the tile shows when the window reaches it.
+  in.layer = 1;
+  in.locX = 35;
+  in.tile = 9;
+  tessel::updateTile(in);
+  EXPECT_EQ(state().map->layer(1)->world.at(35, 8), 9);
+  // keepObject: the cell empties, the display object stays on screen and out of the engine's sets.
+  auto* t = tessel::cellTile(1, 10, 6);
+  auto node = t->node;
+  in.locX = 12;
+  in.tile = 0;
+  in.keepObject = true;
+  auto kept = tessel::updateTile(in);
+  EXPECT_EQ(kept, node);
+  EXPECT_EQ(tessel::cellTile(1, 10, 6), nullptr);
+  EXPECT_FALSE(node->removed());
+  EXPECT_NE(node->parent(), nullptr);
+  // Redraws never reuse the kept object.
+  in.tile = 3;
+  in.keepObject = false;
+  tessel::updateTile(in);
+  EXPECT_NE(tessel::cellTile(1, 10, 6)->node, node);
+}
+
+TEST_F(Cells, AnimatedTileIgnoresOverDraw) {
+  makeMap(40, 30, {LayerSpec{}});
+  auto& ts = *state().map->tilesets[0];
+  ts.tileproperties.emplace();
+  auto props = std::make_shared<tessel::TilePropertySet>();
+  props->sequenceData = tessel::SequenceData{"null", {4, 5, 6}, 300, 0};
+  (*ts.tileproperties)[3] = props;  // gid 4
+  tessel::GotoOptions o;
+  o.locX = 12;
+  o.locY = 8;
+  o.blockScale = 32;
+  o.overDraw = 2;
+  tessel::gotoView(o);
+  const auto* t = redraw(12, 8, 4);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->sprite);
+  EXPECT_EQ(t->sprite->xScale, 1);
+  EXPECT_EQ(t->sync, 1);
+  EXPECT_TRUE(tessel::viewState().animatedTiles.has(t));
+  const auto* plain = redraw(13, 8, 5);
+  EXPECT_EQ(plain->w, 34);
+  // Drawn animated tiles are exactly the members of the set.
+  const auto members = tessel::viewState().animatedTiles.size();
+  int drawn = 0;
+  for (int x = 1; x <= 19; ++x)
+    for (int y = 1; y <= 13; ++y) drawn += tessel::cellTile(1, x, y)->sprite != nullptr;
+  EXPECT_EQ(members, static_cast<std::size_t>(drawn));
+  redraw(12, 8, 5);
+  EXPECT_EQ(tessel::viewState().animatedTiles.size(), members - 1);
+}
+
+// Listeners that try to change the window while a fill runs are refused, never corrupt it.
+TEST_F(Cells, ListenerCannotChangeTheWindowDuringAFill) {
+  makeMap(40, 30, {LayerSpec{}});
+  auto& ts = *state().map->tilesets[0];
+  ts.tileproperties.emplace();
+  auto props = std::make_shared<tessel::TilePropertySet>();
+  props->values.set("door", "yes");
+  (*ts.tileproperties)[0] = props;  // gid 1
+  gotoLoc(12, 8);
+  tessel::viewState().propertyListeners.push_back("door");
+  int events = 0;
+  tessel::state().masterGroup->addEventListener("door", [&](platform::Event& e) {
+    ++events;
+    EXPECT_NE(e.target, nullptr);
+    tessel::UpdateTileInput in;
+    in.locX = 12;
+    in.locY = 8;
+    in.tile = 0;
+    tessel::updateTile(in);
+    tessel::cleanup();
+    gotoLoc(3, 3);
+    return false;
+  });
+  gotoLoc(12, 8);
+  EXPECT_GT(events, 0);
+  EXPECT_EQ(*state().cameras[1].cameraLocX, 12);
+  expectWindowConsistent(1, "after listeners");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "WARNING(updateTile): The view is being drawn; a listener cannot change it now. Call ignored."),
+            lines.end());
+}
+
+}  // namespace
+
+namespace {
+
+// Depth groups of isometric maps: a tile whose group number lies beyond the groups the display tree
+// built goes into the nearest one that exists.
+TEST_F(Cells, IsometricDepthGroupsAreClamped) {
+  const struct { int isoSort; double offsetZ; } cases[] = {{1, 0}, {2, 0}, {2, 500}, {2, -500}};
+  for (const auto& c : cases) {
+    resetAll();
+    state().isoSort = c.isoSort;
+    makeMap(10, 10, {LayerSpec{}, LayerSpec{}}, 64, 32, 1);
+    auto& ts = *state().map->tilesets[0];
+    ts.tileproperties.emplace();
+    auto props = std::make_shared<tessel::TilePropertySet>();
+    props->values.set("offsetZ", c.offsetZ);
+    (*ts.tileproperties)[0] = props;  // gid 1
+    gotoLoc(5, 5, 64);
+    EXPECT_EQ(*state().blockScaleX, 45);
+    const auto& w = state().windows[1];
+    int drawn = 0;
+    for (int x = 1; x <= w.rectsWidth; ++x)
+      for (int y = 1; y <= w.rectsHeight; ++y) {
+        const auto* t = tessel::cellTile(1, x, y);
+        if (!t) continue;
+        ++drawn;
+        ASSERT_NE(t->node->parent(), nullptr);
+        if (c.isoSort == 1) {
+          const auto& rows = state().displayGroups[1].row;
+          EXPECT_EQ(t->node->parent(), rows[std::min<std::size_t>(t->locX + t->locY - 1, rows.size() - 1)].get());
+        } else if (t->index == 1 && c.offsetZ != 0) {
+          const auto& d = state().diagonalGroups;
+          const auto& want = c.offsetZ > 0 ? d.back() : d[1];
+          EXPECT_EQ(t->node->parent(), want.layers[1].get());
+        }
+      }
+    EXPECT_GT(drawn, 0);
+    // A camera step on an isometric map scrolls without a crash on either sort.
+    for (int i = 0; i < 20; ++i) tessel::moveCameraLayer(1, 9, 9);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class TileBodies : public Cells {
+ protected:
+  void SetUp() override {
+    Cells::SetUp();
+    platform::physics().clear();
+    makeMap(20, 20, {LayerSpec{}, LayerSpec{}});
+    state().enablePhysics[2] = true;
+    auto& ts = *state().map->tilesets[0];
+    ts.tileproperties.emplace();
+    auto wall = std::make_shared<tessel::TilePropertySet>();
+    wall->values.set("physics", "true");
+    wall->values.set("bodyType", "static");
+    (*ts.tileproperties)[0] = wall;  // gid 1
+    auto crate = std::make_shared<tessel::TilePropertySet>();
+    crate->values.set("physics", "true");
+    crate->values.set("bodyType", "dynamic");
+    (*ts.tileproperties)[1] = crate;  // gid 2
+    state().map->layer(2)->world.at(7, 5) = 2;
+    state().map->layer(2)->world.at(8, 5) = 1;
+    state().map->layer(1)->world.at(7, 5) = 2;  // no physics on layer 1
+  }
+  void TearDown() override {
+    platform::physics().clear();
+    Cells::TearDown();
+  }
+};
+
+TEST_F(TileBodies, StaticStaysDynamicLeavesTheGrid) {
+  gotoLoc(8, 6);
+  const auto& w = state().windows[2];
+  const int cx = 7 - w.rect1LocX + 1, cy = 5 - w.rect1LocY + 1;
+  EXPECT_EQ(tessel::cellTile(2, cx, cy), nullptr);  // the crate left its cell
+  tessel::SpriteFilter f;
+  f.name = "275";
+  const auto crates = tessel::getSprites(f);
+  ASSERT_EQ(crates.size(), 1u);
+  EXPECT_EQ(*crates[0]->locX, 7);
+  EXPECT_EQ(state().map->layer(2)->world.at(7, 5), 0);
+  EXPECT_TRUE(platform::physics().bodyFor(crates[0]->display.get()));
+  const auto* wall = tessel::cellTile(2, cx + 1, cy);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_TRUE(wall->physics);
+  EXPECT_TRUE(wall->body && wall->body->valid());
+  EXPECT_EQ(wall->width, 32);
+  // Layer 1 has no physics: its crate stays a tile.
+  EXPECT_NE(tessel::cellTile(1, cx, cy), nullptr);
+  // Drawn again, the cell stays empty; a wall that leaves the window takes its body with it.
+  gotoLoc(8, 6);
+  EXPECT_EQ(tessel::cellTile(2, cx, cy), nullptr);
+  const std::size_t bodies = platform::physics().bodyCount();
+  gotoLoc(18, 18);
+  platform::physics().step(1.0 / 30);
+  EXPECT_LT(platform::physics().bodyCount(), bodies);
+  // The cached map gets its crate back at teardown.
+  tessel::cleanup();
+  EXPECT_EQ(state().map->layers.size(), 0u);
+}
+
+TEST_F(TileBodies, TeardownPutsEmptiedCellsBack) {
+  auto layer2 = state().map->layer(2);
+  gotoLoc(8, 6);
+  EXPECT_EQ(layer2->world.at(7, 5), 0);
+  tessel::cleanup();
+  EXPECT_EQ(layer2->world.at(7, 5), 2);
+}
+
+TEST_F(TileBodies, MakeSpriteCopiesATileThatStays) {
+  gotoLoc(8, 6);
+  const auto& w = state().windows[2];
+  auto* wall = tessel::cellTile(2, 8 - w.rect1LocX + 1, 5 - w.rect1LocY + 1);
+  ASSERT_NE(wall, nullptr);
+  auto copy = tessel::makeSprite(*wall);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*copy->name, "285");
+  EXPECT_NE(copy->display, wall->node);
+  EXPECT_EQ(tessel::cellTile(2, 8 - w.rect1LocX + 1, 5 - w.rect1LocY + 1), wall);
+  EXPECT_TRUE(platform::physics().bodyFor(copy->display.get()));
+}
+
+}  // namespace
+
+namespace {
+
+struct OneShape : tessel::ShapeSource {
+  double scale = 0;
+  std::optional<std::vector<platform::BodyPart>> get(std::string_view id) const override {
+    if (id != "7") return std::nullopt;
+    platform::BodyPart p;
+    p.radius = 5 * scale;
+    return std::vector<platform::BodyPart>{p};
+  }
+};
+
+TEST_F(TileBodies, ShapeSourcesFromCodeAndFromDataFiles) {
+  tessel::registerShapeSource("crates", [](double scale) {
+    auto s = std::make_shared<OneShape>();
+    s->scale = scale;
+    return s;
+  });
+  auto& ts = *state().map->tilesets[0];
+  ts.properties->set("physicsSource", "crates.lua");
+  auto shaped = std::make_shared<tessel::TilePropertySet>();
+  shaped->values.set("shapeID", "7");
+  (*ts.tileproperties)[2] = shaped;  // gid 3
+  state().map->layer(2)->world.at(9, 5) = 3;
+  gotoLoc(8, 6, 64);
+  ASSERT_TRUE(ts.physicsData);
+  tessel::SpriteFilter f;
+  f.name = "295";
+  const auto got = tessel::getSprites(f);
+  ASSERT_EQ(got.size(), 1u);  // shape data makes the body dynamic: the tile left the grid
+  auto body = platform::physics().bodyFor(got[0]->display.get());
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->type(), platform::BodyType::Dynamic);
+  // A JSON shape file by a plain name; a path is refused.
+  auto fromFile = tessel::findShapeSource("barrels", 2, "test");
+  ASSERT_TRUE(fromFile);
+  const auto round = fromFile->get("round");
+  ASSERT_TRUE(round);
+  EXPECT_EQ(*(*round)[0].radius, 20);
+  EXPECT_EQ((*fromFile->get("box"))[0].shape[2], 16);
+  EXPECT_FALSE(fromFile->get("none"));
+  EXPECT_FALSE(tessel::findShapeSource("../barrels", 1, "test"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR: shape source name \"../barrels\" is not a plain file name"),
+            lines.end());
+  EXPECT_FALSE(tessel::findShapeSource("missing", 1, "test"));
+  EXPECT_EQ(lines.back(), "WARNING(test): No shape source \"missing\".");
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "view_fixture.hpp"
+
+#include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
+
+#include <cmath>
+
+#include "platform/files.hpp"
+
+namespace viewtest {
+
+void ViewTest::SetUp() {
+  if (!platform::initialized()) {
+    platform::RuntimeOptions o;
+    o.headless = true;
+    o.windowWidth = 480;
+    o.windowHeight = 320;
+    o.resourceDir = std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view";
+    ASSERT_TRUE(platform::init(o));
+  }
+  platform::setDirectory(platform::Dir::Resource, std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view");
+  tessel::setSheetMaker(nullptr);
+  platform::resetStage();
+  tessel::resetViewState();
+  tessel::resetState();
+  platform::setConsoleSink([this](std::string_view l) { lines.emplace_back(l); });
+}
+
+void ViewTest::resetAll() {
+  tessel::resetViewState();
+  tessel::resetState();
+  platform::resetStage();
+}
+
+void ViewTest::TearDown() {
+  platform::setConsoleSink(nullptr);
+  tessel::resetViewState();
+  tessel::resetState();
+  platform::resetStage();
+}
+
+void ViewTest::makeMap(int w, int h, std::vector<LayerSpec> layers, double tw, double th, int orientation) {
+  auto& s = tessel::state();
+  auto m = std::make_shared<tessel::MapRecord>();
+  m->width = w;
+  m->height = h;
+  m->tilewidth = tw;
+  m->tileheight = th;
+  m->orientationCode = orientation;
+  auto ts = std::make_shared<tessel::MapTileset>();
+  ts->firstgid = 1;
+  ts->image = "tiles.png";
+  ts->imagewidth = 128;
+  ts->imageheight = 128;
+  ts->tilewidth = 32;
+  ts->tileheight = 32;
+  m->tilesets.push_back(ts);
+  m->numFrames.push_back(16);
+  s.layerWidth.assign(1, 0);
+  s.layerHeight.assign(1, 0);
+  s.layerWrapX.assign(1, 0);
+  s.layerWrapY.assign(1, 0);
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const auto& spec = layers[i];
+    auto l = std::make_shared<tessel::MapLayer>();
+    l->type = "tilelayer";
+    const int lw = spec.width ? spec.width : w, lh = spec.height ? spec.height : h;
+    l->width = lw;
+    l->height = lh;
+    l->properties->set("level", 1.0);
+    l->properties->set("scaleX", spec.scale);
+    l->properties->set("scaleY", spec.scale);
+    l->parallaxX = l->parallaxY = spec.parallax / spec.scale;
+    l->world.assign(lw, lh, 0);
+    for (int y = 1; y <= lh; ++y)
+      for (int x = 1; x <= lw; ++x) l->world.at(x, y) = gidAt(static_cast<int>(i) + 1, x, y);
+    m->layers.push_back(l);
+    s.layerWidth.push_back(lw);
+    s.layerHeight.push_back(lh);
+    s.layerWrapX.push_back(spec.wrap);
+    s.layerWrapY.push_back(spec.wrap);
+  }
+  s.map = m;
+  s.worldSizeX = w;
+  s.worldSizeY = h;
+  s.refLayer = 1;
+  tessel::buildDisplayTree(*m);
+  tessel::loadTileSetSheet(1);
+  tessel::ensureLayerRecords();
+}
+
+void ViewTest::gotoLoc(double locX, double locY, double block) {
+  tessel::GotoOptions o;
+  o.locX = locX;
+  o.locY = locY;
+  o.blockScale = block;
+  tessel::gotoView(o);
+}
+
+void ViewTest::expectWindowConsistent(int layer, const std::string& where) {
+  const auto& s = tessel::state();
+  const auto& win = s.windows[static_cast<std::size_t>(layer)];
+  const auto& cam = s.cameras[static_cast<std::size_t>(layer)];
+  const auto l = s.map->layer(layer);
+  const double T = *s.blockScaleX * tessel::layerScaleX(layer);
+  const double U = *s.blockScaleY * tessel::layerScaleY(layer);
+  const auto group = tessel::layerGroup(layer);
+  ASSERT_EQ(win.rect1LocX, 1 + *cam.tempLocX - win.rectsOffsetX) << where;
+  ASSERT_EQ(win.rect1LocY, 1 + *cam.tempLocY - win.rectsOffsetY) << where;
+  int count = 0;
+  for (int x = 1; x <= win.rectsWidth; ++x) {
+    for (int y = 1; y <= win.rectsHeight; ++y) {
+      const tessel::TileObj* t = tessel::cellTile(layer, x, y);
+      bool wx = false, wy = false;
+      const long lx = tessel::wrapLoc(win.rect1LocX + x - 1, l->world.width, wx);
+      const long ly = tessel::wrapLoc(win.rect1LocY + y - 1, l->world.height, wy);
+      const bool shown = (!wx || s.layerWrapX[layer]) && (!wy || s.layerWrapY[layer]);
+      if (!shown) {
+        ASSERT_EQ(t, nullptr) << where << " cell " << x << "," << y << " should be empty";
+        continue;
+      }
+      ASSERT_NE(t, nullptr) << where << " cell " << x << "," << y << " is empty";
+      ++count;
+      ASSERT_EQ(t->locX, lx) << where << " cell " << x << "," << y;
+      ASSERT_EQ(t->locY, ly) << where << " cell " << x << "," << y;
+      ASSERT_EQ(t->index, gidAt(layer, static_cast<int>(lx), static_cast<int>(ly))) << where;
+      // On the screen the tile's centre stands at the cell centre.
+      const double cx = t->node->x + group->x, cy = t->node->y + group->y;
+      ASSERT_NEAR(cx, win.anchorX + (x - 1) * T, 1e-6) << where << " cell " << x << "," << y;
+      ASSERT_NEAR(cy, win.anchorY + (y - 1) * U, 1e-6) << where << " cell " << x << "," << y;
+    }
+  }
+  ASSERT_EQ(win.totalRects, count) << where;
+}
+
+}  // namespace viewtest
