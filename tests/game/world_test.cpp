@@ -30,12 +30,20 @@ MapSpec townMap() {
   return m;
 }
 
+// Open grass with weak enemies and no one about.
+MapSpec plainsMap() {
+  MapSpec m;
+  m.objects = {startPos(8, 8), {"pool", "monsterList", 0, 0, 0, 0, {{"1", "Slime:1"}}}};
+  return m;
+}
+
 class World : public WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
     worldfix::writeMap("field", fieldMap());
     worldfix::writeMap("townB", townMap());
+    worldfix::writeMap("plains", plainsMap());
   }
 };
 
@@ -61,4 +69,193 @@ TEST_F(World, EnteringPlacesTheHeroAtTheStartAndFillsTheWorldRecord) {
   EXPECT_EQ(s.displayGroups[4].group->alpha, 0);  // the level-3 roof starts hidden
   EXPECT_EQ(s.displayGroups[1].group->alpha, 1);
   app.screenshot("/tmp/w/world.png");
+}
+
+TEST_F(World, ASavedTileWinsOverTheStartAndAMapWithoutStartStartsAtTheCorner) {
+  player->setLastLocation(5, 9);
+  enter("field");
+  EXPECT_EQ(heroX(), 5);
+  EXPECT_EQ(heroY(), 9);
+  platform::gotoScene("menu");
+  MapSpec bare;
+  worldfix::writeMap("bare", bare);
+  player->setLastLocation(std::nullopt, std::nullopt);
+  app.clearConsole();
+  enter("bare");
+  EXPECT_TRUE(app.printed("WARNING(world): the map gives no start tile"));
+  EXPECT_EQ(heroX(), 1);
+  EXPECT_EQ(heroY(), 1);
+  EXPECT_EQ(worldData().enemyPoolLength, 0);
+}
+
+TEST_F(World, StepsAreBlockedBySolidTilesAndNPCs) {
+  enter("field");
+  const auto& notice = v().notification;
+  hold("dpadUp");  // water
+  app.frames(3);
+  EXPECT_FALSE(v().hero->isMoving);
+  EXPECT_EQ(heroY(), 8);
+  EXPECT_TRUE(app.printed("stop"));
+  EXPECT_FALSE(v().heroSprite->isPlaying());
+  EXPECT_EQ(notice->x, world::parkX);
+  release("dpadUp");
+
+  hold("dpadRight");  // bob
+  app.frames(2);
+  EXPECT_FALSE(v().hero->isMoving);
+  EXPECT_EQ(heroX(), 12);
+  EXPECT_TRUE(app.printed("npc bob"));
+  const tessel::XY p = tessel::convert("locToScreenPos", 12, 8, 1);
+  EXPECT_EQ(notice->x, *p.x);
+  EXPECT_EQ(notice->y, *p.y - 22);
+  release("dpadRight");
+
+  stepOnce("dpadLeft");  // free: the notice goes back to its parking place
+  EXPECT_EQ(heroX(), 11);
+  EXPECT_EQ(heroY(), 8);
+  EXPECT_EQ(notice->x, world::parkX);
+  EXPECT_EQ(v().heroSprite->sequence(), "left");
+}
+
+TEST_F(World, AStepTakesNineFramesAndTheCameraFollows) {
+  enter("field");
+  const double cam = *tessel::state().cameras[1].cameraX;
+  hold("dpadLeft");
+  app.frames(1);
+  EXPECT_TRUE(v().hero->isMoving);
+  EXPECT_EQ(heroX(), 12);  // the start tile until the move ends
+  app.frames(8);
+  EXPECT_FALSE(v().hero->isMoving);
+  EXPECT_EQ(heroX(), 11);
+  EXPECT_DOUBLE_EQ(*tessel::state().cameras[1].cameraX, cam - 32);
+  release("dpadLeft");
+}
+
+TEST_F(World, AReleaseAwayFromTheControlsEndsTheWalk) {
+  enter("field");
+  hold("dpadLeft");
+  app.frames(1);
+  app.moved(440, 20);  // slides off every direction control, onto nothing
+  app.ended(440, 20);
+  app.frames(12);
+  EXPECT_FALSE(v().movement);
+  EXPECT_EQ(heroX(), 11);  // the step under way ends; no second one starts
+  EXPECT_EQ(world::lastMovement(), "left");
+}
+
+TEST_F(World, AStepOntoChangeMapFadesToTheNewMapsStart) {
+  enter("field");
+  stepOnce("dpadDown");
+  EXPECT_EQ(heroY(), 9);
+  hold("dpadDown");
+  app.frames(1);
+  EXPECT_EQ(worldData().nextMap, "townB");
+  EXPECT_EQ(worldData().prevMap, "field");
+  EXPECT_TRUE(platform::sceneTransitionRunning());
+  EXPECT_EQ(v().mapName, "townB");  // the new visit is built at the request
+  release("dpadDown");
+  EXPECT_FALSE(player->lastLocX());  // the exit saved no tile
+  app.advance(1000);
+  EXPECT_FALSE(platform::sceneTransitionRunning());
+  EXPECT_EQ(platform::currentSceneName(), "world");
+  EXPECT_EQ(heroX(), 4);
+  EXPECT_EQ(heroY(), 5);
+  EXPECT_EQ(worldData().enemyPoolLength, 0);
+  EXPECT_TRUE(worldData().npcs->empty());
+}
+
+TEST_F(World, AStepOntoTheShopDoorOpensTheShopAndTheWayBackStandsThere) {
+  enter("field");
+  stepOnce("dpadLeft");
+  hold("dpadLeft");
+  app.frames(1);
+  EXPECT_TRUE(app.printed("yay entering a shop"));
+  release("dpadLeft");
+  app.advance(150);
+  EXPECT_EQ(platform::currentSceneName(), "world");
+  app.advance(100);
+  EXPECT_EQ(platform::currentSceneName(), "unitShopScene");
+  EXPECT_EQ(player->lastLocX(), 11);  // the move had not ended when the world left
+  app.advance(600);
+  app.tap(384, 256);  // "Exit"
+  app.advance(600);
+  ASSERT_EQ(platform::currentSceneName(), "world");
+  EXPECT_EQ(heroX(), 11);
+  EXPECT_EQ(heroY(), 8);
+}
+
+TEST_F(World, StandingIdleOnTheShopDoorHoldsTheMapStill) {
+  player->setLastLocation(10, 8);
+  enter("field");
+  const auto bob = v().npcRegistrations.begin()->second;
+  app.frames(30);
+  EXPECT_EQ(platform::currentSceneName(), "world");  // no shop without a step onto the door
+  EXPECT_FALSE(bob->isMoving);                      // nor any NPC wander
+  EXPECT_EQ(tessel::state().displayGroups[4].group->alpha, 0);  // the entry fades came first
+}
+
+TEST_F(World, TheFourteenthCountedStepOpensABattle) {
+  enter("plains");
+  for (int i = 1; i <= 13; ++i) stepOnce(i % 2 ? "dpadLeft" : "dpadRight");
+  EXPECT_EQ(v().battleCount, 13);
+  EXPECT_FALSE(tessel::state().deltaZoom);
+  EXPECT_FALSE(v().battleTimer);
+  hold("dpadLeft");
+  app.frames(1);
+  release("dpadLeft");
+  EXPECT_EQ(v().battleCount, 14);
+  EXPECT_TRUE(v().battleTimer);
+  // A tint towards a random colour over 3 frames and a zoom to 10 over 6.
+  const auto& s = tessel::state();
+  ASSERT_TRUE(s.deltaZoom);
+  EXPECT_EQ(s.deltaZoom->steps.size(), 6u);
+  ASSERT_TRUE(s.displayGroupData[1].deltaTint);
+  EXPECT_EQ((*s.displayGroupData[1].deltaTint)[0].steps.size(), 3u);
+  app.frames(6);
+  app.advance(100);
+  EXPECT_EQ(platform::currentSceneName(), "battleScene");
+}
+
+TEST_F(World, AMapWithoutEnemiesCountsNoSteps) {
+  enter("townB");
+  stepOnce("dpadLeft");
+  stepOnce("dpadRight");
+  EXPECT_EQ(v().battleCount, 0);
+}
+
+TEST_F(World, TalkingShowsTheLinesInKeyOrderThenClosesTheBox) {
+  enter("field");
+  const NPCPtr bob = worldData().npcs->at("bob");
+  hold("dpadRight");  // sets the last direction; bob blocks
+  app.frames(1);
+  release("dpadRight");
+  app.frames(1);
+  const auto b = v().actionBtn->contentBounds();
+  auto action = [&] { app.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2); };
+  const char* expected[] = {"First.", "Tenth.", "Second."};
+  for (const char* line : expected) {
+    action();
+    ASSERT_TRUE(bob->dialog()) << line;
+    EXPECT_EQ(bob->dialog()->text()->text(), line);
+    EXPECT_FALSE(bob->canMove());
+    EXPECT_TRUE(bob->dialog()->text()->isOnStage());
+  }
+  const auto text = bob->dialog()->text();
+  const auto band = bob->dialog()->group();
+  EXPECT_EQ(band->contentBounds().width(), 480);
+  EXPECT_EQ(band->contentBounds().height(), 50);
+  EXPECT_GT(platform::stage()->indexOf(text.get()), platform::stage()->indexOf(v().controlGroup.get()));
+  app.screenshot("/tmp/w/dialog.png");
+  action();
+  EXPECT_FALSE(bob->dialog());
+  EXPECT_TRUE(text->removed());
+  EXPECT_TRUE(band->removed());
+  EXPECT_TRUE(bob->canMove());
+  action();
+  ASSERT_TRUE(bob->dialog());
+  EXPECT_EQ(bob->dialog()->text()->text(), "First.");
+  // Leaving the map closes an open box: it lies outside the scene.
+  platform::gotoScene("menu");
+  EXPECT_TRUE(text->removed());
+  EXPECT_FALSE(bob->dialog());
 }
