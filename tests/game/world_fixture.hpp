@@ -50,6 +50,7 @@ struct MapSpec {
   std::vector<std::pair<int, int>> solid;  // locs of water on the ground
   std::vector<Obj> objects;
   bool roofs = true;  // a level-3 layer
+  bool upperWalk = false;  // a level-3 sprite layer above the roof
 };
 
 inline std::string esc(const std::string& s) {
@@ -105,6 +106,7 @@ inline std::string mapJson(const MapSpec& m) {
   }
   o << "]}," << layer("sprites", m, none, "{\"level\":\"1\",\"spriteLayer\":\"true\"}");
   if (m.roofs) o << "," << layer("roofs", m, roof, "{\"level\":\"3\"}");
+  if (m.upperWalk) o << "," << layer("upper", m, none, "{\"level\":\"3\",\"spriteLayer\":\"true\"}");
   o << "]}";
   return o.str();
 }

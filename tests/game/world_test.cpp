@@ -1,3 +1,4 @@
+#include "battle.hpp"
 #include "world_fixture.hpp"
 
 using worldfix::at;
@@ -258,4 +259,137 @@ TEST_F(World, TalkingShowsTheLinesInKeyOrderThenClosesTheBox) {
   platform::gotoScene("menu");
   EXPECT_TRUE(text->removed());
   EXPECT_FALSE(bob->dialog());
+}
+
+namespace {
+
+// Start (8, 8). Left: a push to column 3; right: a climb to level 3; down: the roof shows; up: a
+// change of map to a name that is no map name.
+MapSpec triggerMap() {
+  MapSpec m;
+  m.upperWalk = true;
+  m.objects = {
+      at(7, 8, {{"move to locX", "3"}}),
+      at(9, 8, {{"change level", "3"}}),
+      at(8, 9, {{"show level", "3"}}),
+      at(8, 7, {{"changeMap", "../gale"}}),
+      startPos(8, 8),
+      {"pool", "monsterList", 0, 0, 0, 0, {{"1", "Slime:1"}, {"boss", "Slime:9"}}},
+      npc("twin", 3, 3, {{"frameOffset", "2"}}),
+      npc("twin", 5, 3, {{"frameOffset", "3"}}),
+  };
+  return m;
+}
+
+}  // namespace
+
+TEST_F(World, IdleTriggersPushTheHeroChangeItsLevelAndFadeLayers) {
+  worldfix::writeMap("triggers", triggerMap());
+  enter("triggers");
+  const auto& s = tessel::state();
+  stepOnce("dpadLeft");  // onto the push: 4 tiles, 500 ms
+  EXPECT_EQ(heroX(), 7);
+  EXPECT_TRUE(v().hero->isMoving);
+  app.frames(15);
+  EXPECT_FALSE(v().hero->isMoving);
+  EXPECT_EQ(heroX(), 3);
+
+  platform::gotoScene("menu");
+  player->setLastLocation(std::nullopt, std::nullopt);
+  enter("triggers");
+  stepOnce("dpadDown");  // onto "show level" "3": every idle frame fades the roof in afresh
+  app.frames(9);
+  EXPECT_GT(s.displayGroups[4].group->alpha, 0.6);
+  EXPECT_LT(s.displayGroups[4].group->alpha, 1);
+  stepOnce("dpadUp");
+  app.frames(9);
+  EXPECT_EQ(s.displayGroups[4].group->alpha, 1);
+  stepOnce("dpadRight");  // onto "change level" "3"
+  app.frames(1);
+  EXPECT_EQ(v().hero->level, 3);
+  EXPECT_EQ(v().hero->layer, 5);
+}
+
+TEST_F(World, MapDataThatIsNoMapNameNoGroupNumberOrASecondNPCNameIsRefused) {
+  worldfix::writeMap("triggers", triggerMap());
+  enter("triggers");
+  EXPECT_TRUE(app.printed("world: enemy group key \"boss\" is not a group number; not stored"));
+  EXPECT_EQ(worldData().enemyPoolLength, 2);
+  EXPECT_EQ(worldData().enemyPool->size(), 1u);
+  EXPECT_TRUE(app.printed("world: a second NPC named \"twin\" replaces the first"));
+  ASSERT_EQ(worldData().npcs->size(), 1u);
+  EXPECT_EQ(worldData().npcs->at("twin")->getLocX(), 5);
+  // The replaced NPC's sprite is not left lying on the stage.
+  for (const auto& child : platform::stage()->children()) EXPECT_NE(child->kind(), platform::Kind::Sprite);
+
+  stepOnce("dpadUp");  // "../gale"
+  EXPECT_TRUE(app.printed("world: changeMap \"../gale\" is not a map name; ignored"));
+  EXPECT_EQ(worldData().nextMap, "triggers");
+  EXPECT_FALSE(platform::sceneTransitionRunning());
+  EXPECT_EQ(v().battleCount, 1);
+}
+
+TEST_F(World, AMapThatDoesNotLoadFallsBackToTheLastGoodOne) {
+  enter("plains");
+  platform::gotoScene("menu");
+  app.clearConsole();
+  enter("nowhere");
+  EXPECT_TRUE(app.printed("world: going back to plains"));
+  EXPECT_EQ(worldData().nextMap, "plains");
+  ASSERT_TRUE(v().hero);
+  app.frames(3);
+}
+
+TEST_F(World, TheFirstSceneRequestOfAVisitWins) {
+  enter("plains");
+  for (int i = 1; i <= 13; ++i) stepOnce(i % 2 ? "dpadLeft" : "dpadRight");
+  hold("dpadRight");
+  app.frames(1);
+  release("dpadRight");
+  ASSERT_TRUE(v().battleTimer);
+  const auto timer = v().battleTimer;
+  const auto b = v().menuBtn->contentBounds();
+  app.began((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+  app.ended((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+  EXPECT_FALSE(platform::timerPending(timer));  // the exit withdrew the battle
+  app.advance(1000);
+  EXPECT_EQ(platform::currentSceneName(), "menuScene");
+}
+
+TEST_F(World, AWonBattleReturnsTheHeroToItsTile) {
+  enter("plains");
+  for (int i = 1; i <= 13; ++i) stepOnce(i % 2 ? "dpadLeft" : "dpadRight");
+  ASSERT_EQ(heroX(), 7);
+  hold("dpadRight");
+  app.frames(1);
+  release("dpadRight");
+  app.advance(300);
+  ASSERT_EQ(platform::currentSceneName(), "battleScene");
+  EXPECT_EQ(player->lastLocX(), 8);  // the step had ended when the battle was asked for
+  app.advance(600);
+  auto battle = worldData().currentBattle;
+  ASSERT_TRUE(battle);
+  for (int f = 0; battle->enemies() && f < 3000; ++f) {
+    app.frames(1);
+    for (auto& [slot, u] : player->getBattleParty()) {
+      if (!u || u->isDead() || !u->actionReady() || !battle->enemies()) continue;
+      UnitPtr target;
+      for (const auto& e : *battle->enemies())
+        if (!e->isDead()) target = e;
+      if (!target) break;
+      app.tap(u->x + 16, u->y + 16);
+      app.tap(u->x - 32, u->y);
+      app.tap(target->x + 16, target->y + 16);
+    }
+  }
+  ASSERT_FALSE(battle->enemies());
+  app.frames(5);
+  app.tap(240, 290);
+  app.tap(240, 290);
+  app.advance(600);
+  ASSERT_EQ(platform::currentSceneName(), "world");
+  EXPECT_EQ(heroX(), 8);
+  EXPECT_EQ(heroY(), 8);
+  EXPECT_EQ(v().battleCount, 0);
+  EXPECT_EQ(tessel::state().currentScale.value_or(1), 1);
 }
