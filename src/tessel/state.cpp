@@ -1,5 +1,7 @@
 #include "tessel/state.hpp"
 
+#include "tessel/motion_state.hpp"
+
 #include <charconv>
 #include <cmath>
 
@@ -76,6 +78,9 @@ State& state() {
   return s;
 }
 
-void resetState() { state() = State{}; }
+void resetState() {
+  state() = State{};
+  resetMotionState();
+}
 
 }  // namespace tessel

@@ -1,6 +1,7 @@
 // Map teardown: every display object of the map goes, the map's view and timed changes reset.
 #include "platform/console.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/motion_state.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
 
@@ -70,6 +71,7 @@ void cleanup(bool unload) {
   s.displayWidth = vm.width;
   s.displayHeight = vm.height;
   s.refMove = false;
+  clearHoldSprite();
   // 10.
   vs.animatedTiles.clear();
   vs.fadingTiles.clear();

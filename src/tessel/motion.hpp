@@ -1,0 +1,106 @@
+// Public operations of the tile engine's motion: the frame update, sprite and camera moves, camera
+// constraints, the debug overlay, draw listeners and the noise fill.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/event.hpp"
+#include "tessel/state.hpp"
+
+namespace tessel {
+
+// The per-frame step; the caller runs it once per frame while a map is shown.
+void update();
+
+// ---- sprite moves ----
+struct SpriteMove {
+  MapSpritePtr sprite;
+  std::optional<double> locX, locY;            // a tile (wins over a level position)
+  std::optional<double> levelPosX, levelPosY;  // map pixels (scaled units in the *Scaled forms)
+  std::optional<double> time;                  // ms; absent or below 1 is one frame
+  std::string easing;                          // empty: "linear"
+  std::function<void()> onComplete;
+  std::shared_ptr<std::array<bool, 4>> constrainToMap;  // left, top, right, bottom
+};
+void moveSpriteTo(SpriteMove request);
+void moveSpriteToScaled(SpriteMove request);
+struct SpritePlacement {
+  MapSpritePtr sprite;
+  std::optional<double> locX, locY;
+  std::optional<double> levelPosX, levelPosY;
+};
+void sendSpriteTo(SpritePlacement request);
+// `toggle1` leaves the display position of a sprite with a body alone.
+void sendSpriteToScaled(const SpritePlacement& request, bool toggle1 = false);
+void moveSprite(const MapSpritePtr& sprite, double velX, double velY);
+void cancelSpriteMove(const MapSpritePtr& sprite);
+
+// ---- camera moves ----
+struct CameraMove {
+  std::optional<int> layer;                    // absent: every layer together
+  std::optional<double> levelPosX, levelPosY;  // map pixels (scaled units in moveCameraTo2)
+  MapSpritePtr sprite;
+  std::optional<double> locX, locY;
+  std::optional<double> time;
+  std::string easing;
+  bool disableParallax = false;
+};
+void moveCameraTo(CameraMove request);
+void moveCameraTo2(const CameraMove& request);
+void moveCamera(double velX, double velY, std::optional<int> layer = std::nullopt);
+void cancelCameraMove(std::optional<int> layer = std::nullopt);
+
+// ---- camera constraints ----
+struct Edges4 {
+  std::optional<double> left, top, right, bottom;
+};
+struct ConstrainOptions {
+  std::optional<Edges4> loc, levelPos;    // tiles, or map pixels
+  std::optional<std::array<bool, 4>> edges;  // constrainCameraToScreen: left, top, right, bottom
+  std::optional<int> layer;               // absent: every layer
+  std::optional<std::string> xAlign, yAlign;
+  std::optional<double> time;
+  std::string easing;
+  MapSpritePtr holdSprite;
+};
+// Per side (top, left, bottom, right), layer number to bound.
+using BoundTables = std::array<std::vector<std::pair<int, double>>, 4>;
+BoundTables constrainCamera(const ConstrainOptions& options);
+BoundTables constrainCameraToScreen(const ConstrainOptions& options);
+void removeCameraConstraints(std::optional<int> layer = std::nullopt);
+void alignParallaxLayer(int layer, std::optional<std::string> xAlign, std::optional<std::string> yAlign);
+struct CameraView {
+  double levelPosX = 0, levelPosY = 0;
+  double locX = 0, locY = 0;
+};
+std::optional<CameraView> getCamera(std::optional<int> layer = std::nullopt);
+MapSpritePtr heldSprite();
+
+// ---- debug overlay, listeners, noise fill ----
+void debug(std::optional<double> fps = std::nullopt);
+void addPropertyListener(const std::string& name, platform::Listener listener);
+void addObjectDrawListener(const std::string& name, platform::Listener listener);
+// The map-object names that raise events as objects are drawn.
+const std::vector<std::string>& objectDrawListeners();
+// Fills layer 1's tile grid with terrain from six octaves of value noise over a random lattice.
+void perlinToLayer();
+
+// ---- lighting, as the frame update uses it ----
+// Set by the lighting code; an unset hook is skipped.
+struct LightingHooks {
+  std::function<void(MapSprite&, Light&)> registerLight;
+  std::function<void(Light&)> clearLightArea;
+  std::function<void(Light&)> castLight;
+  // Lit colour (0..255 per channel) of a layer's loc; the ids of the lights that reach it go to litBy.
+  std::function<std::array<double, 3>(int layer, int locX, int locY, std::vector<int>& litBy)> litColor;
+  // The lit colour a drawn tile carries while lighting is on (null: none); the refresh moves it.
+  std::function<std::array<double, 3>*(TileObj&)> tileLitColour;
+};
+LightingHooks& lightingHooks();
+
+}  // namespace tessel

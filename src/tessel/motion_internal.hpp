@@ -1,0 +1,14 @@
+// Internal operations of the motion code shared by update.cpp and sprite_pass.cpp.
+#pragma once
+#include "platform/display.hpp"
+#include "tessel/state.hpp"
+
+namespace tessel {
+
+// Step 5 of the frame update: every registered sprite is placed or read back.
+void spritePass();
+// The isometric depth group of a sprite at a loc, clamped to the groups that exist; null when
+// the map has none.
+platform::GroupPtr spriteDepthGroup(const MapSprite& sprite, double locX, double locY);
+
+}  // namespace tessel

@@ -1,0 +1,45 @@
+// State of the motion code kept beside the module state: the held sprite, the alignment of
+// parallax layers, the debug overlay and reused buffers of the frame update.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "tessel/state.hpp"
+
+namespace tessel {
+
+struct DebugOverlay {
+  std::vector<platform::TextPtr> texts;  // made at the first call
+  double m = 1;
+  int counter = 1;
+  std::string memory = "0";
+  double prevClock = 0;
+  std::vector<double> samples;
+  double average = 1;
+  double lastRate = 0;
+};
+
+struct MotionState {
+  std::weak_ptr<MapSprite> holdSprite;
+  std::optional<platform::Point> holdPos;  // where a held sprite other than the focus stays
+  std::optional<std::string> xAlign, yAlign;
+  std::vector<std::string> objectDrawListeners;
+  DebugOverlay overlay;
+  int jumpDepth = 0;  // nested jumps through completion listeners
+  // Reused every frame, so the update allocates nothing in steady state.
+  std::vector<MapSpritePtr> snapshot;
+  std::vector<TileObj*> tileSnapshot;
+  std::vector<int> litBy;
+};
+
+MotionState& motionState();
+void resetMotionState();
+
+// The held sprite, when it is still registered.
+MapSpritePtr holdSpriteOf();
+void clearHoldSprite();
+
+}  // namespace tessel

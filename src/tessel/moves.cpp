@@ -1,0 +1,317 @@
+// Sprite moves: placements at once, eased moves that the frame update carries out, one-frame
+// velocity moves and cancels.
+#include <cmath>
+
+#include "platform/console.hpp"
+#include "platform/physics.hpp"
+#include "tessel/easing_steps.hpp"
+#include "tessel/motion.hpp"
+#include "tessel/motion_state.hpp"
+#include "tessel/tessel.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+
+namespace tessel {
+
+namespace {
+
+constexpr int kMaxJumpDepth = 16;
+
+bool registered(const MapSpritePtr& sp) {
+  if (!sp || sp->removed) return false;
+  for (const auto& o : state().objects)
+    if (o == sp) return true;
+  return false;
+}
+
+bool finite(const std::optional<double>& v) { return v && std::isfinite(*v); }
+
+platform::BodyPtr bodyOf(const MapSprite& sp) {
+  if (!sp.display) return nullptr;
+  auto b = platform::physics().bodyFor(sp.display.get());
+  return b && b->valid() ? b : nullptr;
+}
+
+std::array<bool, 4> flagsOf(const SpriteMove& r) {
+  if (r.constrainToMap) return *r.constrainToMap;
+  if (r.sprite && r.sprite->constrainToMap) return *r.sprite->constrainToMap;
+  return {true, true, true, true};
+}
+
+StepList listOf(double distance, int n, std::string_view easing, double end) {
+  StepList l;
+  l.steps = easingSteps(distance, n, easing);
+  l.target = end;
+  return l;
+}
+
+// Every layer's camera follows a focus sprite that was placed by (mx, my).
+void cameraFollowsJump(const MapSprite& sp, double mx, double my) {
+  if (mx == 0 && my == 0) return;
+  const auto& cam = cameraOf(sp.layer);
+  PlaceOptions o;
+  o.levelPosX = cam.cameraX.value_or(0) + mx;
+  o.levelPosY = cam.cameraY.value_or(0) + my;
+  gotoAll(o);
+}
+
+bool isFocus(const MapSprite& sp) {
+  auto f = cameraFocus();
+  return f && f.get() == &sp;
+}
+
+}  // namespace
+
+void sendSpriteToScaled(const SpritePlacement& r, bool toggle1) {
+  auto& s = state();
+  if (!registered(r.sprite)) {
+    platform::print("WARNING(sendSpriteTo): Sprite is not registered.");
+    return;
+  }
+  if (!s.blockScaleX || !s.blockScaleY) return;
+  MapSprite& sp = *r.sprite;
+  if (finite(r.locX) && finite(r.locY)) {
+    sp.locX = r.locX;
+    sp.locY = r.locY;
+    const XY p = IntCon("locToLevelPos", *r.locX, *r.locY, referenceLayer(), true, true);
+    sp.levelPosX = p.x;
+    sp.levelPosY = p.y;
+  } else if (finite(r.levelPosX) && finite(r.levelPosY)) {
+    sp.levelPosX = r.levelPosX;
+    sp.levelPosY = r.levelPosY;
+    const XY l = IntCon("levelPosToLoc", *r.levelPosX, *r.levelPosY, sp.layer, true, true);
+    sp.locX = l.x;
+    sp.locY = l.y;
+  } else {
+    platform::print("WARNING(sendSpriteTo): No destination specified.");
+    return;
+  }
+  if (sp.locX && sp.locY) {
+    const XY q = IntCon("locToScreenPos", *sp.locX, *sp.locY, sp.layer);
+    if (q.x && q.y) {
+      sp.sX = *q.x + sp.offsetX * s.scaleFactorX.value_or(1) * layerScaleX(sp.layer);
+      sp.sY = *q.y + sp.offsetY * s.scaleFactorY.value_or(1) * layerScaleY(sp.layer);
+    }
+  }
+  if (!toggle1 && sp.display && bodyOf(sp)) {
+    const auto& gd = groupData(sp.layer);
+    sp.display->x = sp.sX + gd.sX;
+    sp.display->y = sp.sY + gd.sY;
+  }
+}
+
+void sendSpriteTo(SpritePlacement r) {
+  auto& s = state();
+  if (r.levelPosX) *r.levelPosX *= s.scaleFactorX.value_or(1);
+  if (r.levelPosY) *r.levelPosY *= s.scaleFactorY.value_or(1);
+  sendSpriteToScaled(r, false);
+}
+
+void moveSpriteTo(SpriteMove r) {
+  auto& s = state();
+  if (!registered(r.sprite)) {
+    platform::print("WARNING(moveSpriteTo): Sprite is not registered.");
+    return;
+  }
+  if (!s.blockScaleX || !s.blockScaleY) return;
+  const auto f = flagsOf(r);  // left, top, right, bottom
+  const int L = r.sprite->layer;
+  const double W = layerW(L), H = layerH(L), bx = *s.blockScaleX, by = *s.blockScaleY;
+  if (r.levelPosX) *r.levelPosX *= s.scaleFactorX.value_or(1);
+  if (r.levelPosY) *r.levelPosY *= s.scaleFactorY.value_or(1);
+  if (!s.worldWrapX && r.levelPosX) {
+    if (f[2] && *r.levelPosX > W * bx) r.levelPosX = W * bx;
+    if (f[0] && *r.levelPosX < 1) r.levelPosX = 1;
+  }
+  if (!s.worldWrapY && r.levelPosY) {
+    if (f[3] && *r.levelPosY > H * by) r.levelPosY = H * by;
+    if (f[1] && *r.levelPosY < 1) r.levelPosY = 1;
+  }
+  if (!s.worldWrapX && r.locX) {
+    if (f[2] && *r.locX > W) r.locX = W;
+    if (f[0] && *r.locX < 1) r.locX = 1;
+  }
+  if (!s.worldWrapY && r.locY) {
+    if (f[3] && *r.locY > H) r.locY = H;
+    if (f[1] && *r.locY < 1) r.locY = 1;
+  }
+  moveSpriteToScaled(std::move(r));
+}
+
+void moveSpriteToScaled(SpriteMove r) {
+  auto& s = state();
+  auto& ms = motionState();
+  if (!registered(r.sprite)) {
+    platform::print("WARNING(moveSpriteTo): Sprite is not registered.");
+    return;
+  }
+  if (!s.blockScaleX || !s.blockScaleY || !validLayer(r.sprite->layer)) return;
+  MapSprite& sp = *r.sprite;
+  // 1.
+  if (sp.isMoving || holdSpriteOf() == r.sprite) return;
+  // 2.
+  const int n = framesFor(r.time && *r.time >= 1 ? *r.time : 1, s.frameTime);
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  // 3.-4. (a target needs both coordinates)
+  std::optional<double> tx, ty;
+  if (finite(r.locX) && finite(r.locY)) {
+    const XY p = IntCon("locToLevelPos", *r.locX, *r.locY, sp.layer, true, true);
+    tx = p.x;
+    ty = p.y;
+  } else if (finite(r.levelPosX) && finite(r.levelPosY)) {
+    tx = r.levelPosX;
+    ty = r.levelPosY;
+  }
+  if (!tx || !ty || !sp.levelPosX || !sp.levelPosY) {
+    platform::print("WARNING(moveSpriteTo): No destination specified.");
+    return;
+  }
+  // 5.
+  const int L = sp.layer;
+  const auto& cam = cameraOf(L);
+  const double dX = cam.cameraX.value_or(0) - (*sp.levelPosX + bx / 2);
+  const double dY = cam.cameraY.value_or(0) - (*sp.levelPosY + by / 2);
+  const auto f = flagsOf(r);
+  const double sfX = s.scaleFactorX.value_or(1), sfY = s.scaleFactorY.value_or(1);
+  const bool focus = isFocus(sp);
+
+  struct Axis {
+    StepList list;
+    bool far = false;
+    double target = 0;
+  };
+  // One axis; `wraps`, span, block, near/far flags and the sprite's half size and offset.
+  auto axis = [&](bool isX, double start, double target, bool wraps, double span, double b, bool lowFlag,
+                  bool highFlag, double half, double off) {
+    Axis a;
+    if (!wraps) {
+      if (highFlag && target > span - half - off) target = span - half - off;
+      if (lowFlag && target < half - off) target = half - off;
+      const double dist = target - start;
+      a.far = std::fabs(dist) > 4 * b && n < 2;
+      a.target = target;
+      a.list = listOf(dist, n, r.easing, target);
+      return a;
+    }
+    double t = target;
+    if (t > span) t -= span;
+    else if (t < 1) t += span;
+    const double t2 = start < t ? t - span : (t < start ? t + span : t);
+    if (std::fabs(start - t2) < std::fabs(start - t)) {
+      const double moved = start < t ? span : -span;
+      SpritePlacement p;
+      p.sprite = r.sprite;
+      p.levelPosX = isX ? start + moved : *sp.levelPosX;
+      p.levelPosY = isX ? *sp.levelPosY : start + moved;
+      sendSpriteToScaled(p, true);
+      if (focus) cameraFollowsJump(sp, isX ? moved : 0, isX ? 0 : moved);
+      const double from = start + moved;
+      a.target = t;
+      a.list = listOf(t - from, n, r.easing, t);
+      return a;
+    }
+    const double dist = target - start;
+    if (std::fabs(dist) > 4 * b && n < 2) {
+      SpritePlacement p;
+      p.sprite = r.sprite;
+      p.levelPosX = isX ? target : *sp.levelPosX;
+      p.levelPosY = isX ? *sp.levelPosY : target;
+      sendSpriteToScaled(p, false);
+      if (focus) cameraFollowsJump(sp, isX ? dist : 0, isX ? 0 : dist);
+      a.target = target;
+      a.list = listOf(0, 1, "linear", target);
+      return a;
+    }
+    a.target = target;
+    a.list = listOf(dist, n, r.easing, target);
+    return a;
+  };
+  const bool iso = orientation() == 1;
+  Axis ax = axis(true, *sp.levelPosX, *tx, s.worldWrapX, layerW(L) * bx, bx, f[0], f[2], sp.levelWidth * sfX / 2,
+                 sp.offsetX * sfX);
+  Axis ay = axis(false, *sp.levelPosY, *ty, s.worldWrapY, layerH(L) * by, by, f[1], f[3],
+                 iso ? sp.levelWidth * sfX / 2 : sp.levelHeight * sfY / 2, iso ? sp.offsetX * sfX : sp.offsetY * sfY);
+  // 9. a jump
+  if (ax.far || ay.far) {
+    const double fromX = *sp.levelPosX, fromY = *sp.levelPosY;
+    SpritePlacement p;
+    p.sprite = r.sprite;
+    p.levelPosX = ax.target;
+    p.levelPosY = ay.target;
+    sendSpriteToScaled(p, false);
+    if (focus) {
+      const auto& c = cameraOf(L);
+      const double mx = *sp.levelPosX - fromX, my = *sp.levelPosY - fromY;
+      if (mx != 0 || my != 0) {
+        PlaceOptions o;
+        o.levelPosX = *sp.levelPosX + bx / 2 + dX;
+        o.levelPosY = *sp.levelPosY + by / 2 + dY;
+        (void)c;
+        gotoAll(o);
+      }
+    }
+    if (r.onComplete) {
+      // A listener that jumps again from inside a jump ends after a fixed depth.
+      if (ms.jumpDepth >= kMaxJumpDepth) {
+        platform::print("WARNING(moveSpriteTo): Too many nested jumps. Listener not called.");
+        return;
+      }
+      ++ms.jumpDepth;
+      auto fn = std::move(r.onComplete);
+      fn();
+      --ms.jumpDepth;
+    }
+    return;
+  }
+  // 10.
+  sp.deltaX = std::move(ax.list);
+  sp.deltaY = std::move(ay.list);
+  sp.isMoving = true;
+  sp.onComplete = std::move(r.onComplete);
+  bool listed = false;
+  for (const auto& m : s.movingSprites)
+    if (m == r.sprite) listed = true;
+  if (!listed) s.movingSprites.push_back(r.sprite);
+}
+
+void moveSprite(const MapSpritePtr& sprite, double velX, double velY) {
+  auto& s = state();
+  if (!registered(sprite)) {
+    platform::print("WARNING(moveSprite): Sprite is not registered.");
+    return;
+  }
+  if (!std::isfinite(velX) || !std::isfinite(velY)) {
+    platform::print("WARNING(moveSprite): Velocity is not a finite number.");
+    return;
+  }
+  velX *= s.scaleFactorX.value_or(1);
+  velY *= s.scaleFactorY.value_or(1);
+  if (velX == 0 && velY == 0) return;
+  if (!sprite->levelPosX || !sprite->levelPosY) return;
+  SpriteMove r;
+  r.sprite = sprite;
+  r.levelPosX = *sprite->levelPosX + velX;
+  r.levelPosY = *sprite->levelPosY + velY;
+  r.time = s.frameTime;
+  moveSpriteToScaled(std::move(r));
+}
+
+void cancelSpriteMove(const MapSpritePtr& sprite) {
+  auto& s = state();
+  if (!sprite) return;
+  auto it = std::find(s.movingSprites.begin(), s.movingSprites.end(), sprite);
+  if (it == s.movingSprites.end()) return;
+  s.movingSprites.erase(it);
+  sprite->isMoving = false;
+  sprite->deltaX = {};
+  sprite->deltaY = {};
+  if (sprite->levelPosX && sprite->levelPosY && s.blockScaleX && s.blockScaleY) {
+    const XY l = IntCon("levelPosToLoc", *sprite->levelPosX, *sprite->levelPosY, sprite->layer, true, true);
+    if (l.x && l.y) {
+      sprite->locX = static_cast<double>(wrapLoc(static_cast<long long>(*l.x), layerW(sprite->layer)));
+      sprite->locY = static_cast<double>(wrapLoc(static_cast<long long>(*l.y), layerH(sprite->layer)));
+    }
+  }
+}
+
+}  // namespace tessel

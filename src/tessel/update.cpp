@@ -1,0 +1,380 @@
+// The frame update: every queued timed change advances by one frame, in a fixed order.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/colour.hpp"
+#include "platform/console.hpp"
+#include "platform/display.hpp"
+#include "platform/physics.hpp"
+#include "platform/time.hpp"
+#include "tessel/easing_steps.hpp"
+#include "tessel/motion.hpp"
+#include "tessel/motion_internal.hpp"
+#include "tessel/motion_state.hpp"
+#include "tessel/tessel.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+
+namespace tessel {
+
+namespace {
+
+double front(const StepList& l) { return l.done() ? 0.0 : l.steps[l.next]; }
+void pop(StepList& l) {
+  if (!l.done()) ++l.next;
+}
+
+platform::BodyPtr activeBody(const MapSprite& sp) {
+  if (!sp.display) return nullptr;
+  auto b = platform::physics().bodyFor(sp.display.get());
+  return b && b->valid() && b->isActive() ? b : nullptr;
+}
+
+bool stillMoving(const MapSpritePtr& sp) {
+  const auto& v = state().movingSprites;
+  return std::find(v.begin(), v.end(), sp) != v.end();
+}
+
+// 1.
+void renewIsoOffsets() {
+  for (int i = 1; i <= layerCount(); ++i) {
+    auto& cam = cameraOf(i);
+    const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
+    const auto p = isoProject(cx, cy);
+    cam.cameraXoffset = p.x - cx;
+    cam.cameraYoffset = p.y - cy;
+  }
+}
+
+// Sub-steps of at most a fifth of a tile per axis; a step of 0 counts as positive.
+template <class F>
+void subSteps(double dx, double dy, F&& take) {
+  const auto& s = state();
+  const double fx = *s.blockScaleX / 5, fy = *s.blockScaleY / 5;
+  double rx = std::fabs(dx), ry = std::fabs(dy);
+  const double sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  while (rx > 0 || ry > 0) {
+    const double ax = rx > fx ? fx : rx;
+    const double ay = ry > fy ? fy : ry;
+    rx -= ax;
+    ry -= ay;
+    take(sx * ax, sy * ay);
+  }
+}
+
+// 2.
+void stepSpriteMoves() {
+  auto& s = state();
+  auto& ms = motionState();
+  const bool iso = orientation() == 1;
+  ms.snapshot.assign(s.movingSprites.begin(), s.movingSprites.end());
+  for (const auto& sp : ms.snapshot) {
+    if (sp->removed || !sp->isMoving || !stillMoving(sp)) continue;
+    const double dx = front(sp->deltaX), dy = front(sp->deltaY);
+    if (activeBody(*sp)) {
+      // A body the engine drives moves on the display; the read-back gives its level position.
+      if (iso) {
+        if (dx != 0 || dy != 0) {
+          sp->display->x += (dx - dy) * std::cos(M_PI / 4);
+          sp->display->y += (dx + dy) * std::sin(M_PI / 4) / 2;
+        }
+      } else {
+        sp->display->x += dx;
+        sp->display->y += dy;
+      }
+      pop(sp->deltaX);
+      pop(sp->deltaY);
+    } else {
+      subSteps(dx, dy, [&](double a, double b) { moveSpriteStep(*sp, a, b); });
+      pop(sp->deltaX);
+      pop(sp->deltaY);
+      // The last element lands exactly on the end position (no float residue).
+      if (sp->deltaX.done() && sp->levelPosX && sp->levelPosY) {
+        const double ex = sp->deltaX.target ? *sp->deltaX.target - *sp->levelPosX : 0;
+        const double ey = sp->deltaY.target ? *sp->deltaY.target - *sp->levelPosY : 0;
+        if ((ex != 0 || ey != 0) && std::fabs(ex) < 1e-6 && std::fabs(ey) < 1e-6) moveSpriteStep(*sp, ex, ey);
+      }
+      if (iso && sp->display && sp->levelPosX && sp->levelPosY) {
+        const XY l = IntCon("levelPosToLoc", *sp->levelPosX, *sp->levelPosY, sp->layer);
+        if (l.x && l.y)
+          if (auto g = spriteDepthGroup(*sp, *l.x, *l.y); g && sp->display->parent() != g.get()) g->insert(sp->display);
+      }
+    }
+    if (!sp->deltaX.done()) continue;
+    sp->isMoving = false;
+    if (sp->levelPosX && sp->levelPosY) {
+      const XY l = IntCon("levelPosToLoc", *sp->levelPosX, *sp->levelPosY, sp->layer, !s.worldWrapX, !s.worldWrapY);
+      sp->locX = l.x;
+      sp->locY = l.y;
+    }
+    std::erase(s.movingSprites, sp);
+    sp->deltaX = {};
+    sp->deltaY = {};
+    if (sp->onComplete) {
+      // Cleared before the call, so a move queued by the listener keeps its own listener.
+      auto fn = std::move(sp->onComplete);
+      sp->onComplete = nullptr;
+      fn();
+    }
+  }
+  ms.snapshot.clear();
+}
+
+// The bound rule of a camera step of one layer.
+void holdByBounds(int L, double& vx, double& vy) {
+  const auto& cam = cameraOf(L);
+  const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
+  const double sx = layerScaleX(L), sy = layerScaleY(L), px = layerParallaxX(L), py = layerParallaxY(L);
+  auto to = [](double bound, double c, double scale, double par, double& v) {
+    if (scale != 0 && par != 0) v = (bound - c) / scale / par;
+  };
+  if (cam.constrainLeft && (cx + vx) / sx < *cam.constrainLeft / sx) to(*cam.constrainLeft, cx, sx, px, vx);
+  if (cam.constrainRight && (cx + vx) / sx > *cam.constrainRight / sx) to(*cam.constrainRight, cx, sx, px, vx);
+  if (cam.constrainTop && (cy + vy) / sy < *cam.constrainTop / sy) to(*cam.constrainTop, cy, sy, py, vy);
+  if (cam.constrainBottom && (cy + vy) / sy > *cam.constrainBottom / sy) to(*cam.constrainBottom, cy, sy, py, vy);
+}
+
+void endCameraMove(LayerCamera& cam) {
+  cam.isCameraMoving = false;
+  cam.override = false;
+  cam.parallaxToggle = true;
+  cam.deltaX = {};
+  cam.deltaY = {};
+  clearHoldSprite();
+}
+
+// 3.
+void stepCameraMoves() {
+  auto& s = state();
+  const int n = layerCount();
+  if (s.refMove) {
+    const int ref = referenceLayer();
+    double vx = front(cameraOf(ref).deltaX), vy = front(cameraOf(ref).deltaY);
+    holdByBounds(ref, vx, vy);
+    subSteps(vx, vy, [&](double a, double b) {
+      for (int i = 1; i <= n; ++i)
+        if (cameraOf(i).isCameraMoving) moveCameraLayer(i, a, b);
+    });
+    for (int i = 1; i <= n; ++i) {
+      auto& cam = cameraOf(i);
+      pop(cam.deltaX);
+      pop(cam.deltaY);
+      if (cam.deltaX.done()) {
+        endCameraMove(cam);
+        s.refMove = false;
+      }
+    }
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    auto& cam = cameraOf(i);
+    if (!cam.isCameraMoving) continue;
+    double vx = front(cam.deltaX), vy = front(cam.deltaY);
+    if (!cam.override) holdByBounds(i, vx, vy);
+    subSteps(vx, vy, [&](double a, double b) { moveCameraLayer(i, a, b); });
+    pop(cam.deltaX);
+    pop(cam.deltaY);
+    if (cam.deltaX.done()) endCameraMove(cam);
+  }
+}
+
+// 4.
+void tickSyncGroups() {
+  for (auto& [id, g] : state().syncData) {
+    g.counter -= 1;
+    if (g.counter <= 0) {
+      g.counter = g.time;
+      ++g.currentFrame;
+      if (g.currentFrame > static_cast<int>(g.frames.size())) g.currentFrame = 1;
+    }
+  }
+}
+
+// 6.
+void showAnimatedFrames() {
+  const auto& sync = state().syncData;
+  for (TileObj* t : viewState().animatedTiles.items()) {
+    if (!t->sync || !t->sprite) continue;
+    auto it = sync.find(*t->sync);
+    if (it == sync.end()) continue;
+    const int count = t->sprite->numFrames();
+    if (count <= 0) continue;
+    // A tile whose own sequence is shorter than its group's shows the frame at the same place
+    // of its own cycle.
+    const int f = (std::max(1, it->second.currentFrame) - 1) % count + 1;
+    if (t->sprite->frame() != f) t->sprite->setFrame(f);
+  }
+}
+
+template <class F>
+void forLayerGroups(int L, F&& fn) {
+  if (auto g = layerGroup(L)) {
+    fn(*g);
+    return;
+  }
+  for (auto& d : state().diagonalGroups)
+    if (L >= 0 && static_cast<std::size_t>(L) < d.layers.size() && d.layers[L]) fn(*d.layers[L]);
+}
+
+// 7.
+void stepLayers() {
+  auto& s = state();
+  for (int L = 1; L <= layerCount(); ++L) {
+    auto& gd = groupData(L);
+    if (gd.deltaFade) {
+      const double a = std::clamp(takeStep(*gd.deltaFade, gd.tempAlpha.value_or(gd.alpha)), 0.0, 1.0);
+      gd.tempAlpha = a;
+      forLayerGroups(L, [&](platform::Group& g) { g.alpha = a; });
+      gd.alpha = a;
+      if (gd.deltaFade->done()) {
+        gd.deltaFade.reset();
+        gd.tempAlpha.reset();
+      }
+    }
+    if (gd.deltaTint) {
+      auto l = s.map->layer(L);
+      if (l) {
+        l->redLight = takeStep((*gd.deltaTint)[0], l->redLight);
+        l->greenLight = takeStep((*gd.deltaTint)[1], l->greenLight);
+        l->blueLight = takeStep((*gd.deltaTint)[2], l->blueLight);
+        const auto fill = platform::rgb255(l->redLight, l->greenLight, l->blueLight);
+        const auto& win = windowOf(L);
+        for (int x = 1; x <= win.rectsWidth; ++x)
+          for (int y = 1; y <= win.rectsHeight; ++y)
+            if (TileObj* t = cellTile(L, x, y)) {
+              if (t->node) t->node->fill = fill;
+              if (!t->currentColor) t->currentColor = std::array<double, 3>{l->redLight, l->greenLight, l->blueLight};
+            }
+      }
+      if ((*gd.deltaTint)[0].done()) gd.deltaTint.reset();
+    }
+    const bool hide = gd.alpha <= 0;
+    bool changed = false;
+    forLayerGroups(L, [&](platform::Group& g) {
+      if (hide && g.visible) {
+        g.visible = false;
+        changed = true;
+      } else if (!hide && !g.visible) {
+        g.visible = true;
+        changed = true;
+      }
+    });
+    if (changed) gd.isVisible = !hide;
+  }
+}
+
+// 8., 9.
+void stepTiles() {
+  auto& vs = viewState();
+  auto& fading = vs.fadingTiles;
+  for (std::size_t i = fading.size(); i-- > 0;) {
+    TileObj* t = fading.items()[i];
+    t->tempAlpha = std::clamp(takeStep(t->deltaFade, t->tempAlpha), 0.0, 1.0);
+    if (t->node) t->node->alpha = t->tempAlpha;
+    if (t->deltaFade.done()) {
+      t->deltaFade = {};
+      t->tempAlpha = 1;
+      fading.remove(t);
+    }
+  }
+  auto& tinting = vs.tintingTiles;
+  for (std::size_t i = tinting.size(); i-- > 0;) {
+    TileObj* t = tinting.items()[i];
+    auto c = t->currentColor.value_or(std::array<double, 3>{255, 255, 255});
+    for (int k = 0; k < 3; ++k) c[k] = std::clamp(takeStep(t->deltaTint[k], c[k]), 0.0, 255.0);
+    t->currentColor = c;
+    if (t->node) t->node->fill = platform::rgb255(c[0], c[1], c[2]);
+    if (t->deltaTint[0].done()) {
+      t->deltaTint = {};
+      tinting.remove(t);
+    }
+  }
+}
+
+// 10.
+void stepZoom() {
+  auto& s = state();
+  if (!s.deltaZoom) return;
+  s.currentScale = takeStep(*s.deltaZoom, s.currentScale.value_or(1));
+  if (s.masterGroup) s.masterGroup->xScale = s.masterGroup->yScale = *s.currentScale;
+  if (s.deltaZoom->done()) s.deltaZoom.reset();
+}
+
+// 11.
+void refreshLighting() {
+  auto& s = state();
+  auto& hooks = lightingHooks();
+  auto& ld = s.lightingData;
+  if (!hooks.litColor || !hooks.tileLitColour || layerCount() == 0) return;
+  const auto& w1 = windowOf(1);
+  if (w1.rectsWidth <= 0 || w1.rectsHeight <= 0) return;
+  int first = 1, every = 1;
+  if (ld.refreshStyle == 1) {
+  } else if (ld.refreshStyle == 2) {
+    const int alt = std::max(1, ld.refreshAlternator);
+    first = std::clamp(ld.refreshCounter, 1, alt);
+    every = alt;
+    ld.refreshCounter = ld.refreshCounter + 1 > alt ? 1 : ld.refreshCounter + 1;
+  } else {
+    return;
+  }
+  auto& m = *s.map;
+  if (!m.lightToggle) return;
+  auto& litBy = motionState().litBy;
+  for (int gx = first; gx <= w1.rectsWidth; gx += every) {
+    for (int gy = 1; gy <= w1.rectsHeight; ++gy) {
+      const XY loc = IntCon("gridToLoc", gx, gy, 1);
+      if (!loc.x || !loc.y) continue;
+      const int x = static_cast<int>(*loc.x), y = static_cast<int>(*loc.y);
+      if (!m.lightToggle->has(x, y)) continue;
+      const auto& stamp = m.lightToggle->at(x, y);
+      const double done = m.lightToggle2 && m.lightToggle2->has(x, y) ? m.lightToggle2->at(x, y) : -1;
+      if (!stamp || !(*stamp > done)) continue;
+      bool arrived = true, refreshed = false;
+      for (int i = 1; i <= layerCount(); ++i) {
+        if (x > layerW(i) || y > layerH(i)) continue;
+        const XY g = IntCon("locToGrid", x, y, i);
+        if (!g.x || !g.y) continue;
+        TileObj* t = cellTile(i, static_cast<int>(*g.x), static_cast<int>(*g.y));
+        if (!t) continue;
+        refreshed = true;
+        litBy.clear();
+        const auto target = hooks.litColor(i, x, y, litBy);
+        std::array<double, 3>* lit = hooks.tileLitColour(*t);
+        if (!lit) continue;
+        auto& c = *lit;
+        int ok = 0;
+        for (int k = 0; k < 3; ++k) {
+          const double d = target[k] - c[k];
+          if (d > 0) c[k] = d <= ld.fadeIn ? target[k] : c[k] + ld.fadeIn;
+          else if (d < 0) c[k] = -d <= ld.fadeOut ? target[k] : c[k] - ld.fadeOut;
+          if (c[k] == target[k]) ++ok;
+          c[k] = std::clamp(c[k], 0.0, 255.0);
+        }
+        if (ok < 3) arrived = false;
+        if (t->node) t->node->fill = platform::rgb255(c[0], c[1], c[2]);
+      }
+      if (refreshed && arrived && m.lightToggle2 && m.lightToggle2->has(x, y)) m.lightToggle2->at(x, y) = *stamp;
+    }
+  }
+}
+
+}  // namespace
+
+void update() {
+  auto& s = state();
+  if (layerCount() == 0 || !s.blockScaleX || !s.blockScaleY || s.windows.size() <= 1) return;
+  if (refuseWhileBusy("update")) return;
+  renewIsoOffsets();                          // 1
+  if (!s.spritesFrozen) stepSpriteMoves();    // 2
+  if (!s.cameraFrozen) stepCameraMoves();     // 3
+  if (!s.tileAnimsFrozen) tickSyncGroups();   // 4
+  spritePass();                               // 5
+  showAnimatedFrames();                       // 6
+  stepLayers();                               // 7
+  stepTiles();                                // 8, 9
+  stepZoom();                                 // 10
+  if (s.enableLighting) refreshLighting();    // 11
+}
+
+}  // namespace tessel
