@@ -13,7 +13,7 @@
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "player.hpp"
-#include "tessel/easing_steps.hpp"
+#include "tessel/motion.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "worlddata.hpp"
@@ -47,77 +47,6 @@ struct Module {
 Module& mod() {
   static Module m;
   return m;
-}
-
-// ---- interim motion: moves in sub-steps with the camera following, and layer fades ----
-struct Move {
-  tessel::MapSpritePtr sprite;
-  std::vector<double> dx, dy;
-  std::size_t next = 0;
-};
-std::vector<Move>& moves() {
-  static std::vector<Move> m;
-  return m;
-}
-
-void interimMoveSpriteTo(const tessel::MapSpritePtr& sp, double locX, double locY, double time,
-                         std::string_view easing) {
-  auto& s = tessel::state();
-  if (!sp || sp->removed || sp->isMoving || !sp->levelPosX || !sp->levelPosY || !s.blockScaleX || !s.blockScaleY)
-    return;
-  const double bx = *s.blockScaleX, by = *s.blockScaleY;
-  const int w = s.map->width, h = s.map->height;
-  if (!s.worldWrapY && h > 0) locY = std::clamp(locY, 1.0, static_cast<double>(h));
-  if (!s.worldWrapX && w > 0) locX = std::clamp(locX, 1.0, static_cast<double>(w));
-  double dx = (locX - 0.5) * bx - *sp->levelPosX;
-  double dy = (locY - 0.5) * by - *sp->levelPosY;
-  if (s.worldWrapX && w > 0) {
-    const double span = w * bx;
-    dx = std::remainder(dx, span);
-  }
-  const int frames = tessel::framesFor(time, s.frameTime);
-  Move m;
-  m.sprite = sp;
-  m.dx = tessel::easingSteps(dx, frames, easing);
-  m.dy = tessel::easingSteps(dy, frames, easing);
-  sp->isMoving = true;
-  moves().push_back(std::move(m));
-}
-
-void interimUpdate() {
-  auto& s = tessel::state();
-  auto& list = moves();
-  for (std::size_t i = 0; i < list.size();) {
-    Move& m = list[i];
-    if (!m.sprite || m.sprite->removed || !s.blockScaleX) {
-      list.erase(list.begin() + static_cast<long>(i));
-      continue;
-    }
-    const double ddx = m.dx[m.next], ddy = m.dy[m.next];
-    const double bx = *s.blockScaleX / 5, by = *s.blockScaleY / 5;
-    const int n = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(ddx) / bx, std::fabs(ddy) / by))));
-    for (int k = 0; k < n; ++k) tessel::moveSpriteStep(*m.sprite, ddx / n, ddy / n);
-    ++m.next;
-    if (m.next >= m.dx.size()) {
-      auto& sp = *m.sprite;
-      const double lx = std::floor(*sp.levelPosX / *s.blockScaleX) + 1;
-      const double ly = std::floor(*sp.levelPosY / *s.blockScaleY) + 1;
-      sp.locX = static_cast<double>(tessel::wrapLoc(static_cast<long long>(lx), s.map->width));
-      sp.locY = static_cast<double>(tessel::wrapLoc(static_cast<long long>(ly), s.map->height));
-      sp.isMoving = false;
-      list.erase(list.begin() + static_cast<long>(i));
-      continue;
-    }
-    ++i;
-  }
-  for (auto& sp : s.objects)
-    if (sp && !sp->removed) tessel::placeSprite(*sp);
-  for (std::size_t L = 1; L < s.displayGroupData.size() && L < s.displayGroups.size(); ++L) {
-    auto& gd = s.displayGroupData[L];
-    if (!gd.deltaFade || gd.deltaFade->done()) continue;
-    gd.alpha = tessel::takeStep(*gd.deltaFade, gd.alpha);
-    if (s.displayGroups[L].group) s.displayGroups[L].group->alpha = gd.alpha;
-  }
 }
 
 // ---- helpers ----
@@ -339,7 +268,6 @@ bool loadCurrentMap() {
 void willEnter() {
   Module& md = mod();
   md.visit = Visit{};
-  moves().clear();
   Visit& v = md.visit;
 
   tessel::toggleWorldWrapX(true);
@@ -449,7 +377,6 @@ void onExit() {
   }
   if (v.notificationGroup) v.notificationGroup->removeSelf();
   if (v.controlGroup) v.controlGroup->removeSelf();
-  moves().clear();
   tessel::cleanup(false);
   if (md.frameToken) platform::runtimeEvents().removeEventListener(md.frameToken);
   md.frameToken = 0;
@@ -702,7 +629,17 @@ bool onMenu(platform::Event& e) {
 }  // namespace
 
 Engine& engine() {
-  static Engine e{interimMoveSpriteTo, interimUpdate};
+  static Engine e{[](const tessel::MapSpritePtr& sprite, double locX, double locY, double time,
+                     std::string_view easing) {
+                    tessel::SpriteMove m;
+                    m.sprite = sprite;
+                    m.locX = locX;
+                    m.locY = locY;
+                    m.time = time;
+                    m.easing = std::string(easing);
+                    tessel::moveSpriteTo(std::move(m));
+                  },
+                  [] { tessel::update(); }};
   return e;
 }
 

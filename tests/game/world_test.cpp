@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "battle.hpp"
 #include "world_fixture.hpp"
 
@@ -208,11 +210,17 @@ TEST_F(World, TheFourteenthCountedStepOpensABattle) {
   EXPECT_TRUE(v().battleTimer);
   // A tint towards a random colour over 3 frames and a zoom to 10 over 6.
   const auto& s = tessel::state();
-  ASSERT_TRUE(s.deltaZoom);
-  EXPECT_EQ(s.deltaZoom->steps.size(), 6u);
-  ASSERT_TRUE(s.displayGroupData[1].deltaTint);
-  EXPECT_EQ((*s.displayGroupData[1].deltaTint)[0].steps.size(), 3u);
-  app.frames(6);
+  app.frames(4);  // the step's own frame ran the first
+  EXPECT_LT(s.currentScale.value_or(1), 10);
+  app.frames(1);
+  EXPECT_DOUBLE_EQ(s.currentScale.value_or(1), 10);
+  const auto& ground = *s.map->layers[0];
+  for (double c : {ground.redLight, ground.greenLight, ground.blueLight}) {
+    EXPECT_GE(c, 1);
+    EXPECT_LE(c, 255);
+    EXPECT_EQ(c, std::floor(c));
+  }
+  EXPECT_NE(ground.redLight + ground.greenLight + ground.blueLight, 3 * 255);
   app.advance(100);
   EXPECT_EQ(platform::currentSceneName(), "battleScene");
 }
