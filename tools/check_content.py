@@ -10,6 +10,9 @@ Usage:
   tools/check_content.py --art-current [--content DIR]
       draws the art again with tools/make_art.py and reports every image whose pixels differ
       from the checked-in file
+  tools/check_content.py --maps-current [--content DIR]
+      writes the maps again with tools/make_maps.py and reports every map that differs from the
+      checked-in file
 
 The catalogue is built from catalogue.sql in memory, so the check needs no build.
 """
@@ -81,6 +84,11 @@ ANIMATION_COLUMNS = ["unit_id", "name", "frames", "time", "loop_count", "is_dmg_
 # Below an agility of 3 a stack's charge can stand still or fall from one frame to the next.
 MIN_AGILITY = 3
 ENEMY_TOKEN = re.compile(r"([A-Za-z]+):([0-9]+)")
+# The world scene opens these by name: the start of every run and the town after a defeat.
+REQUIRED_MAPS = ["humanKingdom", "kingdom"]
+# A map named by a "changeMap" becomes a file name, so it is a plain name.
+MAP_NAME = re.compile(r"[A-Za-z0-9_-]+")
+GID_MASK = 0x0FFFFFFF
 
 
 def frame_numbers(text):
@@ -282,8 +290,13 @@ class Checker:
                 self.problem("font file of \"%s\" not found: %s" % (face, file))
 
     def check_maps(self, kinds):
-        """Enemy groups of the maps name catalogue kinds; tileset images exist."""
-        for path in sorted(glob.glob(os.path.join(self.content, "maps", "*.json"))):
+        """Enemy groups name catalogue kinds; tileset images and NPC sheets exist; the hero starts
+        on a walkable tile; map changes lead to maps that exist; pushes end on walkable tiles."""
+        maps_dir = os.path.join(self.content, "maps")
+        for name in REQUIRED_MAPS:
+            if not os.path.isfile(os.path.join(maps_dir, name + ".json")):
+                self.problem("missing map maps/%s.json" % name)
+        for path in sorted(glob.glob(os.path.join(maps_dir, "*.json"))):
             rel = os.path.relpath(path, self.content)
             try:
                 with open(path, encoding="utf-8") as f:
@@ -291,13 +304,18 @@ class Checker:
             except (OSError, ValueError) as err:
                 self.problem("map %s does not parse: %s" % (rel, err))
                 continue
-            for ts in data.get("tilesets", []) if isinstance(data, dict) else []:
+            if not isinstance(data, dict):
+                self.problem("map %s is not a JSON object" % rel)
+                continue
+            for ts in data.get("tilesets", []) or []:
                 image = ts.get("image") if isinstance(ts, dict) else None
                 if isinstance(image, str):
                     full = os.path.normpath(os.path.join(os.path.dirname(path), image))
                     if not os.path.isfile(full):
                         self.problem("map %s: tileset image %s not found" % (rel, image))
-            for kind_of_object, props in self.objects(data):
+            grid = SolidGrid(data)
+            starts = []
+            for kind_of_object, obj, props in self.objects(data):
                 if kind_of_object == "monsterList":
                     for group in props.values():
                         if not isinstance(group, str):
@@ -312,25 +330,140 @@ class Checker:
                         self.problem("map %s: unsafe spriteSheet %r" % (rel, sheet))
                     elif not os.path.isfile(os.path.join(self.content, sheet)):
                         self.problem("map %s: spriteSheet %s not found" % (rel, sheet))
+                if obj.get("name") == "startPos":
+                    starts.append(props)
+                target = props.get("changeMap")
+                if target is not None:
+                    if not isinstance(target, str) or not MAP_NAME.fullmatch(target):
+                        self.problem("map %s: changeMap %r is not a map name" % (rel, target))
+                    elif not os.path.isfile(os.path.join(maps_dir, target + ".json")):
+                        self.problem("map %s: changeMap names %s, and maps/%s.json is missing"
+                                     % (rel, target, target))
+                self.check_push(rel, grid, obj, props)
+                if kind_of_object == "npc":
+                    self.check_npc(rel, grid, obj)
+            if not starts:
+                self.problem("map %s has no startPos" % rel)
+            elif len(starts) > 1:
+                self.problem("map %s has %d startPos objects" % (rel, len(starts)))
+            else:
+                x, y = number(starts[0].get("x")), number(starts[0].get("y"))
+                if x is None or y is None or x != int(x) or y != int(y):
+                    self.problem("map %s: startPos x and y are not whole numbers" % rel)
+                elif not grid.walkable(int(x) + 1, int(y) + 1):
+                    self.problem("map %s: startPos (%d,%d) is not a walkable tile of the first level"
+                                 % (rel, x, y))
+
+    def check_npc(self, rel, grid, obj):
+        """An NPC stands on tile (x / 32, y / 32) and blocks the tiles its size covers from there;
+        it must not stand in a wall, a tree or the water."""
+        x, y = number(obj.get("x")), number(obj.get("y"))
+        w, h = number(obj.get("width")), number(obj.get("height"))
+        who = "map %s: NPC %s" % (rel, obj.get("name"))
+        if None in (x, y, w, h) or any(v % 32 for v in (x, y, w, h)) or w < 32 or h < 32:
+            self.problem("%s: position and size are not whole tiles of 32" % who)
+            return
+        col, row = int(x // 32), int(y // 32)
+        for c in range(col, col + int(w // 32)):
+            for r in range(row, row + int(h // 32)):
+                if not grid.walkable(c, r):
+                    self.problem("%s stands on (%d,%d), which is not walkable" % (who, c, r))
+                    return
+
+    def check_push(self, rel, grid, obj, props):
+        """A "move to locX"/"move to locY" object moves the hero onto a walkable tile."""
+        keys = [k for k in ("move to locX", "move to locY") if k in props]
+        if not keys:
+            return
+        x, y = number(obj.get("x")), number(obj.get("y"))
+        if x is None or y is None:
+            return
+        col, row = int(x // 32) + 1, int(y // 32) + 1
+        for key in keys:
+            value = props[key]
+            if value == "random":
+                continue
+            n = number(value)
+            if n is None or n != int(n):
+                self.problem("map %s: %s %r is neither a tile nor \"random\"" % (rel, key, value))
+                return
+            if key.endswith("X"):
+                col = int(n)
+            else:
+                row = int(n)
+        if not grid.walkable(col, row):
+            self.problem("map %s: a push moves the hero onto (%d,%d), which is not walkable" % (rel, col, row))
 
     @staticmethod
     def objects(data):
-        """(type, properties) of every map object, in layer order, group layers included."""
-        layers = list(data.get("layers", [])) if isinstance(data, dict) else []
-        while layers:
-            layer = layers.pop(0)
-            if not isinstance(layer, dict):
-                continue
-            layers.extend(layer.get("layers", []) or [])
+        """(type, object, properties) of every map object, in layer order, group layers included."""
+        for layer in SolidGrid.layers(data):
             for obj in layer.get("objects", []) or []:
                 if not isinstance(obj, dict):
                     continue
-                props = obj.get("properties", {})
-                if isinstance(props, list):  # the form current Tiled writes
-                    props = {p.get("name"): p.get("value") for p in props if isinstance(p, dict)}
-                if not isinstance(props, dict):
-                    props = {}
-                yield obj.get("type") or obj.get("class"), props
+                yield obj.get("type") or obj.get("class"), obj, property_table(obj)
+
+
+def number(value):
+    if isinstance(value, bool):
+        return None
+    if isinstance(value, (int, float)):
+        return float(value)
+    try:
+        return float(str(value).strip())
+    except ValueError:
+        return None
+
+
+def property_table(thing):
+    """Properties as name -> value, from the object form or the list form current Tiled writes."""
+    props = thing.get("properties", {})
+    if isinstance(props, list):
+        props = {p.get("name"): p.get("value") for p in props if isinstance(p, dict)}
+    return props if isinstance(props, dict) else {}
+
+
+class SolidGrid:
+    """Which tiles of a map's first level carry the "solid" tile property."""
+
+    def __init__(self, data):
+        self.width = data.get("width") if isinstance(data.get("width"), int) else 0
+        self.height = data.get("height") if isinstance(data.get("height"), int) else 0
+        solid = set()
+        for ts in data.get("tilesets", []) or []:
+            if not isinstance(ts, dict) or not isinstance(ts.get("firstgid"), int):
+                continue
+            tp = ts.get("tileproperties")
+            entries = []
+            if isinstance(tp, dict):
+                entries = [(k, v) for k, v in tp.items() if isinstance(v, dict)]
+            for tile in ts.get("tiles", []) or []:
+                if isinstance(tile, dict):
+                    entries.append((tile.get("id"), property_table(tile)))
+            for key, values in entries:
+                if "solid" in values and str(key).isdigit():
+                    solid.add(ts["firstgid"] + int(key))
+        self.grids = []
+        for layer in self.layers(data):
+            data_list = layer.get("data")
+            level = number(property_table(layer).get("level", 1))
+            if isinstance(data_list, list) and level == 1:
+                self.grids.append([isinstance(g, int) and (g & GID_MASK) in solid for g in data_list])
+
+    @staticmethod
+    def layers(data):
+        pending = list(data.get("layers", []) or [])
+        while pending:
+            layer = pending.pop(0)
+            if isinstance(layer, dict):
+                pending[:0] = layer.get("layers", []) or []
+                yield layer
+
+    def walkable(self, col, row):
+        if not (1 <= col <= self.width and 1 <= row <= self.height):
+            return False
+        i = (row - 1) * self.width + (col - 1)
+        return not any(i < len(g) and g[i] for g in self.grids)
 
 
 def check_content(content, catalogue=None):
@@ -358,6 +491,15 @@ BREAKS = [
     ("a map naming a missing NPC sheet", "spriteSheet images/ghost.png not found"),
     ("a map naming an NPC sheet outside the content", "unsafe spriteSheet '../secret.png'"),
     ("a light menu background", "images/menu_background.png is too light"),
+    ("a map without startPos", "map maps/broken.json has no startPos"),
+    ("a missing map the game opens", "missing map maps/kingdom.json"),
+    ("a map change to a missing map", "map maps/humanKingdom.json: changeMap names kingdom, and maps/kingdom.json is missing"),
+    ("a map change that is a path", "map maps/stranded.json: changeMap '../../secret' is not a map name"),
+    ("a start in the water", "map maps/stranded.json: startPos (0,1) is not a walkable tile"),
+    ("a push into the water", "map maps/stranded.json: a push moves the hero onto (1,2), which is not walkable"),
+    ("a push to no tile", "map maps/stranded.json: move to locY 'down' is neither a tile"),
+    ("an NPC in the water", "map maps/stranded.json: NPC fish stands on (1,1), which is not"),
+    ("an NPC between tiles", "map maps/stranded.json: NPC ghost: position and size are not whole"),
 ]
 
 
@@ -383,11 +525,31 @@ DELETE FROM units_unitanimation
 """)
     os.makedirs(os.path.join(root, "maps"), exist_ok=True)
     with open(os.path.join(root, "maps", "broken.json"), "w", encoding="utf-8") as f:
-        json.dump({"layers": [{"type": "objectgroup", "objects": [
-            {"type": "monsterList", "properties": {"1": "Goblin:2, Dragon:1"}},
-            {"type": "npc", "properties": [{"name": "spriteSheet", "type": "string",
-                                            "value": "images/ghost.png"}]},
-            {"type": "npc", "properties": {"spriteSheet": "../secret.png"}}]}]}, f)
+        spot = {"x": 32, "y": 32, "width": 32, "height": 32}
+        json.dump({"width": 1, "height": 1, "layers": [
+            {"type": "tilelayer", "width": 1, "height": 1, "data": [1]},
+            {"type": "objectgroup", "objects": [
+                {"type": "monsterList", "properties": {"1": "Goblin:2, Dragon:1"}},
+                {"type": "npc", **spot, "properties": [{"name": "spriteSheet", "type": "string",
+                                                        "value": "images/ghost.png"}]},
+                {"type": "npc", **spot, "properties": {"spriteSheet": "../secret.png"}}]}]}, f)
+    os.remove(os.path.join(root, "maps", "kingdom.json"))
+    # Two by two tiles: water (solid) in the first column, grass in the second.
+    with open(os.path.join(root, "maps", "stranded.json"), "w", encoding="utf-8") as f:
+        json.dump({"width": 2, "height": 2, "tilesets": [
+            {"firstgid": 1, "name": "basicTileset", "tileproperties": {"8": {"solid": "true"}}}],
+            "layers": [
+                {"type": "tilelayer", "width": 2, "height": 2, "data": [9, 1, 9, 1],
+                 "properties": {"level": "1"}},
+                {"type": "objectgroup", "properties": {"level": "1"}, "objects": [
+                    {"name": "startPos", "x": 0, "y": 0, "properties": {"x": "0", "y": "1"}},
+                    {"x": 32, "y": 0, "properties": {"changeMap": "../../secret"}},
+                    {"x": 32, "y": 0, "properties": {"move to locX": "1", "move to locY": "2"}},
+                    {"x": 32, "y": 32, "properties": {"move to locX": "2", "move to locY": "1"}},
+                    {"x": 32, "y": 32, "properties": {"move to locY": "down"}},
+                    {"name": "fish", "type": "npc", "x": 32, "y": 32, "width": 32, "height": 64},
+                    {"name": "ghost", "type": "npc", "x": 40, "y": 32, "width": 32, "height": 32},
+                    {"name": "farmer", "type": "npc", "x": 64, "y": 32, "width": 32, "height": 32}]}]}, f)
 
 
 def self_test(content):
@@ -437,17 +599,44 @@ def art_current(content):
     return 1 if problems else 0
 
 
+def maps_current(content):
+    """Writes the maps into a temporary folder and compares every file byte for byte."""
+    problems = []
+    with tempfile.TemporaryDirectory() as tmp:
+        out = subprocess.run([sys.executable, os.path.join(HERE, "make_maps.py"), tmp],
+                             capture_output=True, text=True)
+        if out.returncode != 0:
+            print("make_maps.py failed:\n" + out.stderr)
+            return 1
+        for rel in out.stdout.split():
+            mine = os.path.join(content, "maps", rel)
+            if not os.path.isfile(mine):
+                problems.append("maps/%s is written but not checked in" % rel)
+                continue
+            with open(mine, "rb") as a, open(os.path.join(tmp, rel), "rb") as b:
+                if a.read() != b.read():
+                    problems.append("maps/%s differs from what tools/make_maps.py writes" % rel)
+    for p in problems:
+        print(p)
+    if problems:
+        print("run /usr/bin/python3 tools/make_maps.py and commit the maps")
+    return 1 if problems else 0
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--content", default=DEFAULT_CONTENT)
     parser.add_argument("--catalogue")
     parser.add_argument("--self-test", action="store_true")
     parser.add_argument("--art-current", action="store_true")
+    parser.add_argument("--maps-current", action="store_true")
     args = parser.parse_args(argv[1:])
     if args.self_test:
         return self_test(args.content)
     if args.art_current:
         return art_current(args.content)
+    if args.maps_current:
+        return maps_current(args.content)
     problems = check_content(args.content, args.catalogue)
     for p in problems:
         print(p)
