@@ -71,7 +71,6 @@ TEST_F(World, EnteringPlacesTheHeroAtTheStartAndFillsTheWorldRecord) {
   const auto& s = tessel::state();
   EXPECT_EQ(s.displayGroups[4].group->alpha, 0);  // the level-3 roof starts hidden
   EXPECT_EQ(s.displayGroups[1].group->alpha, 1);
-  app.screenshot("/tmp/w/world.png");
 }
 
 TEST_F(World, ASavedTileWinsOverTheStartAndAMapWithoutStartStartsAtTheCorner) {
@@ -254,7 +253,6 @@ TEST_F(World, TalkingShowsTheLinesInKeyOrderThenClosesTheBox) {
   EXPECT_EQ(band->contentBounds().width(), 480);
   EXPECT_EQ(band->contentBounds().height(), 50);
   EXPECT_GT(platform::stage()->indexOf(text.get()), platform::stage()->indexOf(v().controlGroup.get()));
-  app.screenshot("/tmp/w/dialog.png");
   action();
   EXPECT_FALSE(bob->dialog());
   EXPECT_TRUE(text->removed());
