@@ -399,3 +399,27 @@ TEST_F(World, AWonBattleReturnsTheHeroToItsTile) {
   EXPECT_EQ(v().battleCount, 0);
   EXPECT_EQ(tessel::state().currentScale.value_or(1), 1);
 }
+
+TEST_F(World, OneCountdownServesAllNPCs) {
+  MapSpec m;
+  m.objects = {startPos(4, 4), npc("a", 10, 8, {{"frameOffset", "0"}}), npc("b", 16, 8, {{"frameOffset", "3"}})};
+  worldfix::writeMap("meadow", m);
+  enter("meadow");
+  auto moving = [&] {
+    int n = 0;
+    for (const auto& [npc, reg] : v().npcRegistrations) n += reg->isMoving ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(moving(), 0);  // 400 ms before the first step
+  for (int i = 0; i < 15 && moving() == 0; ++i) app.frames(1);
+  EXPECT_EQ(moving(), 1);  // only the first NPC visited steps
+  EXPECT_GT(world::npcMoveTime(), 1900);
+  app.advance(1700);
+  EXPECT_EQ(moving(), 0);
+  app.advance(300);
+  EXPECT_EQ(moving(), 1);
+  // The record counts the NPC on its new tile from the start of its step.
+  for (const auto& [npc, reg] : v().npcRegistrations) {
+    if (reg->isMoving) EXPECT_NE(npc->getLocX() * 100 + npc->getLocY(), *reg->locX * 100 + *reg->locY);
+  }
+}
