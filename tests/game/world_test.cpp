@@ -420,6 +420,7 @@ TEST_F(World, OneCountdownServesAllNPCs) {
   EXPECT_EQ(moving(), 1);
   // The record counts the NPC on its new tile from the start of its step.
   for (const auto& [npc, reg] : v().npcRegistrations) {
-    if (reg->isMoving) EXPECT_NE(npc->getLocX() * 100 + npc->getLocY(), *reg->locX * 100 + *reg->locY);
+    if (!reg->isMoving) continue;
+    EXPECT_NE(npc->getLocX() * 100 + npc->getLocY(), *reg->locX * 100 + *reg->locY);
   }
 }
