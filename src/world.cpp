@@ -679,7 +679,12 @@ const std::optional<std::string>& lastMovement() { return mod().lastMovement; }
 double npcMoveTime() { return mod().npcMoveTime; }
 
 void load(platform::Scene& scene) {
-  mod().tPrevious = platform::now();
+  // The module's first use in a run starts its lasting state afresh.
+  Module& md = mod();
+  md.lastMovement.reset();
+  md.npcMoveTime = 400;
+  md.tPrevious = platform::now();
+  md.lastGoodMap.reset();
   scene.addEventListener("willEnter", [](platform::Event&) {
     willEnter();
     return false;

@@ -9,6 +9,7 @@
 #include "battle.hpp"
 #include "main.hpp"
 #include "platform/files.hpp"
+#include "platform/random.hpp"
 #include "platform/scenes.hpp"
 #include "player.hpp"
 #include "support/harness.hpp"
@@ -77,6 +78,7 @@ class Journey : public ::testing::Test {
 
 TEST_F(Journey, TitleFactionWorldWalkBattleAndBack) {
   game::startUp();
+  platform::seedRandom(7);  // the start-up seeds from the wall clock
   app.tap(240, 210);  // "Play"
   app.advance(520);
   app.tap(240, 256);  // a faction tab
