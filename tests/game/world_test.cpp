@@ -1,4 +1,5 @@
 #include <cmath>
+#include <tuple>
 
 #include "battle.hpp"
 #include "world_fixture.hpp"
@@ -422,5 +423,41 @@ TEST_F(World, OneCountdownServesAllNPCs) {
   for (const auto& [npc, reg] : v().npcRegistrations) {
     if (!reg->isMoving) continue;
     EXPECT_NE(npc->getLocX() * 100 + npc->getLocY(), *reg->locX * 100 + *reg->locY);
+  }
+}
+
+TEST_F(World, ControlsLieWhereThePadAndButtonsAreDrawn) {
+  enter("plains");
+  struct Case {
+    const char* name;
+    double x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {"dpadUp", 68, 201, 113, 246},           {"dpadDown", 68, 272, 113, 317},
+      {"dpadLeft", 31, 237, 76, 282},          {"dpadRight", 102, 237, 147, 282},
+      {"dpadFSLeft", 0, 105.6, 240, 211.2},    {"dpadFSRight", 240, 105.6, 720, 211.2},
+      {"dpadFSUp", 158.4, 0, 316.8, 144},      {"dpadFSDown", 158.4, 192, 316.8, 512},
+  };
+  for (const auto& c : cases) {
+    const auto b = v().controls.at(c.name)->contentBounds();
+    EXPECT_NEAR(b.xMin, c.x1, 1e-9) << c.name;
+    EXPECT_NEAR(b.yMin, c.y1, 1e-9) << c.name;
+    EXPECT_NEAR(b.xMax, c.x2, 1e-9) << c.name;
+    EXPECT_NEAR(b.yMax, c.y2, 1e-9) << c.name;
+    EXPECT_FALSE(v().controls.at(c.name)->visible) << c.name;
+  }
+  const auto a = v().actionBtn->contentBounds();
+  EXPECT_DOUBLE_EQ(a.xMin, 411);
+  EXPECT_DOUBLE_EQ(a.yMin, 252.5);
+  const auto pad = v().dpadBack->contentBounds();
+  EXPECT_DOUBLE_EQ(pad.xMin, 60);
+  EXPECT_DOUBLE_EQ(pad.yMin, 230);
+  // Later controls win where they overlap: the screen's middle band steers left and right.
+  for (auto [x, y, dir] : {std::tuple{100.0, 150.0, "left"}, {300.0, 150.0, "right"}, {200.0, 50.0, "up"},
+                           {200.0, 250.0, "down"}, {90.0, 205.0, "left"}, {90.0, 220.0, "up"}}) {
+    app.began(x, y);
+    EXPECT_EQ(v().movement.value_or("none"), dir) << x << "," << y;
+    app.ended(x, y);
+    EXPECT_FALSE(v().movement);
   }
 }
