@@ -1,5 +1,5 @@
-// Frame cost of scrolling the tile view one fifth of a tile per frame on a 2048 x 2048 map of three
-// layers against the same on a 64 x 64 map, and heap allocations per frame after warm-up.
+// Frame cost of the full frame update while the hero walks with the camera on a 2048 x 2048 map of
+// three layers against the same on a 64 x 64 map, and heap allocations per frame after warm-up.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -21,6 +21,7 @@
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
+#include "tessel/motion.hpp"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -107,12 +108,37 @@ void makeMap(int size) {
   tessel::gotoView(o);
 }
 
-// One frame: every layer's camera one fifth of a tile along, back and forth over 40 tiles, then draw.
+// One frame of the game's walk: the hero, the camera's focus, steps one tile diagonally at a
+// time (300 ms linear, as the world scene moves it), back and forth over 20 tiles; then the full
+// frame update and the draw.
 struct Scroller {
   int frame = 0;
+  int steps = 0;
+  tessel::MapSpritePtr hero;
+  std::shared_ptr<platform::DisplayObject> rect;
+  Scroller() {
+    rect = platform::newRect(nullptr, 0, 0, 32, 32);
+    tessel::SpriteSetup setup;
+    setup.kind = "imageRect";
+    setup.layer = 1;
+    setup.locX = 10;
+    setup.locY = 10;
+    setup.levelWidth = setup.levelHeight = 32;
+    hero = tessel::addSprite(rect, setup);
+    tessel::setCameraFocus(hero);
+  }
   void step() {
-    const double dir = (frame / 200) % 2 == 0 ? 1 : -1;
-    for (int l = 1; l <= 3; ++l) tessel::moveCameraLayerStep(l, 6.4 * dir, 3.2 * dir);
+    if (!hero->isMoving) {
+      const double dir = (steps / 20) % 2 == 0 ? 1 : -1;
+      tessel::SpriteMove m;
+      m.sprite = hero;
+      m.locX = *hero->locX + dir;
+      m.locY = *hero->locY + dir;
+      m.time = 300;
+      tessel::moveSpriteTo(std::move(m));
+      ++steps;
+    }
+    tessel::update();
     platform::step();
     ++frame;
   }
@@ -121,7 +147,7 @@ struct Scroller {
 double msPerFrame(int size, int frames) {
   makeMap(size);
   Scroller s;
-  for (int i = 0; i < 400; ++i) s.step();  // warm-up: one full round trip
+  for (int i = 0; i < 400; ++i) s.step();  // warm-up: one full round trip (40 steps of 9 frames)
   const double t0 = cpuMs();
   for (int i = 0; i < frames; ++i) s.step();
   return (cpuMs() - t0) / frames;

@@ -2,15 +2,20 @@
 // area as PNG.
 //
 //   render_map MAP LOCX LOCY BLOCK OUT.png [--resources DIR] [--size WxH] [--flips]
+//              [--tileset NAME=IMAGE]...
 //
 // MAP is a path inside the resource directory (default: the folder of MAP when it is a path on
 // disk, else the assets folder). --size sets the content window in pixels (default 480x320, one
-// pixel per content unit); --flips keeps Tiled's flip and rotation bits.
+// pixel per content unit); --flips keeps Tiled's flip and rotation bits; --tileset registers a
+// tileset image under a name before the load, as the world scene does. The game's two tilesets
+// ("basicTileset", "townTileset") are registered whenever their images are in the resources.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/console.hpp"
 #include "platform/files.hpp"
@@ -27,7 +32,9 @@ bool number(std::string_view s, double& out) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: render_map MAP LOCX LOCY BLOCK OUT.png [--resources DIR] [--size WxH] [--flips]\n");
+  std::fprintf(stderr,
+               "usage: render_map MAP LOCX LOCY BLOCK OUT.png [--resources DIR] [--size WxH] [--flips] "
+               "[--tileset NAME=IMAGE]...\n");
   return 2;
 }
 
@@ -42,6 +49,7 @@ int main(int argc, char** argv) {
   std::string resources;
   int w = 480, h = 320;
   bool flips = false;
+  std::vector<std::pair<std::string, std::string>> tilesets;
   for (int i = 6; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--resources" && i + 1 < argc) {
@@ -57,6 +65,11 @@ int main(int argc, char** argv) {
       h = static_cast<int>(dh);
     } else if (a == "--flips") {
       flips = true;
+    } else if (a == "--tileset" && i + 1 < argc) {
+      const std::string_view v = argv[++i];
+      const auto eq = v.find('=');
+      if (eq == std::string_view::npos || eq == 0 || eq + 1 == v.size()) return usage();
+      tilesets.emplace_back(std::string(v.substr(0, eq)), std::string(v.substr(eq + 1)));
     } else {
       return usage();
     }
@@ -77,6 +90,10 @@ int main(int argc, char** argv) {
   if (!platform::init(o)) return 1;
   if (!resources.empty()) platform::setDirectory(platform::Dir::Resource, resources);
   if (flips) tessel::state().enableFlipRotation = true;
+  for (const auto& [name, image] : {std::pair<const char*, const char*>{"basicTileset", "tilesets/tileset.png"},
+                                    {"townTileset", "tilesets/town_tileset.png"}})
+    if (platform::pathFor(image) && std::filesystem::exists(*platform::pathFor(image))) tessel::loadTileSet(name, image);
+  for (const auto& [name, image] : tilesets) tessel::loadTileSet(name, image);
   tessel::loadMap(map);
   if (tessel::state().map->layers.empty()) {
     platform::shutdown();

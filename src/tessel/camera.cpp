@@ -227,6 +227,7 @@ void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer) {
 }
 
 void moveSpriteStep(MapSprite& sprite, double dx, double dy) {
+  if (refuseWhileBusy("moveSpriteStep")) return;
   auto& s = state();
   if (!std::isfinite(dx) || !std::isfinite(dy) || !s.blockScaleX || !s.blockScaleY) return;
   if (sprite.levelPosX) *sprite.levelPosX += dx;

@@ -475,7 +475,10 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   const int orient = orientation();
   double w = ts.tilewidth * *s.scaleFactorX * sx;
   double h = ts.tileheight * *s.scaleFactorY * sy;
-  if (orient == 2) h *= 4;
+  // Staggered rows stand a quarter block apart, so the y factor is a quarter of the block per map
+  // tile height; the picture itself scales like the x axis (Tiled draws a 64 x 64 tile of a 64 x 32
+  // staggered map 64 high at scale 1, where four times the y factor would make it 128).
+  if (orient == 2) h = ts.tileheight * *s.scaleFactorX * sy;
   // 7.4 position
   double px = posX, py = posY;
   if (orient == 1) {

@@ -14,6 +14,9 @@ namespace tessel {
 // Shortest text of a number; whole numbers without a decimal point.
 std::string numberText(double v);
 
+// A whole number within int range, else none (so no cast of a file's number is undefined).
+std::optional<int> asInt(double d);
+
 // "0", "12" -> the id; "07", "-1", "x" -> none.
 std::optional<int> canonicalTileId(std::string_view key);
 

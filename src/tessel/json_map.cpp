@@ -216,6 +216,12 @@ bool readLayer(element l, const MapRecord& m, MapLayer& layer, std::string& erro
 
 }  // namespace
 
+std::optional<int> asInt(double d) {
+  if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) || d != std::trunc(d))
+    return std::nullopt;
+  return static_cast<int>(d);
+}
+
 std::optional<int> canonicalTileId(std::string_view key) {
   if (key.empty() || key.size() > 9) return std::nullopt;
   if (key.size() > 1 && key[0] == '0') return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
 #include "platform/files.hpp"
 
 #include <filesystem>
@@ -43,11 +44,36 @@ MapRecordPtr decodeJsonMap(const std::string& text, const MapSource& src, std::s
   simdjson::dom::element root;
   auto err = mapParser().parse(text.data(), text.size(), true).get(root);
   if (err != simdjson::SUCCESS) {
-    error = std::string("it is not JSON (") + simdjson::error_message(err) + ")";
+    error = src.path + " is not a valid map: it is not JSON (" + simdjson::error_message(err) + ")";
     return nullptr;
   }
   if (isModernJson(root)) return readModernJson(root, src, error);
-  return readLegacyJson(root, error);
+  auto record = readLegacyJson(root, error);
+  if (!record) error = src.path + " is not a valid map: " + error;
+  return record;
+}
+
+// Display groups the tree of a map needs under the current switches.
+std::int64_t displayGroupCount(const MapRecord& m) {
+  const State& s = state();
+  const std::int64_t W = m.width, H = m.height, L = static_cast<std::int64_t>(m.layers.size());
+  const bool iso = m.orientation == "isometric" || m.orientationCode == 1;
+  if (iso && s.isoSort == 2) return (W + H + L) * (L + 1);
+  if (iso) return L * (W + H + 1);
+  if (s.enableSpriteSorting) return L * (H * std::max(1, s.spriteSortResolution) + 1);
+  return L;
+}
+
+// Why a record is beyond what the engine takes, or empty.
+std::string tooLarge(const MapRecord& m, const std::string& key) {
+  const std::int64_t layers = static_cast<std::int64_t>(m.layers.size());
+  if (m.width < 1 || m.height < 1 || m.width > kMaxMapSide || m.height > kMaxMapSide)
+    return key + " is not a valid map: its size is out of range";
+  if (std::int64_t{m.width} * m.height * std::max<std::int64_t>(layers, 1) > kMaxMapCells)
+    return key + " is not a valid map: its layers hold more cells than the engine takes";
+  if (displayGroupCount(m) > kMaxDisplayGroups)
+    return key + " needs more display groups than the engine takes (" + std::to_string(displayGroupCount(m)) + ")";
+  return {};
 }
 
 }  // namespace
@@ -112,6 +138,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   if (unload && s.source) s.mapStorage.erase(*s.source);
   removeAllSprites();
   resetPerMapValues();
+  if (!s.masterGroup) s.masterGroup = platform::newGroup(nullptr);
 
   auto name = mapFileName(src);
   if (!knownDir(dir)) {
@@ -126,6 +153,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   MapSource msrc{dirWord(dir), name.key, &fileSource()};
 
   MapRecordPtr record;
+  bool fresh = false;
   if (name.json) {
     std::string reason;
     auto text = fileSource()(msrc.dir, name.key, reason);
@@ -144,12 +172,13 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
       std::string error;
       record = decodeJsonMap(*text, msrc, error);
       if (!record) {
-        platform::print("ERROR: " + name.key + " is not a valid map: " + error);
+        platform::print("ERROR: " + error);
         s.debugText = "ERROR: Map Not Found";
         platform::print("Map Load Time(ms): " + elapsedText(start));
         return s.masterGroup;
       }
       s.mapStorage[name.key] = record;
+      fresh = true;
     }
     s.debugText = "jsonData decoded";
     s.debugText = "io stream closed";
@@ -179,9 +208,17 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
         return s.masterGroup;
       }
       s.mapStorage[name.key] = record;
+      fresh = true;
     }
   }
 
+  if (auto why = tooLarge(*record, name.key); !why.empty()) {
+    if (fresh) s.mapStorage.erase(name.key);
+    platform::print("ERROR: " + why);
+    s.debugText = "ERROR: " + why;
+    platform::print("Map Load Time(ms): " + elapsedText(start));
+    return s.masterGroup;
+  }
   s.worldSizeX = record->width;
   s.worldSizeY = record->height;
   platform::print("World Size X: " + platform::fmtNum(record->width));
@@ -219,7 +256,11 @@ void preloadMap(std::string_view src, std::string_view dir) {
   std::string error;
   auto record = decodeJsonMap(*text, msrc, error);
   if (!record) {
-    platform::print("ERROR: " + name.key + " is not a valid map: " + error);
+    platform::print("ERROR: " + error);
+    return;
+  }
+  if (auto why = tooLarge(*record, name.key); !why.empty()) {
+    platform::print("ERROR: " + why);
     return;
   }
   s.mapStorage[name.key] = record;
@@ -231,9 +272,7 @@ void preloadMap(std::string_view src, std::string_view dir) {
 MapRecordPtr readMapText(std::string_view text, const MapSource& src, bool json, std::string& error) {
   if (json) {
     std::string t(text);
-    auto r = decodeJsonMap(t, src, error);
-    if (!r) error = src.path + " is not a valid map: " + error;
-    return r;
+    return decodeJsonMap(t, src, error);
   }
   return readTmx(text, src, error);
 }

@@ -250,5 +250,6 @@ using MapRecordPtr = std::shared_ptr<MapRecord>;
 inline constexpr int kMaxMapSide = 1 << 15;                  // tiles per axis
 inline constexpr std::int64_t kMaxLayerCells = 1 << 24;      // cells per layer grid
 inline constexpr std::int64_t kMaxMapCells = std::int64_t{1} << 26;  // cells over all layers
+inline constexpr std::int64_t kMaxDisplayGroups = std::int64_t{1} << 18;  // groups of one display tree
 
 }  // namespace tessel

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/easing.hpp"
 #include "platform/physics.hpp"
 #include "tessel/easing_steps.hpp"
 #include "tessel/motion.hpp"
@@ -38,11 +39,30 @@ std::array<bool, 4> flagsOf(const SpriteMove& r) {
   return {true, true, true, true};
 }
 
-StepList listOf(double distance, int n, std::string_view easing, double end) {
-  StepList l;
-  l.steps = easingSteps(distance, n, easing);
+// The same increments as easingSteps, written into a list that keeps its storage, so that a
+// walk of one queued step after another allocates nothing once its lists have grown.
+void fillList(StepList& l, double distance, int n, std::string_view easing, double end) {
+  l.next = 0;
   l.target = end;
-  return l;
+  platform::EasingFn f = platform::easingByName(easing);
+  if (!f || !std::isfinite(distance)) {
+    l.steps = easingSteps(distance, n, easing);
+    return;
+  }
+  l.steps.resize(static_cast<std::size_t>(n));
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const double next = i + 1 < n ? f(i + 1, n, 0, 1000) : 1000.0;
+    l.steps[static_cast<std::size_t>(i)] = next - f(i, n, 0, 1000);
+    sum += l.steps[static_cast<std::size_t>(i)];
+  }
+  if (sum == 0) {
+    for (auto& v : l.steps) v = 0;
+    l.steps.back() = distance;
+    return;
+  }
+  const double k = distance / sum;
+  for (auto& v : l.steps) v *= k;
 }
 
 // Every layer's camera follows a focus sprite that was placed by (mx, my).
@@ -176,21 +196,24 @@ void moveSpriteToScaled(SpriteMove r) {
   const bool focus = isFocus(sp);
 
   struct Axis {
-    StepList list;
+    StepList* list;
     bool far = false;
     double target = 0;
   };
   // One axis; `wraps`, span, block, near/far flags and the sprite's half size and offset.
+  // The lists are written in place; a jump or an ignored move leaves them unused (the sprite is
+  // idle, so nothing reads them).
   auto axis = [&](bool isX, double start, double target, bool wraps, double span, double b, bool lowFlag,
                   bool highFlag, double half, double off) {
     Axis a;
+    a.list = isX ? &sp.deltaX : &sp.deltaY;
     if (!wraps) {
       if (highFlag && target > span - half - off) target = span - half - off;
       if (lowFlag && target < half - off) target = half - off;
       const double dist = target - start;
       a.far = std::fabs(dist) > 4 * b && n < 2;
       a.target = target;
-      a.list = listOf(dist, n, r.easing, target);
+      fillList(*a.list, dist, n, r.easing, target);
       return a;
     }
     double t = target;
@@ -207,7 +230,7 @@ void moveSpriteToScaled(SpriteMove r) {
       if (focus) cameraFollowsJump(sp, isX ? moved : 0, isX ? 0 : moved);
       const double from = start + moved;
       a.target = t;
-      a.list = listOf(t - from, n, r.easing, t);
+      fillList(*a.list, t - from, n, r.easing, t);
       return a;
     }
     const double dist = target - start;
@@ -219,11 +242,11 @@ void moveSpriteToScaled(SpriteMove r) {
       sendSpriteToScaled(p, false);
       if (focus) cameraFollowsJump(sp, isX ? dist : 0, isX ? 0 : dist);
       a.target = target;
-      a.list = listOf(0, 1, "linear", target);
+      fillList(*a.list, 0, 1, "linear", target);
       return a;
     }
     a.target = target;
-    a.list = listOf(dist, n, r.easing, target);
+    fillList(*a.list, dist, n, r.easing, target);
     return a;
   };
   const bool iso = orientation() == 1;
@@ -250,6 +273,8 @@ void moveSpriteToScaled(SpriteMove r) {
         gotoAll(o);
       }
     }
+    sp.deltaX.steps.clear();
+    sp.deltaY.steps.clear();
     if (r.onComplete) {
       // A listener that jumps again from inside a jump ends after a fixed depth.
       if (ms.jumpDepth >= kMaxJumpDepth) {
@@ -264,8 +289,6 @@ void moveSpriteToScaled(SpriteMove r) {
     return;
   }
   // 10.
-  sp.deltaX = std::move(ax.list);
-  sp.deltaY = std::move(ay.list);
   sp.isMoving = true;
   sp.onComplete = std::move(r.onComplete);
   bool listed = false;

@@ -93,7 +93,7 @@ void prepareTileProperties(MapRecord& m, int index) {
         }
       }
       auto syncNum = t.number("animSync");
-      if (ok && syncNum && *syncNum != std::trunc(*syncNum)) ok = false;
+      if (ok && syncNum && !asInt(*syncNum)) ok = false;
       if (!ok) {
         print("WARNING(loadMap): bad animation on tile " + std::to_string(gid));
       } else {
@@ -101,7 +101,7 @@ void prepareTileProperties(MapRecord& m, int index) {
         sd.frames = seq;
         sd.time = *delay;
         set->sequenceData = sd;
-        const int sync = syncNum ? static_cast<int>(*syncNum) : 1;
+        const int sync = syncNum ? *asInt(*syncNum) : 1;
         t.set("animSync", PropValue(static_cast<double>(sync)));
         if (!s.syncData.count(sync)) {
           SyncGroup g;
@@ -142,8 +142,41 @@ double numberOr(const PropertyTable& t, std::string_view key, double fallback) {
   return d ? *d : fallback;
 }
 
+// Which gids name a frame of their tileset; the rest are drawn empty, with one warning per gid.
+struct GidCheck {
+  std::uint32_t limit = 1;
+  std::vector<std::uint8_t> valid;
+  std::set<std::uint32_t> bad;
+
+  explicit GidCheck(const MapRecord& m) {
+    for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
+      const std::uint64_t end = std::uint64_t{m.tilesets[i]->firstgid} +
+                                static_cast<std::uint64_t>(i < m.numFrames.size() ? m.numFrames[i] : 0);
+      limit = static_cast<std::uint32_t>(std::max<std::uint64_t>(limit, std::min<std::uint64_t>(end, 1u << 24)));
+    }
+    valid.assign(limit, 0);
+    for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
+      const std::uint32_t first = m.tilesets[i]->firstgid;
+      const int frames = i < m.numFrames.size() ? m.numFrames[i] : 0;
+      for (int f = 0; f < frames; ++f) {
+        const std::uint64_t g = std::uint64_t{first} + f;
+        if (g >= limit) break;
+        auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
+        if (t && t->tileset == static_cast<int>(i) + 1) valid[g] = 1;
+      }
+    }
+  }
+  void see(std::uint32_t g) {
+    if (g != 0 && (g >= limit || !valid[g])) bad.insert(g);
+  }
+  void report() const {
+    for (std::uint32_t g : bad)
+      print("WARNING(loadMap): gid " + std::to_string(g) + " has no frame in its tileset; drawn empty");
+  }
+};
+
 // Step 6.9 for one layer: the world grid (and flip codes) from the data.
-void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips) {
+void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, GidCheck* check) {
   const int w = layer.width, h = layer.height;
   layer.world.assign(w, h, 0);
   if (flips)
@@ -159,7 +192,15 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips) 
   if (!flips && w == m.width && h == m.height) {
     // The common case: the data lies cell for cell.
     const std::size_t n = std::min(data.size(), layer.world.cells.size());
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int32_t>(data[i] & kGidMask);
+    if (check) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t g = data[i] & kGidMask;
+        out[i] = static_cast<std::int32_t>(g);
+        check->see(g);
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int32_t>(data[i] & kGidMask);
+    }
     if (n < layer.world.cells.size())
       print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
     return;
@@ -177,6 +218,7 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips) 
       else
         shortData = true;
       *out++ = static_cast<std::int32_t>(v & kGidMask);
+      if (check) check->see(v & kGidMask);
       if (flipOut) {
         *flipOut++ = v > 1000000u ? static_cast<std::uint8_t>(v >> 29) : kNoFlip;
       }
@@ -184,36 +226,6 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips) 
   }
   if (shortData)
     print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
-}
-
-// Frames outside a tileset's sheet are drawn empty; say so once per gid.
-void warnUnknownGids(const MapRecord& m) {
-  // Gids that name a frame, as a table: below `limit`, valid[g] says whether g has a frame.
-  std::uint32_t limit = 1;
-  for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
-    const std::uint64_t end = std::uint64_t{m.tilesets[i]->firstgid} +
-                              static_cast<std::uint64_t>(i < m.numFrames.size() ? m.numFrames[i] : 0);
-    limit = static_cast<std::uint32_t>(std::max<std::uint64_t>(limit, std::min<std::uint64_t>(end, 1u << 24)));
-  }
-  std::vector<std::uint8_t> valid(limit, 0);
-  for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
-    const std::uint32_t first = m.tilesets[i]->firstgid;
-    const int frames = i < m.numFrames.size() ? m.numFrames[i] : 0;
-    for (int f = 0; f < frames; ++f) {
-      const std::uint64_t g = std::uint64_t{first} + f;
-      if (g >= limit) break;
-      auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
-      if (t && t->tileset == static_cast<int>(i) + 1) valid[g] = 1;
-    }
-  }
-  std::set<std::int32_t> warned;
-  for (const auto& layer : m.layers) {
-    for (std::int32_t g : layer->world.cells) {
-      if (g <= 0 || (static_cast<std::uint32_t>(g) < limit && valid[g])) continue;
-      if (!warned.insert(g).second) continue;
-      print("WARNING(loadMap): gid " + std::to_string(g) + " has no frame in its tileset; drawn empty");
-    }
-  }
 }
 
 std::optional<NumberList> lightList(const PropertyTable& t, std::string_view key, std::size_t n) {
@@ -267,12 +279,14 @@ void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
       light->layer = index;
       light->baseLayer = index;
       light->level = layerLevel(m, index);
-      if (auto ll = p.number("lightLayer"); ll && m.layer(static_cast<int>(*ll))) {
-        light->layer = static_cast<int>(*ll);
+      auto ll = p.number("lightLayer");
+      auto llIndex = ll ? asInt(*ll) : std::nullopt;
+      if (llIndex && m.layer(*llIndex)) {
+        light->layer = *llIndex;
         light->level = layerLevel(m, light->layer);
       } else if (auto rel = p.number("lightLayerRelative")) {
-        long long target = index + static_cast<long long>(*rel);
-        light->layer = static_cast<int>(std::clamp<long long>(target, 1, std::max(1, numLayers)));
+        const double target = std::clamp(index + std::trunc(*rel), 1.0, double(std::max(1, numLayers)));
+        light->layer = static_cast<int>(target);
         light->level = layerLevel(m, light->layer);
       }
       light->arc = lightList(p, "lightArc", 2);
@@ -351,8 +365,8 @@ void deriveBaseColours(MapRecord& m) {
     std::array<double, 3> base{255, 255, 255};
     if (styled) {
       const double lv = numberOr(*layer->properties, "level", 1);
-      const int li = static_cast<int>(lv);
-      if (lv == li && li >= 1 && li <= m.numLevels) base = levelColour[li];
+      auto li = asInt(lv);
+      if (li && *li >= 1 && *li <= m.numLevels) base = levelColour[*li];
     }
     layer->redLight = numberOr(*layer->properties, "lightRed", base[0]);
     layer->greenLight = numberOr(*layer->properties, "lightGreen", base[1]);
@@ -421,8 +435,13 @@ void deriveLayerSizes(MapRecord& m, bool report) {
     }
     if (t.isText("toggleParallaxCrop", "true")) {
       auto [px, py] = layerParallax(t);
-      w = std::min(static_cast<int>(std::clamp(std::floor(w * px), 0.0, double(kMaxMapSide))), m.width);
-      h = std::min(static_cast<int>(std::clamp(std::floor(h * py), 0.0, double(kMaxMapSide))), m.height);
+      auto cut = [](int size, double factor, int mapSize) {
+        const double v = std::floor(size * factor);
+        if (!std::isfinite(v)) return 0;  // a parallax from a zero scale
+        return std::min(static_cast<int>(std::clamp(v, 0.0, double(kMaxMapSide))), mapSize);
+      };
+      w = cut(w, px, m.width);
+      h = cut(h, py, m.height);
       if (w < 1 || h < 1) {
         if (report)
           print("WARNING(loadMap): layer " + std::to_string(index) +
@@ -439,7 +458,7 @@ void deriveLayerSizes(MapRecord& m, bool report) {
 void buildWorldGrids(MapRecord& m) {
   deriveLayerSizes(m, false);
   int index = 0;
-  for (auto& layer : m.layers) buildLayerGrid(m, *layer, ++index, state().enableFlipRotation);
+  for (auto& layer : m.layers) buildLayerGrid(m, *layer, ++index, state().enableFlipRotation, nullptr);
   m.gridsBuilt = true;
 }
 
@@ -474,6 +493,8 @@ void normaliseMap(MapRecord& m) {
   s.layerWrapY.assign(numLayers + 1, 0);
   s.refLayer.reset();
   const bool buildGrids = first && !m.gridsBuilt;
+  std::optional<GidCheck> gidCheck;
+  if (buildGrids) gidCheck.emplace(m);
   double prevLevel = 1;
   for (int i = 1; i <= numLayers; ++i) {
     MapLayer& layer = *m.layers[i - 1];
@@ -519,7 +540,7 @@ void normaliseMap(MapRecord& m) {
     if (s.enableLighting)
       layer.lighting.emplace().assign(layer.width, layer.height, LightCell{});
     // 6.9
-    if (buildGrids) buildLayerGrid(m, layer, i, s.enableFlipRotation);
+    if (buildGrids) buildLayerGrid(m, layer, i, s.enableFlipRotation, gidCheck ? &*gidCheck : nullptr);
     if (first && s.enableLighting && i == 1) {
       m.lightToggle.emplace().assign(layer.width, layer.height, std::nullopt);
       m.lightToggle2.emplace().assign(layer.width, layer.height, 0.0);
@@ -545,7 +566,12 @@ void normaliseMap(MapRecord& m) {
     if ((s.enablePhysicsByLayer == 1 && t.isText("physics", "true")) || s.enablePhysicsByLayer == 2)
       makeLayerPhysics(i, t);
   }
-  if (first) warnUnknownGids(m);
+  if (first && !buildGrids) {  // grids made by preloadMap: check them now
+    gidCheck.emplace(m);
+    for (const auto& layer : m.layers)
+      for (std::int32_t g : layer->world.cells) gidCheck->see(static_cast<std::uint32_t>(g));
+  }
+  if (gidCheck) gidCheck->report();
   m.gridsBuilt = true;
   // 7
   if (!s.refLayer) s.refLayer = 1;

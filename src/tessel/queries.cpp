@@ -306,9 +306,9 @@ std::shared_ptr<TileObj> getTileObj(double locX, double locY, std::optional<int>
   XY g = IntCon("locToGrid", locX, locY, l);
   if (!g.x || !g.y || l >= static_cast<int>(s.windows.size())) return nullptr;
   const TileWindow& w = s.windows[l];
-  const int gx = static_cast<int>(*g.x), gy = static_cast<int>(*g.y);
-  if (*g.x != gx || *g.y != gy || !w.rects.has(gx, gy)) return nullptr;
-  return w.rects.at(gx, gy);
+  auto gx = asInt(*g.x), gy = asInt(*g.y);
+  if (!gx || !gy || !w.rects.has(*gx, *gy)) return nullptr;
+  return w.rects.at(*gx, *gy);
 }
 
 std::vector<TileWithProperty> getTilesWithProperty(std::string_view key, std::optional<std::string> value,

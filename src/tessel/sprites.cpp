@@ -25,9 +25,12 @@ platform::GroupPtr groupFor(const MapSprite& sp) {
   const MapRecord& m = *s.map;
   const int W = s.worldSizeX.value_or(m.width), H = s.worldSizeY.value_or(m.height);
   const int L = static_cast<int>(m.layers.size());
-  const double lx = sp.locX.value_or(1), ly = sp.locY.value_or(1);
+  // A non-finite loc (a caller's NaN) goes to the first row or diagonal.
+  const double lx = std::isfinite(sp.locX.value_or(1)) ? sp.locX.value_or(1) : 1;
+  const double ly = std::isfinite(sp.locY.value_or(1)) ? sp.locY.value_or(1) : 1;
+  const double level = std::isfinite(sp.level) ? sp.level : 1;
   if (m.orient() == 1 && s.isoSort == 2) {
-    const double d = std::clamp(lx + ly + 2 * (sp.level - 1) - 1, 1.0, double(std::max(1, W + H + L)));
+    const double d = std::clamp(lx + ly + 2 * (level - 1) - 1, 1.0, double(std::max(1, W + H + L)));
     const auto di = static_cast<std::size_t>(d);
     if (di < s.diagonalGroups.size() && sp.layer < static_cast<int>(s.diagonalGroups[di].layers.size()))
       return s.diagonalGroups[di].layers[sp.layer];

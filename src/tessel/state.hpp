@@ -139,7 +139,7 @@ struct TileObj;
 inline constexpr int kEmptyCell = 9999;
 
 // The drawn window of one layer; cells hold null where `rects` holds emptyCell. The cells form a
-// ring, so a row or column shift touches only the edges (CellRing: at(x, y), has(x, y), width()).
+// ring, so a row or column shift touches only the edges (CellRing: at, has, width, height).
 struct TileWindow {
   int rectsWidth = 0, rectsHeight = 0;
   int rectsOffsetX = 0, rectsOffsetY = 0;

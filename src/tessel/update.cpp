@@ -108,8 +108,11 @@ void stepSpriteMoves() {
       sp->locY = l.y;
     }
     std::erase(s.movingSprites, sp);
-    sp->deltaX = {};
-    sp->deltaY = {};
+    // Emptied, storage kept for the next move.
+    sp->deltaX.steps.clear();
+    sp->deltaX.next = 0;
+    sp->deltaY.steps.clear();
+    sp->deltaY.next = 0;
     if (sp->onComplete) {
       // Cleared before the call, so a move queued by the listener keeps its own listener.
       auto fn = std::move(sp->onComplete);
@@ -305,7 +308,7 @@ void refreshLighting() {
   auto& s = state();
   auto& hooks = lightingHooks();
   auto& ld = s.lightingData;
-  if (!hooks.litColor || !hooks.tileLitColour || layerCount() == 0) return;
+  if (layerCount() == 0) return;
   const auto& w1 = windowOf(1);
   if (w1.rectsWidth <= 0 || w1.rectsHeight <= 0) return;
   int first = 1, every = 1;
@@ -319,7 +322,7 @@ void refreshLighting() {
     return;
   }
   auto& m = *s.map;
-  if (!m.lightToggle) return;
+  if (!hooks.litColor || !m.lightToggle) return;
   auto& litBy = motionState().litBy;
   for (int gx = first; gx <= w1.rectsWidth; gx += every) {
     for (int gy = 1; gy <= w1.rectsHeight; ++gy) {
@@ -340,14 +343,22 @@ void refreshLighting() {
         refreshed = true;
         litBy.clear();
         const auto target = hooks.litColor(i, x, y, litBy);
-        std::array<double, 3>* lit = hooks.tileLitColour(*t);
-        if (!lit) continue;
+        // The tile's lit colour: its own field when the lighting code keeps one, else its fill.
+        std::array<double, 3> fromFill{};
+        std::array<double, 3>* lit = hooks.tileLitColour ? hooks.tileLitColour(*t) : nullptr;
+        if (!lit) {
+          if (!t->node) continue;
+          fromFill = {t->node->fill.r * 255.0, t->node->fill.g * 255.0, t->node->fill.b * 255.0};
+          lit = &fromFill;
+        }
         auto& c = *lit;
         int ok = 0;
         for (int k = 0; k < 3; ++k) {
           const double d = target[k] - c[k];
-          if (d > 0) c[k] = d <= ld.fadeIn ? target[k] : c[k] + ld.fadeIn;
-          else if (d < 0) c[k] = -d <= ld.fadeOut ? target[k] : c[k] - ld.fadeOut;
+          // A fill holds floats: a channel within a thousandth of its target has arrived.
+          if (std::fabs(d) < 1e-3) c[k] = target[k];
+          else if (d > 0) c[k] = d <= ld.fadeIn ? target[k] : c[k] + ld.fadeIn;
+          else c[k] = -d <= ld.fadeOut ? target[k] : c[k] - ld.fadeOut;
           if (c[k] == target[k]) ++ok;
           c[k] = std::clamp(c[k], 0.0, 255.0);
         }

@@ -95,7 +95,6 @@ struct LayerView {
 
 struct ViewState {
   bool masterSupplied = false;  // given by the caller through goto's parentGroup
-  double masterRefX = 240, masterRefY = 160;  // its reference point (zoom centre)
   std::vector<std::string> propertyListeners;   // tile property keys that raise events
   std::vector<LayerView> layers;  // index 0 unused
   TileSet animatedTiles{&TileObj::animSlot};

@@ -95,7 +95,6 @@ std::optional<Margins> g_pendingMargins;
 bool g_pendingRotation = false;
 
 void placeAll(const PlaceOptions& o, bool ext) {
-  auto& s = state();
   if (!ext) saveScaleFactors();
   computeScaleFactors();
   for (int i = 1; i <= layerCount(); ++i) {
@@ -105,7 +104,6 @@ void placeAll(const PlaceOptions& o, bool ext) {
     gotoLayerCore(p);
   }
   for (int i = 1; i <= layerCount(); ++i) renewIsoOffsets(i);
-  (void)s;
 }
 
 bool placeable(std::string_view fn) {
@@ -148,9 +146,6 @@ void gotoView(GotoOptions o) {
     }
     s.masterGroup = o.parentGroup;
     vs.masterSupplied = true;
-    const auto vm = viewMetrics();
-    vs.masterRefX = vm.originX + vm.width / 2;
-    vs.masterRefY = vm.originY + vm.height / 2;
   }
   // 2.-6.
   if (finite(o.overDraw)) s.overDraw = *o.overDraw;
@@ -386,12 +381,19 @@ void gotoLayerCore(const CoreParams& p) {
   win.rects.reset(g.rectsWidth, g.rectsHeight);
   // 17. camera placement
   placeCamera(g);
-  // 18. fill, column by column
+  // 18. fill, column by column (row by row on staggered maps, whose rows overlap)
   if (layerW(L) > 0 && layerH(L) > 0) {
-    for (int x = 1; x <= win.rectsWidth; ++x)
+    auto fill = [&](int x, int y) {
+      updateBlock(static_cast<long>(x) + tx - win.rectsOffsetX, static_cast<long>(y) + ty - win.rectsOffsetY,
+                  std::nullopt, win.anchorX + (x - 1) * T, win.anchorY + (y - 1) * U, x, y, 0, L);
+    };
+    if (orientation() == 2) {
       for (int y = 1; y <= win.rectsHeight; ++y)
-        updateBlock(static_cast<long>(x) + tx - win.rectsOffsetX, static_cast<long>(y) + ty - win.rectsOffsetY,
-                    std::nullopt, win.anchorX + (x - 1) * T, win.anchorY + (y - 1) * U, x, y, 0, L);
+        for (int x = 1; x <= win.rectsWidth; ++x) fill(x, y);
+    } else {
+      for (int x = 1; x <= win.rectsWidth; ++x)
+        for (int y = 1; y <= win.rectsHeight; ++y) fill(x, y);
+    }
   }
   // 19. sprites follow a camera that moved on (right or down)
   if (prevCam) {

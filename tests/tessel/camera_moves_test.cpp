@@ -104,6 +104,31 @@ TEST_F(CameraMoves, EasedMovesClampAndWrap) {
   expectWindowConsistent(1, "wrapped");
 }
 
+// A parallax layer moved across the seam with its factor off is re-placed one span over exactly
+// (the view does not jump) and eases unscaled to the target.
+TEST_F(CameraMoves, ParallaxLayerAcrossTheSeam) {
+  makeMap(20, 20, {LayerSpec{0, 0, 1, 1, true}, LayerSpec{0, 0, 1, 0.5, true}});
+  state().worldWrapX = state().worldWrapY = true;
+  gotoLoc(10, 10);
+  const double start = *state().cameras[2].cameraX;
+  ASSERT_NEAR(start, 160, 1e-9);
+  tessel::CameraMove m;
+  m.layer = 2;
+  m.levelPosX = 600;
+  m.levelPosY = *state().cameras[2].cameraY;
+  m.time = 300;
+  m.disableParallax = true;
+  tessel::moveCameraTo2(m);
+  EXPECT_NEAR(*state().cameras[2].cameraX, start + 640, 1e-9);
+  EXPECT_FALSE(state().cameras[2].parallaxToggle);
+  for (int f = 0; f < 9; ++f) {
+    tessel::update();
+    expectWindowConsistent(2, "parallax seam");
+  }
+  EXPECT_NEAR(*state().cameras[2].cameraX, 600, 1e-9);
+  EXPECT_TRUE(state().cameras[2].parallaxToggle);
+}
+
 TEST_F(CameraMoves, MessagesCancelAndVelocity) {
   setUpAt(false, 2);
   tessel::CameraMove none;

@@ -413,3 +413,23 @@ TEST_F(TileBodies, ShapeSourcesFromCodeAndFromDataFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// On staggered maps a tile is drawn at its picture's proportions: a 32 x 32 tile of a 32 x 16 map
+// at block 64 is 64 x 64 (four times the quarter-block y factor would make it 128 high), and a tile
+// in an odd row stands half its width to the left.
+TEST_F(Cells, StaggeredTileSizeAndRowOffset) {
+  makeMap(20, 20, {LayerSpec{}}, 32, 16, 2);
+  gotoLoc(10, 10, 64);
+  EXPECT_EQ(*state().blockScaleY, 16);
+  const auto& w = state().windows[1];
+  const auto* even = tessel::cellTile(1, 5, 10 - w.rect1LocY + 1);
+  const auto* odd = tessel::cellTile(1, 5, 11 - w.rect1LocY + 1);
+  ASSERT_TRUE(even && odd);
+  EXPECT_EQ(even->w, 64);
+  EXPECT_EQ(even->h, 64);
+  EXPECT_EQ(odd->offsetX, even->offsetX - 32);
+}
+
+}  // namespace

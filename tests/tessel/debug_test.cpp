@@ -47,6 +47,10 @@ TEST_F(DebugAndNoise, OverlayTextsAndRhythms) {
   EXPECT_EQ(texts[4]->text(), "Total Tiles: " + std::to_string(total));
   EXPECT_EQ(memory[57], "Memory: 0 MB");
   EXPECT_NE(memory[58], "Memory: 0 MB");
+  // Two calls in the same millisecond give no rate sample and no division by zero.
+  tessel::debug();
+  tessel::debug();
+  EXPECT_EQ(texts[6]->text().find("inf"), std::string::npos) << texts[6]->text();
   // The texts stay across teardown; later calls refresh the same ones.
   tessel::cleanup();
   EXPECT_FALSE(texts[0]->removed());
@@ -107,6 +111,42 @@ TEST_F(DebugAndNoise, SpritePassPlacesAndReadsBack) {
   tessel::update();
   EXPECT_NEAR(*near->levelPosX, 48, 1e-9);
   EXPECT_EQ(*near->locX, 2);
+  // A map zoomed to nothing has no position to read: the sprite keeps its level position.
+  tessel::zoom(0.0);
+  tessel::update();
+  tessel::update();
+  EXPECT_NEAR(*near->levelPosX, 48, 1e-9);
+  platform::physics().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A held sprite that is not the camera focus stays where it was when it was taken, not on the
+// focus sprite's position.
+TEST_F(DebugAndNoise, HeldSpriteKeepsItsOwnPlace) {
+  makeMap(30, 20, {LayerSpec{}});
+  gotoLoc(15, 10);
+  auto focus = hero(1, 15, 10);
+  tessel::setCameraFocus(focus);
+  auto held = hero(1, 20, 12);
+  state().physicsData.layer[1].isActive = true;
+  platform::BodyDef def;
+  def.type = platform::BodyType::Dynamic;
+  def.active = false;
+  platform::physics().addBody(held->display, def);
+  tessel::update();
+  const double x = held->display->x, y = held->display->y;
+  ASSERT_NE(x, focus->display->x);
+  tessel::ConstrainOptions o;
+  o.time = 300;
+  o.holdSprite = held;
+  tessel::constrainCameraToScreen(o);
+  held->display->x += 50;  // the world step pushes it
+  tessel::update();
+  EXPECT_EQ(held->display->x, x);
+  EXPECT_EQ(held->display->y, y);
   platform::physics().clear();
 }
 

@@ -83,6 +83,8 @@ TEST_F(LoadTest, CachedTmxLoadOpensNoFileAndPrintsNoLoadedLine) {
 
 TEST_F(LoadTest, MissingFileLeavesNoMapAndNoCacheEntry) {
   auto master = loadMap("maps/none");
+  EXPECT_NE(master, nullptr);
+  EXPECT_EQ(loadMap("maps/none"), master);
   EXPECT_TRUE(printed("ERROR: Map Not Found"));
   EXPECT_EQ(state().debugText, "ERROR: Map Not Found");
   EXPECT_TRUE(state().map->layers.empty());
@@ -115,6 +117,21 @@ TEST_F(LoadTest, MalformedMapsGiveAnErrorLineAndNoHalfMadeMap) {
     EXPECT_TRUE(state().map->layers.empty());
     EXPECT_FALSE(state().worldSizeX);
   }
+  // Too many display groups for an isometric tree: refused, not cached, nothing built.
+  state().isoSort = 2;
+  std::string layers;
+  for (int i = 0; i < 40; ++i) layers += std::string(i ? "," : "") + R"({"width":1,"height":1})";
+  put("maps/wide.json", R"({"width":8000,"height":1,"orientation":"isometric","layers":[)" + layers + "]}");
+  lines.clear();
+  loadMap("maps/wide");
+  EXPECT_TRUE(printedPrefix("ERROR: maps/wide.json needs more display groups than the engine takes"));
+  EXPECT_TRUE(getLoadedMaps().empty());
+  EXPECT_TRUE(state().map->layers.empty());
+  state().isoSort = 1;
+  lines.clear();
+  put("maps/bad.json", R"({"height":2,"layers":[]})");
+  loadMap("maps/bad");
+  EXPECT_TRUE(printed("ERROR: maps/bad.json is not a valid map: it gives no whole width and height"));
   // The engine goes on: a good map loads afterwards.
   put("maps/good.json", jsonMap(1, 1, tileLayer(1, 1, {1})));
   loadMap("maps/good");

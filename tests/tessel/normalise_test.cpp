@@ -100,6 +100,11 @@ TEST_F(NormaliseTest, ParallaxCropHappensOnce) {
   loadMap("maps/n");
   EXPECT_EQ(m.layers[0]->width, 4);
   EXPECT_EQ(state().layerWidth[1], 4);
+  // A zero scale gives no finite parallax: the crop leaves the size alone.
+  auto zero = tileLayer(8, 8, std::vector<int>(64, 1), R"({"parallax":"0","scale":"0","toggleParallaxCrop":"true"})");
+  auto& z = load(jsonMap(8, 8, zero), "maps/z");
+  EXPECT_EQ(z.layers[0]->width, 8);
+  EXPECT_TRUE(printedPrefix("WARNING(loadMap): layer 1 parallax crop leaves no tiles"));
 }
 
 TEST_F(NormaliseTest, FlagBitsNeverReachTheGrid) {
@@ -279,7 +284,7 @@ TEST_F(NormaliseTest, TileLightsAtTheFirstLoadWithLightingOn) {
       R"([{"firstgid":1,"name":"basic","image":"tiles.png","imagewidth":128,"imageheight":128,)"
       R"("tilewidth":32,"tileheight":32,"spacing":0,"margin":0,"tileproperties":{)"
       R"("1":{"lightSource":"[255,200,100]","lightRange":"[3,5,4]","lightFalloff":"[10,10,10]",)"
-      R"("lightLayerRelative":"5"},"2":{"lightSource":"[1,2]","lightRange":"[1,1,1]","lightFalloff":"[1,1,1]"}}}])";
+      R"("lightLayerRelative":"5","lightLayer":"1e300"},"2":{"lightSource":"[1,2]","lightRange":"[1,1,1]","lightFalloff":"[1,1,1]"}}}])";
   const auto layers = tileLayer(2, 1, {2, 3}, R"({"level":"1"})") + "," + tileLayer(2, 1, {0, 0}, R"({"level":"2"})");
   put("maps/dark.json", jsonMap(2, 1, layers, R"(,"properties":{"lightLayerFalloff":"[1,2]"})", tilesets));
   loadMap("maps/dark");

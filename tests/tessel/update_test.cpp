@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "motion_fixture.hpp"
+#include "tessel/motion_internal.hpp"
 #include "tessel/view.hpp"
 
 namespace {
@@ -211,6 +212,31 @@ TEST_F(FrameUpdate, AnimationClocks) {
   EXPECT_EQ(sync[2].currentFrame, 1);
 }
 
+// Animated tiles show their group's frame in every update, frozen or not; a tile whose own
+// sequence is shorter than the group's shows the frame at the same place of its own cycle.
+TEST_F(FrameUpdate, AnimatedTilesFollowTheirGroup) {
+  makeMap(40, 30, {LayerSpec{}});
+  auto& ts = *state().map->tilesets[0];
+  ts.tileproperties.emplace();
+  auto props = std::make_shared<tessel::TilePropertySet>();
+  props->sequenceData = tessel::SequenceData{"null", {4, 5, 6}, 300, 0};
+  (*ts.tileproperties)[3] = props;  // gid 4
+  gotoLoc(12, 8);
+  state().syncData[1] = tessel::SyncGroup{1, 1, 1, {1, 2, 3, 4, 5}};
+  ASSERT_GT(tessel::viewState().animatedTiles.size(), 0u);
+  const tessel::TileObj* t = tessel::viewState().animatedTiles.items()[0];
+  const std::vector<int> expect{2, 3, 1, 2, 1, 2};  // group frames 2, 3, 4, 5, 1, 2
+  for (std::size_t i = 0; i < expect.size(); ++i) {
+    tessel::update();
+    EXPECT_EQ(t->sprite->frame(), expect[i]) << i;
+  }
+  state().tileAnimsFrozen = true;
+  state().syncData[1].currentFrame = 3;  // frozen clocks, but the frame is still shown
+  tessel::update();
+  EXPECT_EQ(t->sprite->frame(), 3);
+  for (const auto& l : lines) EXPECT_EQ(l.find("clamp"), std::string::npos) << l;
+}
+
 TEST_F(FrameUpdate, FadesTintsAndZoomEndOnTarget) {
   makeMap(20, 20, {LayerSpec{}, LayerSpec{}});
   gotoLoc(10, 10);
@@ -269,6 +295,77 @@ TEST_F(FrameUpdate, TileFadeAndTintClampAndEnd) {
   gotoLoc(2, 2);
   frames(2);
   EXPECT_EQ(tessel::viewState().fadingTiles.size(), 0u);
+}
+
+// The lighting refresh moves a stamped loc's tiles towards their lit colour at limited rates and
+// stamps the loc when every channel has arrived.
+TEST_F(FrameUpdate, LightingRefresh) {
+  makeMap(20, 20, {LayerSpec{}});
+  gotoLoc(10, 10);
+  auto& s = state();
+  s.enableLighting = true;
+  s.lightingData.refreshStyle = 1;
+  s.lightingData.fadeOut = 100;
+  s.map->lightToggle.emplace();
+  s.map->lightToggle->assign(20, 20, std::nullopt);
+  s.map->lightToggle2.emplace();
+  s.map->lightToggle2->assign(20, 20, 0.0);
+  int asked = 0;
+  tessel::lightingHooks().litColor = [&](int, int, int, std::vector<int>& ids) {
+    ++asked;
+    ids.push_back(3);
+    return std::array<double, 3>{50, 155, 255};
+  };
+  const auto& w = s.windows[1];
+  const int lx = w.rect1LocX + 1, ly = w.rect1LocY + 1;
+  s.map->lightToggle->at(lx, ly) = 5.0;
+  const tessel::TileObj* t = tessel::cellTile(1, 2, 2);
+  std::vector<float> red;
+  for (int i = 0; i < 4; ++i) {
+    tessel::update();
+    red.push_back(t->node->fill.r * 255);
+  }
+  EXPECT_NEAR(red[0], 155, 1e-3);
+  EXPECT_NEAR(red[1], 55, 1e-3);
+  EXPECT_NEAR(red[2], 50, 1e-3);
+  EXPECT_EQ(asked, 3);  // stamped at arrival: not looked at again
+  EXPECT_EQ(s.map->lightToggle2->at(lx, ly), 5.0);
+  // Style 2 takes every fourth column, the counter running 1 to 4.
+  s.lightingData.refreshStyle = 2;
+  std::vector<int> counters;
+  for (int i = 0; i < 5; ++i) {
+    tessel::update();
+    counters.push_back(s.lightingData.refreshCounter);
+  }
+  EXPECT_EQ(counters, (std::vector<int>{2, 3, 4, 1, 2}));
+  tessel::lightingHooks() = {};
+}
+
+// On isometric maps a sprite that ends a move stands in the depth group of its new tile.
+TEST_F(FrameUpdate, IsometricMoveResortsTheSprite) {
+  for (int sort : {1, 2}) {
+    resetAll();
+    state().isoSort = sort;
+    makeMap(12, 12, {LayerSpec{}}, 64, 32, 1);
+    gotoLoc(6, 6);
+    auto sp = hero(1, 6, 6);
+    ASSERT_TRUE(sp);
+    tessel::setCameraFocus(sp);
+    tessel::SpriteMove m;
+    m.sprite = sp;
+    m.locX = 7;
+    m.locY = 6;
+    m.time = 300;
+    tessel::moveSpriteTo(m);
+    frames(9);
+    EXPECT_FALSE(sp->isMoving) << sort;
+    EXPECT_EQ(*sp->locX, 7) << sort;
+    const auto g = tessel::spriteDepthGroup(*sp, 7, 6);
+    ASSERT_TRUE(g) << sort;
+    EXPECT_EQ(sp->display->parent(), g.get()) << sort;
+    tessel::update();
+    EXPECT_EQ(sp->display->parent(), g.get()) << sort;
+  }
 }
 
 TEST_F(FrameUpdate, NothingShownNothingDone) {
