@@ -244,7 +244,10 @@ bool loadCurrentMap() {
     }
     const std::string path = "maps/" + name + ".json";
     print("Loading: " + path);
-    return tessel::loadMap(path) != nullptr;
+    // A failed load leaves no map current (an empty record), whatever group it hands back.
+    if (!tessel::loadMap(path)) return false;
+    const auto m = tessel::getMap();
+    return m && m->width > 0 && m->height > 0 && !m->layers.empty();
   };
   const std::string wanted = wd.nextMap.value_or("");
   if (tryLoad(wanted)) {
