@@ -279,6 +279,7 @@ MapSpec triggerMap() {
       at(7, 8, {{"move to locX", "3"}}),
       at(9, 8, {{"change level", "3"}}),
       at(8, 9, {{"show level", "3"}}),
+      at(8, 10, {{"change level", "7"}, {"move to locY", "south"}}),
       at(8, 7, {{"changeMap", "../gale"}}),
       startPos(8, 8),
       {"pool", "monsterList", 0, 0, 0, 0, {{"1", "Slime:1"}, {"boss", "Slime:9"}}},
@@ -308,6 +309,14 @@ TEST_F(World, IdleTriggersPushTheHeroChangeItsLevelAndFadeLayers) {
   app.frames(9);
   EXPECT_GT(s.displayGroups[4].group->alpha, 0.6);
   EXPECT_LT(s.displayGroups[4].group->alpha, 1);
+  stepOnce("dpadDown");  // a level without a sprite layer and a push to no number
+  app.frames(2);
+  EXPECT_TRUE(app.printed("world: no sprite layer for level \"7\"; the hero stays"));
+  EXPECT_TRUE(app.printed("world: \"move to locY\" needs a tile number or \"random\", not \"south\""));
+  EXPECT_EQ(v().hero->level, 1);
+  EXPECT_FALSE(v().hero->isMoving);
+  EXPECT_EQ(heroY(), 10);
+  stepOnce("dpadUp");
   stepOnce("dpadUp");
   app.frames(9);
   EXPECT_EQ(s.displayGroups[4].group->alpha, 1);
