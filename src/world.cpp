@@ -113,8 +113,8 @@ void requestScene(const std::string& name, double time) {
   platform::SceneOptions o;
   o.effect = "fade";
   o.time = time;
-  if (!platform::gotoScene(name, o) && &v == &mod().visit && platform::currentSceneName() == "world")
-    v.leaving = false;
+  // An ignored request (a change already running) leaves the way open for a later one.
+  if (!platform::gotoScene(name, o)) v.leaving = false;
 }
 
 // ---- will-enter ----
