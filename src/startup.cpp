@@ -19,6 +19,7 @@
 #include "unitInfoScene.hpp"
 #include "unitShopScene.hpp"
 #include "victory.hpp"
+#include "world.hpp"
 
 namespace game {
 
@@ -38,7 +39,7 @@ const std::vector<SceneEntry>& registry() {
   static const std::vector<SceneEntry> entries = {
       {"menu", menu::load},
       {"new_player_scene", new_player_scene::load},
-      {"world", nullptr},
+      {"world", world::load},
       {"battleScene", battleScene::load},
       {"defeat", defeat::load},
       {"menuScene", menuScene::load},

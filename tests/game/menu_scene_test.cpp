@@ -118,9 +118,6 @@ TEST_F(ArmyMenu, ShowsThePartyAndTheReservesOfTheRecord) {
 }
 
 TEST_F(ArmyMenu, ExitAsksForTheWorld) {
-  app.tap(432, 304);
-  EXPECT_TRUE(app.printed("no scene named \"world\""));
-  EXPECT_EQ(platform::currentSceneName(), "menuScene");
   registerWorld();
   app.tap(432, 304);
   app.advance(600);

@@ -233,15 +233,15 @@ TEST_F(Title, PlayNowFadesToTheFactionChoice) {
   EXPECT_TRUE(harness::findText("Select Faction"));
 }
 
-TEST_F(Title, UnbuiltSceneIsReportedAndTheSceneStays) {
+TEST_F(Title, ChosenFactionStartsTheWorldOnHumanKingdom) {
   game::startUp();
   g.p.tap(240, 210);
   g.p.advance(520);
   g.p.tap(240, 256);  // the "Imps" tab
   g.p.clearConsole();
   g.p.tap(416, 198);  // "Select Faction"
-  EXPECT_TRUE(g.p.printed("ERROR: gotoScene: no scene named \"world\""));
-  EXPECT_EQ(platform::currentSceneName(), "new_player_scene");
+  EXPECT_TRUE(g.p.printed("Loading: maps/humanKingdom.json"));
+  EXPECT_EQ(platform::currentSceneName(), "world");
 }
 
 TEST_F(Title, GoldenScreenshot) {

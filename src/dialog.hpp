@@ -1,0 +1,26 @@
+// The dialog box: a dark band across the top of the screen with one line of an NPC's talk.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/display.hpp"
+
+class Dialog {
+ public:
+  // The band goes on top of everything shown now; the text lies directly on the stage above it.
+  static std::shared_ptr<Dialog> create(std::string_view text);
+
+  void setText(std::string_view text);
+  // Removes the text and the band; later calls do nothing.
+  void remove();
+
+  const platform::GroupPtr& group() const { return group_; }
+  const platform::TextPtr& text() const { return text_; }
+  bool isOpen() const { return group_ != nullptr; }
+
+ private:
+  platform::GroupPtr group_;
+  platform::TextPtr text_;
+};
+using DialogPtr = std::shared_ptr<Dialog>;

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "npc.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+class Npc : public ::testing::Test {
+ protected:
+  harness::Platform app;
+};
+
+std::vector<std::string> keys(std::initializer_list<const char*> k) { return {k.begin(), k.end()}; }
+
+}  // namespace
+
+TEST_F(Npc, FrameOffsetsPickOneCharacterOfTheSheet) {
+  struct Case {
+    std::optional<int> offset;
+    std::vector<int> up, down, left, right;
+  };
+  const Case cases[] = {
+      {0, {13, 14, 15, 16, 13}, {1, 2, 3, 4, 1}, {5, 6, 7, 8}, {9, 10, 11, 12}},
+      {2, {45, 46, 47, 48, 45}, {33, 34, 35, 36, 33}, {37, 38, 39, 40}, {41, 42, 43, 44}},
+      {std::nullopt, {1}, {1}, {1}, {1}},
+  };
+  for (const auto& c : cases) {
+    const auto seqs = npcSequences(c.offset);
+    ASSERT_EQ(seqs.size(), 4u);
+    EXPECT_EQ(seqs[0].name, "up");
+    EXPECT_EQ(seqs[0].frames, c.up);
+    EXPECT_EQ(seqs[1].frames, c.down);
+    EXPECT_EQ(seqs[2].frames, c.left);
+    EXPECT_EQ(seqs[3].frames, c.right);
+    for (const auto& s : seqs) {
+      EXPECT_EQ(s.time, 800);
+      EXPECT_EQ(s.loopCount, 0);
+    }
+  }
+}
+
+TEST_F(Npc, PositionAndFootprintComeFromTheObjectInTilesOf32) {
+  auto a = NPC::create("a", 64, 96, 32, 32, "1", "images/npc_sheet.png", {}, {});
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->getLocX(), 2);
+  EXPECT_EQ(a->getLocY(), 3);
+  EXPECT_EQ(a->getLocWidth(), 0);
+  EXPECT_EQ(a->getLocHeight(), 0);
+  EXPECT_FALSE(a->getSprite()->isPlaying());
+  EXPECT_EQ(a->getSprite()->sheetFrame(), 16 + 13);
+  auto statue = NPC::create("s", 80, 32, 64, 64, std::nullopt, "images/statue.png", {}, {});
+  ASSERT_TRUE(statue);
+  EXPECT_EQ(statue->getLocX(), 2.5);
+  EXPECT_EQ(statue->getLocWidth(), 1);
+  EXPECT_EQ(statue->getLocHeight(), 1);
+  EXPECT_TRUE(app.printed("2 3"));
+}
+
+// Sheets and offsets come from map data: anything that cannot make a sprite leaves the NPC out.
+TEST_F(Npc, BadSheetsOffsetsAndSizesLeaveTheNPCOut) {
+  struct Case {
+    const char* what;
+    double w, h;
+    std::optional<std::string> offset, sheet;
+  };
+  const Case cases[] = {
+      {"no sheet", 32, 32, "0", std::nullopt},
+      {"escape", 32, 32, "0", "images/../gale.db"},
+      {"absolute", 32, 32, "0", "/etc/passwd"},
+      {"outside images", 32, 32, "0", "tilesets/tileset.png"},
+      {"missing file", 32, 32, "0", "images/nobody.png"},
+      {"offset text", 32, 32, "two", "images/npc_sheet.png"},
+      {"offset fraction", 32, 32, "1.5", "images/npc_sheet.png"},
+      {"offset past the sheet", 32, 32, "4", "images/npc_sheet.png"},
+      {"offset negative", 32, 32, "-1", "images/npc_sheet.png"},
+      {"zero size", 0, 32, "0", "images/npc_sheet.png"},
+      {"offset on a one-frame sheet", 64, 64, "0", "images/statue.png"},
+  };
+  for (const auto& c : cases) {
+    app.clearConsole();
+    EXPECT_FALSE(NPC::create("x", 32, 32, c.w, c.h, c.offset, c.sheet, {}, {})) << c.what;
+    EXPECT_TRUE(app.printed("left out")) << c.what;
+  }
+}
+
+TEST_F(Npc, TheDialogCyclesThroughItsLinesAndStartsOver) {
+  auto n = NPC::create("n", 32, 32, 32, 32, "0", "images/npc_sheet.png", keys({"a1", "a2", "a3"}),
+                       {{"a1", "one"}, {"a2", "two"}, {"a3", "three"}});
+  ASSERT_TRUE(n);
+  n->stopMoving();
+  n->showDialog();
+  ASSERT_TRUE(n->dialog());
+  const auto box = n->dialog();
+  EXPECT_EQ(box->text()->text(), "one");
+  n->showDialog();
+  n->showDialog();
+  EXPECT_EQ(n->dialog(), box);  // one box, new text
+  EXPECT_EQ(box->text()->text(), "three");
+  EXPECT_FALSE(n->canMove());
+  n->showDialog();
+  EXPECT_FALSE(n->dialog());
+  EXPECT_FALSE(box->isOpen());
+  EXPECT_TRUE(n->canMove());
+  n->showDialog();
+  ASSERT_TRUE(n->dialog());
+  EXPECT_EQ(n->dialog()->text()->text(), "one");
+
+  auto quiet = NPC::create("q", 32, 32, 32, 32, "0", "images/npc_sheet.png", {}, {});
+  quiet->stopMoving();
+  quiet->showDialog();
+  EXPECT_FALSE(quiet->dialog());
+  EXPECT_TRUE(quiet->canMove());
+}
