@@ -301,17 +301,17 @@ std::vector<platform::Sequence> toSequences(const std::vector<unit::Sequence>& i
   return out;
 }
 
-platform::ImageSheetPtr sheetFor(const unit::SheetSpec& spec) {
-  if (!spec.usable()) return nullptr;
+platform::ImageSheetPtr sheetFor(const unit::SheetSpec& sheet) {
+  if (!sheet.usable()) return nullptr;
   platform::UniformSheetOptions o;
-  o.frameWidth = spec.frameWidth;
-  o.frameHeight = spec.frameHeight;
+  o.frameWidth = sheet.frameWidth;
+  o.frameHeight = sheet.frameHeight;
   // A sequence names frames by one digit, so frames past 9 are never shown; a row claiming
   // billions of them costs no more than nine.
-  o.numFrames = std::min(spec.frameCount(), unit::maxNamedFrame);
-  o.sheetContentWidth = static_cast<double>(spec.frameWidth) * spec.widthFrames;
-  o.sheetContentHeight = static_cast<double>(spec.frameHeight) * spec.heightFrames;
-  return platform::newImageSheet(spec.path, o);
+  o.numFrames = std::min(sheet.frameCount(), unit::maxNamedFrame);
+  o.sheetContentWidth = static_cast<double>(sheet.frameWidth) * sheet.widthFrames;
+  o.sheetContentHeight = static_cast<double>(sheet.frameHeight) * sheet.heightFrames;
+  return platform::newImageSheet(sheet.path, o);
 }
 
 std::string count(std::int64_t n) { return std::to_string(n); }
@@ -555,15 +555,15 @@ void Unit::releaseFocus() {
 
 void Unit::displayActions() {
   if (!actionButtons_.empty() || !ready_) return;
-  struct Spec {
+  struct ActionButton {
     const char* image;
     double bx, by;
-  } specs[] = {{"images/arrow_button.png", -64, -32},
+  } buttons[] = {{"images/arrow_button.png", -64, -32},
                {"images/defend_button.png", -64, 32},
                {"images/item_button.png", -64, 96}};
   auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
   std::weak_ptr<Unit> weak = self();
-  for (const auto& s : specs) {
+  for (const auto& s : buttons) {
     platform::ButtonOptions o;
     o.left = s.bx;
     o.top = s.by;

@@ -61,24 +61,24 @@ void ViewTest::makeMap(int w, int h, std::vector<LayerSpec> layers, double tw, d
   s.layerWrapX.assign(1, 0);
   s.layerWrapY.assign(1, 0);
   for (std::size_t i = 0; i < layers.size(); ++i) {
-    const auto& spec = layers[i];
+    const auto& layerDef = layers[i];
     auto l = std::make_shared<tessel::MapLayer>();
     l->type = "tilelayer";
-    const int lw = spec.width ? spec.width : w, lh = spec.height ? spec.height : h;
+    const int lw = layerDef.width ? layerDef.width : w, lh = layerDef.height ? layerDef.height : h;
     l->width = lw;
     l->height = lh;
     l->properties->set("level", 1.0);
-    l->properties->set("scaleX", spec.scale);
-    l->properties->set("scaleY", spec.scale);
-    l->parallaxX = l->parallaxY = spec.parallax / spec.scale;
+    l->properties->set("scaleX", layerDef.scale);
+    l->properties->set("scaleY", layerDef.scale);
+    l->parallaxX = l->parallaxY = layerDef.parallax / layerDef.scale;
     l->world.assign(lw, lh, 0);
     for (int y = 1; y <= lh; ++y)
       for (int x = 1; x <= lw; ++x) l->world.at(x, y) = gidAt(static_cast<int>(i) + 1, x, y);
     m->layers.push_back(l);
     s.layerWidth.push_back(lw);
     s.layerHeight.push_back(lh);
-    s.layerWrapX.push_back(spec.wrap);
-    s.layerWrapY.push_back(spec.wrap);
+    s.layerWrapX.push_back(layerDef.wrap);
+    s.layerWrapY.push_back(layerDef.wrap);
   }
   s.map = m;
   s.worldSizeX = w;
