@@ -51,6 +51,10 @@ void deriveLayerSizes(MapRecord& m, bool report);
 void buildDisplayTree(MapRecord& m);
 void clearDisplayTree();
 void buildWorldGrids(MapRecord& m);
+// Lends the world-grid storage of a map about to be destroyed (no one else holds it or its
+// layers) to the next grid build, which takes what fits and drops the rest.
+void recycleGrids(const MapRecordPtr& outgoing);
+void dropSpareGrids();
 void buildTileSetSheets();
 void removeAllSprites();
 

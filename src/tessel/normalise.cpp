@@ -175,23 +175,46 @@ struct GidCheck {
   }
 };
 
+// Storage of the grids of a map that was replaced. Reusing it spares faulting in fresh pages for
+// every cell of a large map; it is held only from one load's start to the end of its grid build.
+std::vector<std::vector<std::int32_t>>& spareCells() {
+  static std::vector<std::vector<std::int32_t>> spare;
+  return spare;
+}
+
+// A vector of room for `cells` from the spares, when one fits without wasting much.
+std::vector<std::int32_t> takeCells(std::size_t cells) {
+  auto& spare = spareCells();
+  for (auto it = spare.begin(); it != spare.end(); ++it) {
+    if (it->capacity() >= cells && it->capacity() / 2 <= cells) {
+      std::vector<std::int32_t> v = std::move(*it);
+      spare.erase(it);
+      v.clear();
+      return v;
+    }
+  }
+  return {};
+}
+
 // Step 6.9 for one layer: the world grid (and flip codes) from the data.
 void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, GidCheck* check) {
   const int w = layer.width, h = layer.height;
-  layer.world.assign(w, h, 0);
   if (flips)
     layer.flipRotation.emplace().assign(w, h, kNoFlip);
   else
     layer.flipRotation.reset();
-  if (!layer.data) return;
-  const std::vector<std::uint32_t>& data = *layer.data;
-  const std::size_t mw = static_cast<std::size_t>(m.width);
-  const std::size_t mh = static_cast<std::size_t>(m.height);
-  bool shortData = false;
-  std::int32_t* out = layer.world.cells.data();
-  if (!flips && w == m.width && h == m.height) {
-    // The common case: the data lies cell for cell.
-    const std::size_t n = std::min(data.size(), layer.world.cells.size());
+  if (layer.data && !flips && w == m.width && h == m.height) {
+    // The common case: the data lies cell for cell. The cells are made from the data in one
+    // pass, not zeroed first, since this runs over every cell of the map.
+    const std::vector<std::uint32_t>& data = *layer.data;
+    Grid<std::int32_t>& world = layer.world;
+    world.width = w > 0 ? w : 0;
+    world.height = h > 0 ? h : 0;
+    const std::size_t cells = static_cast<std::size_t>(world.width) * static_cast<std::size_t>(world.height);
+    const std::size_t n = std::min(data.size(), cells);
+    world.cells = takeCells(cells);
+    world.cells.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+    std::int32_t* out = world.cells.data();
     if (check) {
       for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t g = data[i] & kGidMask;
@@ -201,10 +224,20 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
     } else {
       for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int32_t>(data[i] & kGidMask);
     }
-    if (n < layer.world.cells.size())
+    if (n < cells) {
+      world.cells.resize(cells, 0);
       print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
+    }
     return;
   }
+  layer.world.cells = takeCells(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)));
+  layer.world.assign(w, h, 0);
+  if (!layer.data) return;
+  const std::vector<std::uint32_t>& data = *layer.data;
+  const std::size_t mw = static_cast<std::size_t>(m.width);
+  const std::size_t mh = static_cast<std::size_t>(m.height);
+  bool shortData = false;
+  std::int32_t* out = layer.world.cells.data();
   std::uint8_t* flipOut = flips ? layer.flipRotation->cells.data() : nullptr;
   for (int y = 1; y <= h; ++y) {
     const std::size_t ly = static_cast<std::size_t>(y - 1) % mh;
@@ -460,6 +493,24 @@ void buildWorldGrids(MapRecord& m) {
   int index = 0;
   for (auto& layer : m.layers) buildLayerGrid(m, *layer, ++index, state().enableFlipRotation, nullptr);
   m.gridsBuilt = true;
+  dropSpareGrids();
+}
+
+void dropSpareGrids() {
+  auto& spare = spareCells();
+  spare.clear();
+  spare.shrink_to_fit();
+}
+
+void recycleGrids(const MapRecordPtr& outgoing) {
+  if (!outgoing || outgoing.use_count() != 1) return;
+  auto& spare = spareCells();
+  for (auto& layer : outgoing->layers) {
+    if (!layer || layer.use_count() != 1 || layer->world.cells.capacity() == 0) continue;
+    spare.push_back(std::move(layer->world.cells));
+    layer->world.cells.clear();
+    layer->world.width = layer->world.height = 0;
+  }
 }
 
 void normaliseMap(MapRecord& m) {
@@ -573,6 +624,7 @@ void normaliseMap(MapRecord& m) {
   }
   if (gidCheck) gidCheck->report();
   m.gridsBuilt = true;
+  dropSpareGrids();
   // 7
   if (!s.refLayer) s.refLayer = 1;
   print("Levels: " + fmtNum(m.numLevels));

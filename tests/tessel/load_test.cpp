@@ -183,3 +183,25 @@ TEST_F(LoadTest, PreloadThenLoadEndsLikeADirectLoad) {
   preloadMap("maps/p.tmx");
   EXPECT_EQ(lines, std::vector<std::string>{"ERROR: maps/p.tmx is not a Json file."});
 }
+
+// A replaced map's grid storage is reused by the next load; the new grids hold only their own
+// tiles, and a map still held elsewhere keeps its grids.
+TEST_F(LoadTest, ReplacedMapsLendTheirGridsOnlyWhenNoOneHoldsThem) {
+  put("maps/a.json", jsonMap(3, 2, tileLayer(3, 2, {1, 2, 3, 4, 1, 2})));
+  put("maps/b.json", jsonMap(3, 2, tileLayer(3, 2, {4, 0, 0, 0, 0, 3})));
+  put("maps/c.json", jsonMap(2, 2, tileLayer(2, 2, {2, 2, 2, 2})));
+  loadMap("maps/a");
+  auto kept = state().map;  // held here, so loading b must not take its grids
+  loadMap("maps/b");
+  EXPECT_EQ(kept->layers[0]->world.cells, (std::vector<std::int32_t>{1, 2, 3, 4, 1, 2}));
+  EXPECT_EQ(state().map->layers[0]->world.cells, (std::vector<std::int32_t>{4, 0, 0, 0, 0, 3}));
+  kept.reset();
+  unloadMap("maps/b.json");
+  loadMap("maps/c");  // b is held by nothing now: its storage is reused
+  EXPECT_EQ(state().map->layers[0]->world.width, 2);
+  EXPECT_EQ(state().map->layers[0]->world.cells, (std::vector<std::int32_t>{2, 2, 2, 2}));
+  unloadMap("maps/c.json");
+  unloadMap("maps/a.json");
+  loadMap("maps/b");
+  EXPECT_EQ(state().map->layers[0]->world.cells, (std::vector<std::int32_t>{4, 0, 0, 0, 0, 3}));
+}
