@@ -169,6 +169,19 @@ struct GidCheck {
   void see(std::uint32_t g) {
     if (g != 0 && (g >= limit || !valid[g])) bad.insert(g);
   }
+  // A whole grid at once. Unknown gids are rare, so a first pass only asks whether there is one,
+  // with the table and limit in locals (the grid's stores could otherwise alias them).
+  void seeAll(const std::int32_t* cells, std::size_t n) {
+    const std::uint32_t lim = limit;
+    const std::uint8_t* ok = valid.data();
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto g = static_cast<std::uint32_t>(cells[i]);
+      any |= g != 0 && (g >= lim || !ok[g]);
+    }
+    if (any)
+      for (std::size_t i = 0; i < n; ++i) see(static_cast<std::uint32_t>(cells[i]));
+  }
   void report() const {
     for (std::uint32_t g : bad)
       print("WARNING(loadMap): gid " + std::to_string(g) + " has no frame in its tileset; drawn empty");
@@ -215,15 +228,8 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
     world.cells = takeCells(cells);
     world.cells.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     std::int32_t* out = world.cells.data();
-    if (check) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t g = data[i] & kGidMask;
-        out[i] = static_cast<std::int32_t>(g);
-        check->see(g);
-      }
-    } else {
-      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int32_t>(data[i] & kGidMask);
-    }
+    for (std::size_t i = 0; i < n; ++i) out[i] &= static_cast<std::int32_t>(kGidMask);
+    if (check) check->seeAll(out, n);
     if (n < cells) {
       world.cells.resize(cells, 0);
       print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
@@ -619,8 +625,7 @@ void normaliseMap(MapRecord& m) {
   }
   if (first && !buildGrids) {  // grids made by preloadMap: check them now
     gidCheck.emplace(m);
-    for (const auto& layer : m.layers)
-      for (std::int32_t g : layer->world.cells) gidCheck->see(static_cast<std::uint32_t>(g));
+    for (const auto& layer : m.layers) gidCheck->seeAll(layer->world.cells.data(), layer->world.cells.size());
   }
   if (gidCheck) gidCheck->report();
   m.gridsBuilt = true;
