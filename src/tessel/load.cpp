@@ -205,7 +205,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
         return s.masterGroup;
       }
       std::string error;
-      record = readTmx(*text, msrc, error);
+      record = readTmx(*text, msrc, error, true);
       if (!record) {
         platform::print("ERROR: " + error);
         s.debugText = "ERROR: " + error;

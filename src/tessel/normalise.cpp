@@ -216,6 +216,12 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
     layer.flipRotation.emplace().assign(w, h, kNoFlip);
   else
     layer.flipRotation.reset();
+  if (!flips && w > 0 && h > 0 && layer.data && layer.data->empty() && layer.world.width == w &&
+      layer.world.height == h && layer.world.cells.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    // Made while the map was read.
+    if (check) check->seeAll(layer.world.cells.data(), layer.world.cells.size());
+    return;
+  }
   if (layer.data && !flips && w == m.width && h == m.height) {
     // The common case: the data lies cell for cell. The cells are made from the data in one
     // pass, not zeroed first, since this runs over every cell of the map.
@@ -500,6 +506,26 @@ void buildWorldGrids(MapRecord& m) {
   for (auto& layer : m.layers) buildLayerGrid(m, *layer, ++index, state().enableFlipRotation, nullptr);
   m.gridsBuilt = true;
   dropSpareGrids();
+}
+
+bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
+  if (state().enableFlipRotation || !layer.data || layer.fileWidth) return false;
+  const int w = layer.width, h = layer.height;
+  if (w != m.width || h != m.height || w < 1 || h < 1 || w > kMaxMapSide || h > kMaxMapSide ||
+      static_cast<std::int64_t>(w) * h > kMaxLayerCells)
+    return false;
+  const PropertyTable& t = *layer.properties;
+  if (t.has("width") || t.has("height") || t.has("toggleParallaxCrop")) return false;
+  const std::vector<std::uint32_t>& data = *layer.data;
+  const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (data.size() != cells) return false;
+  Grid<std::int32_t>& world = layer.world;
+  world.width = w;
+  world.height = h;
+  world.cells = takeCells(cells);
+  world.cells.assign(data.begin(), data.end());
+  for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
+  return true;
 }
 
 void dropSpareGrids() {
