@@ -30,7 +30,9 @@ struct MapSource {
 
 // Builds a map record from TMX text. Returns null on failure and sets `error` to the reader's
 // message (e.g. "XmlParser: unclosed map"), which loadMap prints after "ERROR: ".
-MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& error);
+// With `earlyGrids` (a load), layers that take the map's size as they stand get their world grid
+// while they are read and keep empty data (see buildGridEarly).
+MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& error, bool earlyGrids = false);
 
 // True when a parsed JSON map uses what current Tiled (1.8+) writes and the legacy form lacks:
 // property arrays, a tileset `tiles` array or `source`, string layer data, group layers.

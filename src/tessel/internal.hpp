@@ -52,6 +52,14 @@ void deriveLayerSizes(MapRecord& m, bool report);
 void buildDisplayTree(MapRecord& m);
 void clearDisplayTree();
 void buildWorldGrids(MapRecord& m);
+// Lends the world-grid storage of a map about to be destroyed (no one else holds it or its
+// layers) to the next grid build, which takes what fits and drops the rest.
+void recycleGrids(const MapRecordPtr& outgoing);
+void dropSpareGrids();
+// Makes a tile layer's world grid from its data right away when the load's grid build would give
+// the same: no flips, the layer the map's size with no size or crop properties, data complete.
+// The layer's data may then be emptied (not reset); the load checks its gids as usual.
+bool buildGridEarly(const MapRecord& m, MapLayer& layer);
 void buildTileSetSheets();
 void removeAllSprites();
 

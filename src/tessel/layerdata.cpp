@@ -202,42 +202,49 @@ bool inflate(const std::uint8_t* data, std::size_t size, std::string_view compre
   return true;
 }
 
-Result decode(std::string_view text, std::string_view encoding, std::string_view compression,
-              std::size_t cells) {
-  Result r;
+bool decodeTo(std::string_view text, std::string_view encoding, std::string_view compression,
+              std::size_t cells, std::vector<std::uint32_t>& out, std::string& error) {
+  out.clear();
+  auto refuse = [&](std::string why) {
+    error = std::move(why);
+    out.clear();
+    return false;
+  };
   if (cells > kMaxCells) {
-    r.error = "layer of " + std::to_string(cells) + " cells is above the limit of " +
-              std::to_string(kMaxCells);
-    return r;
+    return refuse("layer of " + std::to_string(cells) + " cells is above the limit of " +
+                  std::to_string(kMaxCells));
   }
   if (encoding == "csv") {
     if (!compression.empty()) {
-      r.error = "csv data cannot be compressed";
-      return r;
+      return refuse("csv data cannot be compressed");
     }
-    if (!parseCsv(text, r.gids, r.error)) r.gids.clear();
-    return r;
+    std::string why;
+    return parseCsv(text, out, why) || refuse(std::move(why));
   }
   if (encoding != "base64") {
-    r.error = "unknown data encoding \"" + std::string(encoding) + "\"";
-    return r;
+    return refuse("unknown data encoding \"" + std::string(encoding) + "\"");
   }
   if (!compression.empty() && compression != "zlib" && compression != "gzip" &&
       compression != "zstd") {
-    r.error = "unknown data compression \"" + std::string(compression) + "\"";
-    return r;
+    return refuse("unknown data compression \"" + std::string(compression) + "\"");
   }
   std::vector<std::uint8_t> bytes = decodeBase64(text);
   if (compression.empty()) {
     std::size_t count = bytes.size() / 4;
     if (count > kMaxCells) {
-      r.error = "base64 data holds more than " + std::to_string(kMaxCells) + " values";
-      return r;
+      return refuse("base64 data holds more than " + std::to_string(kMaxCells) + " values");
     }
-    bytesToGids(bytes.data(), count, r.gids);
-    return r;
+    bytesToGids(bytes.data(), count, out);
+    return true;
   }
-  if (!inflate(bytes.data(), bytes.size(), compression, cells, r.gids, r.error)) r.gids.clear();
+  std::string why;
+  return inflate(bytes.data(), bytes.size(), compression, cells, out, why) || refuse(std::move(why));
+}
+
+Result decode(std::string_view text, std::string_view encoding, std::string_view compression,
+              std::size_t cells) {
+  Result r;
+  decodeTo(text, encoding, compression, cells, r.gids, r.error);
   return r;
 }
 

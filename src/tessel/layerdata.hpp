@@ -22,6 +22,9 @@ struct Result {
 // Uncompressed data keeps its own length (an incomplete last base64 group is dropped).
 Result decode(std::string_view text, std::string_view encoding, std::string_view compression,
               std::size_t cells);
+// The same into `out`, whose storage is reused; false with `error` set (and `out` empty) on failure.
+bool decodeTo(std::string_view text, std::string_view encoding, std::string_view compression,
+              std::size_t cells, std::vector<std::uint32_t>& out, std::string& error);
 
 // Pieces, also used by the fuzzers and the benchmark.
 std::vector<std::uint8_t> decodeBase64(std::string_view text);

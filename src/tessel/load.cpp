@@ -89,6 +89,7 @@ std::string fullPathText(std::string_view path, std::string_view dir) {
 void resetPerMapValues() {
   State& s = state();
   s.tileSets.clear();
+  recycleGrids(s.map);
   s.map = std::make_shared<MapRecord>();
   s.worldSizeX.reset();
   s.worldSizeY.reset();
@@ -138,6 +139,10 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   if (unload && s.source) s.mapStorage.erase(*s.source);
   removeAllSprites();
   resetPerMapValues();
+  // Whatever way the load ends, no spare grid outlives it.
+  struct SpareGuard {
+    ~SpareGuard() { dropSpareGrids(); }
+  } spareGuard;
   if (!s.masterGroup) s.masterGroup = platform::newGroup(nullptr);
 
   auto name = mapFileName(src);
@@ -200,7 +205,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
         return s.masterGroup;
       }
       std::string error;
-      record = readTmx(*text, msrc, error);
+      record = readTmx(*text, msrc, error, true);
       if (!record) {
         platform::print("ERROR: " + error);
         s.debugText = "ERROR: " + error;

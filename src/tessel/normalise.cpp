@@ -169,42 +169,87 @@ struct GidCheck {
   void see(std::uint32_t g) {
     if (g != 0 && (g >= limit || !valid[g])) bad.insert(g);
   }
+  // A whole grid at once. Unknown gids are rare, so a first pass only asks whether there is one,
+  // with the table and limit in locals (the grid's stores could otherwise alias them).
+  void seeAll(const std::int32_t* cells, std::size_t n) {
+    const std::uint32_t lim = limit;
+    const std::uint8_t* ok = valid.data();
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto g = static_cast<std::uint32_t>(cells[i]);
+      any |= g != 0 && (g >= lim || !ok[g]);
+    }
+    if (any)
+      for (std::size_t i = 0; i < n; ++i) see(static_cast<std::uint32_t>(cells[i]));
+  }
   void report() const {
     for (std::uint32_t g : bad)
       print("WARNING(loadMap): gid " + std::to_string(g) + " has no frame in its tileset; drawn empty");
   }
 };
 
+// Storage of the grids of a map that was replaced. Reusing it spares faulting in fresh pages for
+// every cell of a large map; it is held only from one load's start to the end of its grid build.
+std::vector<std::vector<std::int32_t>>& spareCells() {
+  static std::vector<std::vector<std::int32_t>> spare;
+  return spare;
+}
+
+// A vector of room for `cells` from the spares, when one fits without wasting much.
+std::vector<std::int32_t> takeCells(std::size_t cells) {
+  auto& spare = spareCells();
+  for (auto it = spare.begin(); it != spare.end(); ++it) {
+    if (it->capacity() >= cells && it->capacity() / 2 <= cells) {
+      std::vector<std::int32_t> v = std::move(*it);
+      spare.erase(it);
+      v.clear();
+      return v;
+    }
+  }
+  return {};
+}
+
 // Step 6.9 for one layer: the world grid (and flip codes) from the data.
 void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, GidCheck* check) {
   const int w = layer.width, h = layer.height;
-  layer.world.assign(w, h, 0);
   if (flips)
     layer.flipRotation.emplace().assign(w, h, kNoFlip);
   else
     layer.flipRotation.reset();
+  if (!flips && w > 0 && h > 0 && layer.data && layer.data->empty() && layer.world.width == w &&
+      layer.world.height == h && layer.world.cells.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    // Made while the map was read.
+    if (check) check->seeAll(layer.world.cells.data(), layer.world.cells.size());
+    return;
+  }
+  if (layer.data && !flips && w == m.width && h == m.height) {
+    // The common case: the data lies cell for cell. The cells are made from the data in one
+    // pass, not zeroed first, since this runs over every cell of the map.
+    const std::vector<std::uint32_t>& data = *layer.data;
+    Grid<std::int32_t>& world = layer.world;
+    world.width = w > 0 ? w : 0;
+    world.height = h > 0 ? h : 0;
+    const std::size_t cells = static_cast<std::size_t>(world.width) * static_cast<std::size_t>(world.height);
+    const std::size_t n = std::min(data.size(), cells);
+    world.cells = takeCells(cells);
+    world.cells.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+    std::int32_t* out = world.cells.data();
+    for (std::size_t i = 0; i < n; ++i) out[i] &= static_cast<std::int32_t>(kGidMask);
+    if (check) check->seeAll(out, n);
+    if (n < cells) {
+      world.cells.resize(cells, 0);
+      print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
+    }
+    return;
+  }
+  layer.world.cells = takeCells(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)));
+  layer.world.assign(w, h, 0);
   if (!layer.data) return;
   const std::vector<std::uint32_t>& data = *layer.data;
   const std::size_t mw = static_cast<std::size_t>(m.width);
   const std::size_t mh = static_cast<std::size_t>(m.height);
   bool shortData = false;
   std::int32_t* out = layer.world.cells.data();
-  if (!flips && w == m.width && h == m.height) {
-    // The common case: the data lies cell for cell.
-    const std::size_t n = std::min(data.size(), layer.world.cells.size());
-    if (check) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t g = data[i] & kGidMask;
-        out[i] = static_cast<std::int32_t>(g);
-        check->see(g);
-      }
-    } else {
-      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int32_t>(data[i] & kGidMask);
-    }
-    if (n < layer.world.cells.size())
-      print("WARNING(loadMap): layer " + std::to_string(index) + " data too short; the rest is empty");
-    return;
-  }
   std::uint8_t* flipOut = flips ? layer.flipRotation->cells.data() : nullptr;
   for (int y = 1; y <= h; ++y) {
     const std::size_t ly = static_cast<std::size_t>(y - 1) % mh;
@@ -413,6 +458,44 @@ void buildWorldGrids(MapRecord& m) {
   int index = 0;
   for (auto& layer : m.layers) buildLayerGrid(m, *layer, ++index, state().enableFlipRotation, nullptr);
   m.gridsBuilt = true;
+  dropSpareGrids();
+}
+
+bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
+  if (state().enableFlipRotation || !layer.data || layer.fileWidth) return false;
+  const int w = layer.width, h = layer.height;
+  if (w != m.width || h != m.height || w < 1 || h < 1 || w > kMaxMapSide || h > kMaxMapSide ||
+      static_cast<std::int64_t>(w) * h > kMaxLayerCells)
+    return false;
+  const PropertyTable& t = *layer.properties;
+  if (t.has("width") || t.has("height") || t.has("toggleParallaxCrop")) return false;
+  const std::vector<std::uint32_t>& data = *layer.data;
+  const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (data.size() != cells) return false;
+  Grid<std::int32_t>& world = layer.world;
+  world.width = w;
+  world.height = h;
+  world.cells = takeCells(cells);
+  world.cells.assign(data.begin(), data.end());
+  for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
+  return true;
+}
+
+void dropSpareGrids() {
+  auto& spare = spareCells();
+  spare.clear();
+  spare.shrink_to_fit();
+}
+
+void recycleGrids(const MapRecordPtr& outgoing) {
+  if (!outgoing || outgoing.use_count() != 1) return;
+  auto& spare = spareCells();
+  for (auto& layer : outgoing->layers) {
+    if (!layer || layer.use_count() != 1 || layer->world.cells.capacity() == 0) continue;
+    spare.push_back(std::move(layer->world.cells));
+    layer->world.cells.clear();
+    layer->world.width = layer->world.height = 0;
+  }
 }
 
 void normaliseMap(MapRecord& m) {
@@ -521,11 +604,11 @@ void normaliseMap(MapRecord& m) {
   }
   if (first && !buildGrids) {  // grids made by preloadMap: check them now
     gidCheck.emplace(m);
-    for (const auto& layer : m.layers)
-      for (std::int32_t g : layer->world.cells) gidCheck->see(static_cast<std::uint32_t>(g));
+    for (const auto& layer : m.layers) gidCheck->seeAll(layer->world.cells.data(), layer->world.cells.size());
   }
   if (gidCheck) gidCheck->report();
   m.gridsBuilt = true;
+  dropSpareGrids();
   // 7
   if (!s.refLayer) s.refLayer = 1;
   print("Levels: " + fmtNum(m.numLevels));

@@ -86,12 +86,8 @@ void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::str
     fail("its size is refused, so its data is not read");
     return;
   }
-  auto r = layerdata::decode(text, encoding, compression, *cells);
-  if (!r.ok()) {
-    fail(r.error);
-    return;
-  }
-  out = std::move(r.gids);
+  std::string why;
+  if (!layerdata::decodeTo(text, encoding, compression, *cells, out, why)) fail(why);
 }
 
 void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,

@@ -3,6 +3,7 @@
 
 #include "platform/console.hpp"
 #include "tessel/formats.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/layerdata.hpp"
 #include "tessel/readers.hpp"
 #include "tessel/xml.hpp"
@@ -31,8 +32,12 @@ MapObjectPtr readObject(const Element& e, int objectIndex, int layerIndex, reade
   return o;
 }
 
-void readTileData(MapLayer& layer, const Element& e, int index, std::vector<readers::ChunkedLayer>& chunked) {
-  layer.data.emplace();
+// `spare` lends its storage to the layer's gids.
+void readTileData(MapLayer& layer, const Element& e, int index, std::vector<readers::ChunkedLayer>& chunked,
+                  std::vector<std::uint32_t>& spare) {
+  layer.data.emplace(std::move(spare));
+  layer.data->clear();
+  spare.clear();
   const Element* data = e.first("data");
   if (!data) return;
   std::string encoding = textAttr(*data, "encoding");
@@ -72,6 +77,16 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
   decode(*data, *layer.data, readers::cellCount(layer.width, layer.height));
 }
 
+// Whether any tile layer is written in chunks (an infinite map, sized only once all are read).
+bool hasChunks(const Element& parent) {
+  for (const auto& c : parent.child) {
+    if (c.name == "group" && hasChunks(c)) return true;
+    if (c.name != "layer") continue;
+    if (const Element* data = c.first("data"); data && data->first("chunk")) return true;
+  }
+  return false;
+}
+
 struct TmxReader {
   const MapSource& src;
   MapRecord& map;
@@ -80,6 +95,9 @@ struct TmxReader {
   std::vector<readers::ChunkedLayer> chunked;
   std::vector<MapLayer*> unsized;
   readers::Templates templates;
+  bool earlyGrids = false;
+  // Storage of the last layer whose grid is made: the next layer decodes into it.
+  std::vector<std::uint32_t> spareGids;
 
   MapLayerPtr startLayer(const Element& e, const char* type) {
     auto l = std::make_shared<MapLayer>();
@@ -103,7 +121,11 @@ struct TmxReader {
     for (const auto& c : parent.child) {
       if (c.name == "layer") {
         auto l = startLayer(c, "tilelayer");
-        readTileData(*l, c, layerIndex, chunked);
+        readTileData(*l, c, layerIndex, chunked, spareGids);
+        if (earlyGrids && buildGridEarly(map, *l)) {
+          spareGids = std::move(*l->data);
+          l->data.emplace();
+        }
         map.layers.push_back(std::move(l));
       } else if (c.name == "objectgroup") {
         auto l = startLayer(c, "objectgroup");
@@ -150,7 +172,7 @@ struct TmxReader {
 
 }  // namespace
 
-MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& error) {
+MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& error, bool earlyGrids) {
   xml::ParseOptions options;
   options.gatherTiles = true;
   auto parsed = xml::ParseXmlText(text, options);
@@ -180,11 +202,13 @@ MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& e
   map->staggerindex = textAttr(root, "staggerindex");
   map->properties = makeTable();
 
-  TmxReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}, readers::Templates(src)};
+  TmxReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}, readers::Templates(src), false, {}};
   for (const auto& c : root.child) {
     if (c.name == "properties") readers::fillPropertiesFromXml(*map->properties, &c);
     else if (c.name == "tileset") reader.readTileset(c);
   }
+  // Each layer's grid is made as soon as it is read, so one gid buffer serves every layer.
+  reader.earlyGrids = earlyGrids && !hasChunks(root);
   reader.readLayers(root);
   readers::finishInfinite(*map, reader.chunked, reader.unsized);
   if (!readers::mapSizeOk(*map, error)) {

@@ -188,7 +188,8 @@ ParseResult ParseXmlText(std::string_view s, const ParseOptions& options) {
     if (t.empty() || (!raw && isBlankOnly(t))) return;
     auto& v = open.back().value;
     if (!v) v.emplace();
-    if (raw) v->append(t);
+    // Text without references (the base64 of a layer, say) goes in without a copy between.
+    if (raw || t.find('&') == std::string_view::npos) v->append(t);
     else v->append(FromXmlString(t));
   };
   auto fail = [&](std::string message) {

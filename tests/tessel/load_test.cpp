@@ -183,3 +183,83 @@ TEST_F(LoadTest, PreloadThenLoadEndsLikeADirectLoad) {
   preloadMap("maps/p.tmx");
   EXPECT_EQ(lines, std::vector<std::string>{"ERROR: maps/p.tmx is not a Json file."});
 }
+
+// A replaced map's grid storage is reused by the next load; the new grids hold only their own
+// tiles, and a map still held elsewhere keeps its grids.
+TEST_F(LoadTest, ReplacedMapsLendTheirGridsOnlyWhenNoOneHoldsThem) {
+  put("maps/a.json", jsonMap(3, 2, tileLayer(3, 2, {1, 2, 3, 4, 1, 2})));
+  put("maps/b.json", jsonMap(3, 2, tileLayer(3, 2, {4, 0, 0, 0, 0, 3})));
+  put("maps/c.json", jsonMap(2, 2, tileLayer(2, 2, {2, 2, 2, 2})));
+  loadMap("maps/a");
+  auto kept = state().map;  // held here, so loading b must not take its grids
+  loadMap("maps/b");
+  EXPECT_EQ(kept->layers[0]->world.cells, (std::vector<std::int32_t>{1, 2, 3, 4, 1, 2}));
+  EXPECT_EQ(state().map->layers[0]->world.cells, (std::vector<std::int32_t>{4, 0, 0, 0, 0, 3}));
+  kept.reset();
+  unloadMap("maps/b.json");
+  loadMap("maps/c");  // b is held by nothing now: its storage is reused
+  EXPECT_EQ(state().map->layers[0]->world.width, 2);
+  EXPECT_EQ(state().map->layers[0]->world.cells, (std::vector<std::int32_t>{2, 2, 2, 2}));
+  unloadMap("maps/c.json");
+  unloadMap("maps/a.json");
+  loadMap("maps/b");
+  EXPECT_EQ(state().map->layers[0]->world.cells, (std::vector<std::int32_t>{4, 0, 0, 0, 0, 3}));
+}
+
+// Tile layers of a TMX load may get their grids while the file is read; every kind of layer must
+// come out as the load's own grid build makes it.
+TEST_F(LoadTest, TmxGridsMadeWhileReadingMatchTheLoadsOwn) {
+  auto tmx = [](const std::string& layers) {
+    return R"(<?xml version="1.0"?><map orientation="orthogonal" width="3" height="1" tilewidth="32" )"
+           R"(tileheight="32">)" + layers + "</map>";
+  };
+  auto layer = [](const std::string& data, const std::string& props = "") {
+    return R"(<layer name="l" width="3" height="1">)" + props + R"(<data encoding="csv">)" + data + "</data></layer>";
+  };
+  const std::string flipped = std::to_string(0x80000002u);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool flips;
+    std::vector<std::vector<std::int32_t>> worlds;
+    const char* line;  // a line the load must print, or null
+  };
+  const Case cases[] = {
+      {"plain", tmx(layer(flipped + ",1,99")), false, {{2, 1, 99}},
+       "WARNING(loadMap): gid 99 has no frame in its tileset; drawn empty"},
+      {"second layer sized by a property",
+       tmx(layer("1,2,3") + layer("4,5,6", R"(<properties><property name="width" value="2"/></properties>)")),
+       false, {{1, 2, 3}, {4, 5}}, nullptr},
+      {"short data", tmx(layer("1,2")), false, {{1, 2, 0}},
+       "WARNING(loadMap): layer 1 data too short; the rest is empty"},
+      {"layer inside a group", tmx("<group>" + layer("7,8,9") + "</group>"), false, {{7, 8, 9}}, nullptr},
+      {"chunks",
+       R"(<?xml version="1.0"?><map orientation="orthogonal" width="3" height="1" tilewidth="32" tileheight="32" )"
+       R"(infinite="1"><layer name="l" width="3" height="1"><data encoding="csv"><chunk x="0" y="0" width="2" )"
+       R"(height="1">5,6</chunk></data></layer></map>)",
+       false, {{5, 6}}, nullptr},
+      {"flips (last: they stay on)", tmx(layer(flipped + ",1,3")), true, {{2, 1, 3}}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = "maps/m" + std::to_string(++n) + ".tmx";
+    put(path, c.text);
+    if (c.flips) enableTileFlipAndRotation();
+    lines.clear();
+    loadMap(path);
+    const auto& layers = state().map->layers;
+    ASSERT_EQ(layers.size(), c.worlds.size()) << c.name;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      EXPECT_EQ(layers[i]->world.cells, c.worlds[i]) << c.name << " layer " << i + 1;
+      EXPECT_FALSE(layers[i]->data) << c.name;
+      EXPECT_FALSE(layers[i]->properties->has("objectLayer")) << c.name;
+      EXPECT_EQ(layers[i]->flipRotation.has_value(), c.flips) << c.name;
+    }
+    if (c.flips) {
+      EXPECT_EQ(layers[0]->flipRotation->cells, (std::vector<std::uint8_t>{4, kNoFlip, kNoFlip}));
+    }
+    if (c.line) {
+      EXPECT_TRUE(printed(c.line)) << c.name;
+    }
+  }
+}
