@@ -143,18 +143,21 @@ int main(int argc, char** argv) {
   platform::setDirectory(platform::Dir::Resource, dir);
   if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
     // Side by side, several rounds; the best of each evens out noise from other work.
-    double small = 1e9, large = 1e9;
-    for (int round = 0; round < 3; ++round) {
-      small = std::min(small, msPerFrame(64, 800));
-      large = std::min(large, msPerFrame(2048, 800));
+    double small = 1e9, large = 1e9, perFrame = 0;
+    {
+      bench::Quiet quiet;  // the engine's progress lines stay out of the figures
+      for (int round = 0; round < 3; ++round) {
+        small = std::min(small, msPerFrame(64, 800));
+        large = std::min(large, msPerFrame(2048, 800));
+      }
+      makeMap(2048);
+      Scroller s;
+      for (int i = 0; i < 400; ++i) s.step();
+      const long before = bench::g_allocations.load();
+      const int frames = 800;
+      for (int i = 0; i < frames; ++i) s.step();
+      perFrame = static_cast<double>(bench::g_allocations.load() - before) / frames;
     }
-    makeMap(2048);
-    Scroller s;
-    for (int i = 0; i < 400; ++i) s.step();
-    const long before = bench::g_allocations.load();
-    const int frames = 800;
-    for (int i = 0; i < frames; ++i) s.step();
-    const double perFrame = static_cast<double>(bench::g_allocations.load() - before) / frames;
     std::printf("scroll_cost_ratio %.3f ratio\n", large / small);
     std::printf("scroll_heap_allocations_per_frame %.3f allocations\n", perFrame);
   } else {
