@@ -14,8 +14,9 @@ std::shared_ptr<Dialog> Dialog::create(std::string_view text) {
   const double w = d->group_->width(), h = d->group_->height();
   if (w > 0) d->group_->xScale = m.maximumX / w;
   if (h > 0) d->group_->yScale = 50 / h;
-  d->text_ = platform::newTextBox(nullptr, text, m.originX + 10, -5, m.maximumX - 20, 50, font::getFont(),
-                                  font::getDialogSize());
+  // The text starts a little inside the band's top edge, so its first line is not cut off.
+  d->text_ = platform::newTextBox(nullptr, text, m.originX + 10, m.originY + 4, m.maximumX - 20, 46,
+                                  font::getFont(), font::getDialogSize());
   return d;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "font.hpp"
 #include "npc.hpp"
 #include "support/harness.hpp"
 
@@ -92,6 +93,10 @@ TEST_F(Npc, TheDialogCyclesThroughItsLinesAndStartsOver) {
   ASSERT_TRUE(n->dialog());
   const auto box = n->dialog();
   EXPECT_EQ(box->text()->text(), "one");
+  // The text lies inside the band, its first line whole.
+  const auto band = box->group()->contentBounds(), words = box->text()->contentBounds();
+  EXPECT_GE(words.yMin, band.yMin);
+  EXPECT_LE(words.yMin + 2 * font::getDialogSize(), band.yMax);
   n->showDialog();
   n->showDialog();
   EXPECT_EQ(n->dialog(), box);  // one box, new text
