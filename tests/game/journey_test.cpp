@@ -16,6 +16,7 @@
 #include "tessel/state.hpp"
 #include "tessel/view.hpp"
 #include "world.hpp"
+#include "world_fixture.hpp"
 #include "worlddata.hpp"
 
 namespace fs = std::filesystem;
@@ -103,19 +104,7 @@ TEST_F(Journey, TitleFactionWorldWalkBattleAndBack) {
   ASSERT_EQ(platform::currentSceneName(), "battleScene") << steps;
   const auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
-  for (int f = 0; battle->enemies() && f < 6000; ++f) {
-    app.frames(1);
-    for (auto& [slot, u] : player->getBattleParty()) {
-      if (!u || u->isDead() || !u->actionReady() || !battle->enemies()) continue;
-      UnitPtr target;
-      for (const auto& e : *battle->enemies())
-        if (!e->isDead()) target = e;
-      if (!target) break;
-      app.tap(u->x + 16, u->y + 16);
-      app.tap(u->x - 32, u->y);
-      app.tap(target->x + 16, target->y + 16);
-    }
-  }
+  worldfix::fightBattle(app, battle, 6000);
   ASSERT_FALSE(battle->enemies());
   ASSERT_NE(battle->getOutcome(), "defeat");
   const int savedX = *player->lastLocX(), savedY = *player->lastLocY();

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "battle.hpp"
 #include "main.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
@@ -25,6 +26,24 @@
 #include "worlddata.hpp"
 
 namespace worldfix {
+
+// Plays a battle as a player would: each ready stack of the party attacks a living enemy, until no
+// enemy is left or maxFrames have passed.
+inline void fightBattle(harness::Platform& app, const std::shared_ptr<Battle>& battle, int maxFrames) {
+  for (int f = 0; battle->enemies() && f < maxFrames; ++f) {
+    app.frames(1);
+    for (auto& [slot, u] : player->getBattleParty()) {
+      if (!u || u->isDead() || !u->actionReady() || !battle->enemies()) continue;
+      UnitPtr target;
+      for (const auto& e : *battle->enemies())
+        if (!e->isDead()) target = e;
+      if (!target) break;
+      app.tap(u->x + 16, u->y + 16);
+      app.tap(u->x - 32, u->y);
+      app.tap(target->x + 16, target->y + 16);
+    }
+  }
+}
 
 // One map object: a name, a type, a loc it covers (or a pixel position) and text properties.
 struct Obj {

@@ -385,19 +385,7 @@ TEST_F(World, AWonBattleReturnsTheHeroToItsTile) {
   app.advance(600);
   auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
-  for (int f = 0; battle->enemies() && f < 3000; ++f) {
-    app.frames(1);
-    for (auto& [slot, u] : player->getBattleParty()) {
-      if (!u || u->isDead() || !u->actionReady() || !battle->enemies()) continue;
-      UnitPtr target;
-      for (const auto& e : *battle->enemies())
-        if (!e->isDead()) target = e;
-      if (!target) break;
-      app.tap(u->x + 16, u->y + 16);
-      app.tap(u->x - 32, u->y);
-      app.tap(target->x + 16, target->y + 16);
-    }
-  }
+  worldfix::fightBattle(app, battle, 3000);
   ASSERT_FALSE(battle->enemies());
   app.frames(5);
   app.tap(240, 290);

@@ -12,17 +12,6 @@ namespace motiontest {
 
 class MotionTest : public viewtest::ViewTest {
  protected:
-  tessel::MapSpritePtr hero(int layer = 1, double locX = 12, double locY = 8) {
-    auto rect = platform::newRect(nullptr, 0, 0, 32, 32);
-    tessel::SpriteSetup setup;
-    setup.kind = "imageRect";
-    setup.layer = layer;
-    setup.locX = locX;
-    setup.locY = locY;
-    setup.levelWidth = 32;
-    setup.levelHeight = 32;
-    return tessel::addSprite(rect, setup);
-  }
   bool printed(const std::string& line) const {
     for (const auto& l : lines)
       if (l == line) return true;

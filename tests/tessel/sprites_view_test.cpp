@@ -9,20 +9,7 @@ using tessel::state;
 using viewtest::LayerSpec;
 using viewtest::ViewTest;
 
-class ViewSprites : public ViewTest {
- protected:
-  tessel::MapSpritePtr hero(int layer = 1, double locX = 12, double locY = 8) {
-    auto rect = platform::newRect(nullptr, 0, 0, 32, 32);
-    tessel::SpriteSetup setup;
-    setup.kind = "imageRect";
-    setup.layer = layer;
-    setup.locX = locX;
-    setup.locY = locY;
-    setup.levelWidth = 32;
-    setup.levelHeight = 32;
-    return tessel::addSprite(rect, setup);
-  }
-};
+using ViewSprites = ViewTest;
 
 TEST_F(ViewSprites, BlockChangesKeepNativePositions) {
   makeMap(40, 30, {LayerSpec{}, LayerSpec{}});

@@ -11,6 +11,7 @@
 #include "platform/display.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/state.hpp"
+#include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
 
@@ -41,6 +42,19 @@ class ViewTest : public ::testing::Test {
   // Cell checks: every cell shows rect1Loc + cell - 1 wrapped, with the fixture's tile, centred
   // where the window's anchor says (orthogonal maps).
   void expectWindowConsistent(int layer, const std::string& where);
+
+  // A 32 x 32 rectangle registered as a sprite at a loc.
+  tessel::MapSpritePtr hero(int layer = 1, double locX = 12, double locY = 8) {
+    auto rect = platform::newRect(nullptr, 0, 0, 32, 32);
+    tessel::SpriteSetup setup;
+    setup.kind = "imageRect";
+    setup.layer = layer;
+    setup.locX = locX;
+    setup.locY = locY;
+    setup.levelWidth = 32;
+    setup.levelHeight = 32;
+    return tessel::addSprite(rect, setup);
+  }
 
   std::vector<std::string> lines;
 };
