@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/json.hpp"
 #include "tessel/layerdata.hpp"
 
 namespace tessel::readers {
@@ -139,27 +140,7 @@ void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
 
 namespace {
 
-std::string quoteJson(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string quoteJson(std::string_view s) { return platform::encodeJson(platform::JsonValue(std::string(s))); }
 
 // A class property's members as JSON text, the form the JSON reader gives the same value.
 std::string classToJson(const xml::Element* properties, int depth) {
