@@ -410,18 +410,24 @@ void fadeSelected(const std::string& value, double alpha, double heroLevel) {
   }
 }
 
+// A "changeMap" value becomes the next map when it is a plain map name.
+bool takeMapChange(const std::string& text) {
+  print(text);
+  if (!safeMapName(text)) {
+    print("world: changeMap \"" + text + "\" is not a map name; ignored");
+    return false;
+  }
+  setNextMap(text);
+  return true;
+}
+
 void applyIdle(const tessel::MapObject& obj, FrameFlags& flags) {
   Visit& v = mod().visit;
   const auto& hero = v.hero;
   for (const auto& [key, value] : *obj.properties) {
     const std::string text = valueText(value);
     if (key == "changeMap") {
-      print(text);
-      if (!safeMapName(text)) {
-        print("world: changeMap \"" + text + "\" is not a map name; ignored");
-        continue;
-      }
-      setNextMap(text);
+      if (!takeMapChange(text)) continue;
       flags.changeMap = true;
     } else if (key == "enterShop") {
       print("yay entering a shop");
@@ -481,12 +487,7 @@ bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
     for (const auto& [key, value] : *at.front()->properties) {
       const std::string text = valueText(value);
       if (key == "changeMap") {
-        print(text);
-        if (!safeMapName(text)) {
-          print("world: changeMap \"" + text + "\" is not a map name; ignored");
-          continue;
-        }
-        setNextMap(text);
+        if (!takeMapChange(text)) continue;
         flags.changeMap = true;
         v.changingMap = true;
         v.hero->locX.reset();
