@@ -78,10 +78,17 @@ void cleanRing(std::vector<V>& p, const Tolerance& tol) {
   }
 }
 
+// Every corner turns left and the outline goes round once: a star turns left at every corner too,
+// but winds twice or more.
 bool strictlyConvex(const std::vector<V>& p) {
-  for (size_t i = 0, n = p.size(); i < n; ++i)
-    if (cross(sub(p[(i + 1) % n], p[i]), sub(p[(i + 2) % n], p[(i + 1) % n])) <= 0) return false;
-  return true;
+  double turning = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) {
+    const V a = sub(p[(i + 1) % n], p[i]), b = sub(p[(i + 2) % n], p[(i + 1) % n]);
+    const double c = cross(a, b);
+    if (c <= 0) return false;
+    turning += std::atan2(c, a.x * b.x + a.y * b.y);
+  }
+  return turning < 3 * M_PI;
 }
 
 bool inTriangle(V p, V a, V b, V c) {
@@ -395,6 +402,58 @@ void Body::remove() {
   }
 }
 
+// Box2D builds a polygon in floats: it welds points closer than half a linear slop, wraps their
+// hull and asserts on a hull of fewer than 3 or more than 8 points, on a zero-length edge and on a
+// tiny area. Parts checked in doubles can still fail there, so its steps are replayed first.
+static bool box2dTakesPolygon(const b2Vec2* vertices, int count) {
+  if (count < 3 || count > b2_maxPolygonVertices) return false;
+  b2Vec2 ps[b2_maxPolygonVertices];
+  int n = 0;
+  const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+  for (int i = 0; i < count; ++i) {
+    bool unique = true;
+    for (int j = 0; j < n; ++j)
+      if (b2DistanceSquared(vertices[i], ps[j]) < weld) unique = false;
+    if (unique) ps[n++] = vertices[i];
+  }
+  if (n < 3) return false;
+  int i0 = 0;
+  float x0 = ps[0].x;
+  for (int i = 1; i < n; ++i) {
+    if (ps[i].x > x0 || (ps[i].x == x0 && ps[i].y < ps[i0].y)) {
+      i0 = i;
+      x0 = ps[i].x;
+    }
+  }
+  int hull[b2_maxPolygonVertices];
+  int m = 0, ih = i0;
+  for (;;) {
+    if (m >= b2_maxPolygonVertices) return false;
+    hull[m] = ih;
+    int ie = 0;
+    for (int j = 1; j < n; ++j) {
+      if (ie == ih) {
+        ie = j;
+        continue;
+      }
+      const b2Vec2 r = ps[ie] - ps[hull[m]], v = ps[j] - ps[hull[m]];
+      const float c = b2Cross(r, v);
+      if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared())) ie = j;
+    }
+    ++m;
+    ih = ie;
+    if (ie == i0) break;
+  }
+  if (m < 3) return false;
+  float area = 0;
+  for (int i = 0; i < m; ++i) {
+    const b2Vec2 e = ps[hull[(i + 1) % m]] - ps[hull[i]];
+    if (!(e.LengthSquared() > b2_epsilon * b2_epsilon)) return false;
+    if (i >= 1 && i + 1 < m) area += 0.5f * b2Cross(ps[hull[i]] - ps[hull[0]], ps[hull[i + 1]] - ps[hull[0]]);
+  }
+  return area > b2_epsilon;
+}
+
 // --- Display objects ------------------------------------------------------------------------
 
 namespace {
@@ -557,6 +616,10 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
       b2Vec2 pts[b2_maxPolygonVertices];
       int n = 0;
       for (auto [x, y] : cp) pts[n++].Set(static_cast<float>(x / ppm_), static_cast<float>(y / ppm_));
+      if (!box2dTakesPolygon(pts, n)) {
+        warn(which + "polygon part skipped: degenerate in single precision");
+        continue;
+      }
       b2PolygonShape poly;
       poly.Set(pts, n);
       fd.shape = &poly;

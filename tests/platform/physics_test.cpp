@@ -120,6 +120,22 @@ TEST_F(PhysicsTest, DegeneratePartsAreSkippedWithALine) {
     ASSERT_EQ(lines.size(), 1u) << c.what;
     EXPECT_EQ(lines[0].rfind("WARNING: physics: polygon skipped: ", 0), 0u) << lines[0];
   }
+  // A star turns the same way at every corner but winds twice: it is no convex part of its own
+  // (found by the fuzzer: Box2D aborted on it). Whatever parts it gives turn once round.
+  const std::vector<double> star = {8, 4, 4, 32, -12, 0, 8, 36, -52, -8};
+  for (const auto& part : platform::convexParts(star, 30)) {
+    double turning = 0;
+    for (size_t i = 0, n = part.size(); i < n; ++i) {
+      auto [x0, y0] = part[i];
+      auto [x1, y1] = part[(i + 1) % n];
+      auto [x2, y2] = part[(i + 2) % n];
+      const double ax = x1 - x0, ay = y1 - y0, bx = x2 - x1, by = y2 - y1;
+      turning += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    }
+    EXPECT_NEAR(turning, 2 * M_PI, 1e-6);
+  }
+  EXPECT_TRUE(world.addBody(target(0, 0), polygon(BodyType::Dynamic, star)));
+
   // Bad circles and an empty default box; the good parts of a body stay.
   BodyDef def;
   def.parts.resize(4);
