@@ -472,7 +472,8 @@ std::string describe(const Obstacle& r) {
   return "nil";
 }
 
-// Returns true when the visit has been left (nothing of it may be touched any more).
+// Returns true when the step asked for a change of map: the rest of the step and the frame's
+// update are skipped.
 bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
   Visit& v = mod().visit;
   v.notification->x = parkX;
@@ -559,8 +560,9 @@ bool gameLoop(platform::Event& e) {
   const double delta = e.time - md.tPrevious;
   md.tPrevious = e.time;
   if (!v.hero || v.hero->removed) return false;
-  // A release away from every direction control still ends the walk.
-  if (v.movement && !platform::touchActive()) v.movement.reset();
+  // A release away from every direction control still ends the walk, and while a scene change
+  // blocks input no direction is held: a step under way plays out, and no new one starts.
+  if (v.movement && (!platform::touchActive() || platform::inputBlocked())) v.movement.reset();
   if (!v.hero->isMoving) {
     if (v.hero->locX && v.hero->locY) {
       const auto under = objects({.level = v.hero->level, .locX = v.hero->locX, .locY = v.hero->locY});

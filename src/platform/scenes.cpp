@@ -29,8 +29,8 @@ struct Transition {
   Phase phase = Phase::None;
   double start = 0;
   double half = 0;
-  ImagePtr still;
   RectPtr cover;
+  std::string to;   // the scene a change switches to at its midpoint
   ScenePtr target;  // receives enter at the end
   SceneParams params;
 };
@@ -102,9 +102,7 @@ void load(Registration& reg) {
 
 void removeFadeObjects() {
   Transition& t = mgr().transition;
-  if (t.still) t.still->removeSelf();
   if (t.cover) t.cover->removeSelf();
-  t.still.reset();
   t.cover.reset();
 }
 
@@ -126,6 +124,8 @@ void finish() {
   if (target) send(*target, "enter", &params);
 }
 
+bool switchScenes();
+
 void onFrame(double time) {
   Manager& m = mgr();
   Transition& t = m.transition;
@@ -136,9 +136,9 @@ void onFrame(double time) {
         if (t.cover) t.cover->alpha = elapsed / t.half;
         break;
       }
-      if (t.still) t.still->removeSelf();
-      t.still.reset();
+      if (t.cover) t.cover->alpha = 1;
       t.phase = Phase::FadeIn;
+      if (!switchScenes()) return;
       [[fallthrough]];
     case Phase::FadeIn:
       if (elapsed < 2 * t.half) {
@@ -159,7 +159,6 @@ void onFrame(double time) {
       return;
   }
   // Objects made on the stage meanwhile stay under the fade.
-  if (t.still) t.still->toFront();
   if (t.cover) t.cover->toFront();
 }
 
@@ -214,6 +213,44 @@ void hideOverlayNow() {
   m.blocker.reset();
 }
 
+// The middle of a change: the overlay goes, the current scene's exit (and, purging or changing
+// to itself, its destroy), then the new scene's load step, create and willEnter. False when a
+// handler ended the change meanwhile.
+bool switchScenes() {
+  Manager& m = mgr();
+  Transition& t = m.transition;
+  Registration* reg = findRegistration(t.to);
+  if (!reg) return false;  // forgotten by a reset
+  const std::string to = t.to;
+  auto stillRunning = [&] { return t.phase != Phase::None && t.to == to; };
+
+  if (m.overlay) hideOverlayNow();
+  ScenePtr old = m.current;
+  ScenePtr next = getScene(to);
+  if (old) {
+    send(*old, "exit");
+    if (m.purge || old == next) {
+      destroy(*old);
+    } else if (const GroupPtr& v = old->view()) {
+      v->removeSelf();  // kept for the next visit
+    }
+    m.previous = old->name();
+  }
+  if (!stillRunning()) return false;
+  m.current = next;
+  load(*reg);
+  if (next->view() && next != old) {
+    sceneLayer()->insert(next->view());
+  } else {
+    create(*next, sceneLayer(), t.params);
+  }
+  if (!stillRunning() || m.current != next) return false;
+  send(*next, "willEnter", &t.params);
+  if (!stillRunning() || m.current != next) return false;
+  t.target = next;
+  return true;
+}
+
 }  // namespace
 
 void registerScene(std::string name, SceneLoad load) {
@@ -246,59 +283,29 @@ bool gotoScene(std::string_view name, const SceneOptions& options) {
     print("WARNING(gotoScene): a scene change is running; \"" + std::string(name) + "\" ignored.");
     return false;
   }
-  Registration* reg = findRegistration(name);
-  if (!reg) {
+  if (!findRegistration(name)) {
     print("ERROR: gotoScene: no scene named \"" + std::string(name) + "\"; staying.");
     return false;
   }
   const bool fade = wantsFade(options.effect, options.time, "gotoScene");
 
-  m.transition.phase = Phase::Instant;
+  Transition& t = m.transition;
+  t.phase = Phase::Instant;
+  t.to = std::string(name);
+  t.params = options.params;
   setInputBlocked(true);
-  // The picture to fade from is the frame shown before anything changes.
-  ImagePtr still = fade ? captureFrame() : nullptr;
-  if (still) still->removeSelf();
-
-  if (m.overlay) hideOverlayNow();
-  ScenePtr old = m.current;
-  ScenePtr next = getScene(name);
-  if (old) {
-    send(*old, "exit");
-    if (m.purge || old == next) {
-      destroy(*old);
-    } else if (const GroupPtr& v = old->view()) {
-      v->removeSelf();  // kept for the next visit
-    }
-    m.previous = old->name();
-  }
-  m.current = next;
-  load(*reg);
-  if (next->view() && next != old) {
-    sceneLayer()->insert(next->view());
-  } else {
-    create(*next, sceneLayer(), options.params);
-  }
-  // A handler may have reset the manager meanwhile.
-  if (m.current != next) return true;
-  send(*next, "willEnter", &options.params);
-
-  m.transition.target = next;
-  m.transition.params = options.params;
   if (!fade) {
-    finish();
+    if (switchScenes()) finish();
     return true;
   }
-  m.transition.phase = Phase::FadeOut;
-  m.transition.start = now();
-  m.transition.half = options.time / 2;
-  if (still) {
-    stage()->insert(still);
-    m.transition.still = still;
-  }
-  m.transition.cover = fullScreenRect(kBlack);
-  m.transition.cover->alpha = still ? 0 : 1;
-  m.transition.cover->name = "sceneFade";
-  stage()->insert(m.transition.cover);
+  // The scene being left goes on running under the cover until the midpoint.
+  t.phase = Phase::FadeOut;
+  t.start = now();
+  t.half = options.time / 2;
+  t.cover = fullScreenRect(kBlack);
+  t.cover->alpha = 0;
+  t.cover->name = "sceneFade";
+  stage()->insert(t.cover);
   startFrameListener();
   return true;
 }

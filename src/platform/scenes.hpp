@@ -5,14 +5,17 @@
 //   "create"       the view is new and empty; the change's params are fields of the event
 //   "willEnter"    just after create (or, unpurged, when the kept view comes back)
 //   "enter"        when the change (and its fade) is over
-//   "exit"         at the request that leaves the scene
+//   "exit"         at the middle of the change that leaves the scene
 //   "destroy"      when the scene is purged; its view is removed right after
 //   "overlayEnded" in the scene below an overlay that is hidden; field "sceneName"
-// A change runs, at the request: exit of the current scene; with purging on, its destroy and
-// the removal of its view; the new scene's load step (first use), create and willEnter. A fade
-// holds the last drawn frame as a still picture, darkens it to black over half the time, then
-// uncovers the new scene over the other half; enter follows. While a change runs, other
-// requests are ignored with a console line and no touch reaches anything.
+// The middle of a change runs: a shown overlay is hidden; exit of the current scene; with
+// purging on (or a change to the scene shown), its destroy and the removal of its view; the new
+// scene's load step (first use), create and willEnter. Without an effect the whole change runs
+// at the request. A fade of time t first puts a black cover on top of the stage that darkens
+// over t/2 while the current scene goes on running (its frame listeners, delayed calls and
+// tweens); the middle runs in the first frame that reaches t/2, after that frame's listeners;
+// the cover then clears over the new scene in the other half, and enter comes last. While a
+// change runs, other requests are ignored with a console line and no touch reaches anything.
 #pragma once
 #include <any>
 #include <functional>

@@ -208,8 +208,11 @@ TEST_F(SceneFlow, ABattlePlayedToVictoryPaysAndReturnsToTheWorld) {
   for (const auto& [slot, u] : player->getBattleParty()) EXPECT_FALSE(u->isDead()) << slot;
 
   app.frames(1);
+  EXPECT_EQ(worldEntries, 0);  // the battle runs on under the darkening cover
+  EXPECT_EQ(worldData().currentBattle, battle);
+  app.advance(260);
   EXPECT_EQ(worldEntries, 1);
-  app.advance(520);
+  app.advance(260);
   EXPECT_EQ(platform::currentSceneName(), "world");
   EXPECT_FALSE(worldData().currentBattle);
   EXPECT_TRUE(battle->removed());
@@ -256,6 +259,8 @@ TEST_F(SceneFlow, ADefeatLeadsToTheDefeatScreenAndItsExitStartsAgain) {
   EXPECT_EQ(worldData().nextMap, "kingdom");
   EXPECT_FALSE(player->lastLocX());
   EXPECT_FALSE(player->lastLocY());
+  EXPECT_EQ(worldEntries, 0);
+  app.advance(260);
   EXPECT_EQ(worldEntries, 1);
   EXPECT_TRUE(exitButton->removed());
   EXPECT_FALSE(defeat::exitButton());

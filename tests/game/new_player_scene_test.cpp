@@ -135,11 +135,15 @@ TEST_F(FactionChoice, LeavingForTheWorldFadesAndRemovesWhatLivesOnTheStage) {
   const platform::GroupPtr rating = nps::view().rating;
   const platform::ButtonPtr button = nps::view().button;
   app.tap(416, 198);
+  EXPECT_TRUE(platform::sceneTransitionRunning());
+  EXPECT_FALSE(worldCreated);
+  EXPECT_FALSE(rating->removed());
+  app.advance(260);  // the black midpoint
   EXPECT_TRUE(worldCreated);
   EXPECT_TRUE(rating->removed());
   EXPECT_TRUE(button->removed());
   EXPECT_TRUE(platform::sceneTransitionRunning());
-  app.advance(520);
+  app.advance(260);
   EXPECT_FALSE(platform::sceneTransitionRunning());
   EXPECT_EQ(platform::currentSceneName(), "world");
 }

@@ -226,9 +226,11 @@ TEST_F(Title, PlayNowFadesToTheFactionChoice) {
   auto view = g.titleView();
   g.p.tap(240, 210);
   EXPECT_TRUE(platform::sceneTransitionRunning());
+  EXPECT_FALSE(view->removed());  // the title runs on under the darkening cover
+  g.p.advance(260);
   EXPECT_TRUE(view->removed());
   EXPECT_FALSE(harness::findText("Play Now") && harness::findText("Play Now")->isOnStage());
-  g.p.advance(500);
+  g.p.advance(240);
   EXPECT_EQ(platform::currentSceneName(), "new_player_scene");
   EXPECT_TRUE(harness::findText("Select Faction"));
 }
@@ -240,6 +242,7 @@ TEST_F(Title, ChosenFactionStartsTheWorldOnHumanKingdom) {
   g.p.tap(240, 256);  // the "Imps" tab
   g.p.clearConsole();
   g.p.tap(416, 198);  // "Select Faction"
+  g.p.advance(260);
   EXPECT_TRUE(g.p.printed("Loading: maps/humanKingdom.json"));
   EXPECT_EQ(platform::currentSceneName(), "world");
 }

@@ -120,6 +120,7 @@ TEST_F(UnitShop, LeavingBeforeTheHelpComesBack) {
   const platform::TimerId reset = shop::view().helpReset;
   EXPECT_TRUE(platform::timerPending(reset));
   app.tap(384, 256);  // "Exit", centred on (384, 256)
+  app.advance(260);  // the shop is gone at the black midpoint
   EXPECT_FALSE(platform::timerPending(reset));
   EXPECT_TRUE(help->removed());
   app.advance(1000);

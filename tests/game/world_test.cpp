@@ -146,19 +146,41 @@ TEST_F(World, AReleaseAwayFromTheControlsEndsTheWalk) {
   EXPECT_EQ(world::lastMovement(), "left");
 }
 
-TEST_F(World, AStepOntoChangeMapFadesToTheNewMapsStart) {
+TEST_F(World, AStepOntoChangeMapPlaysOutWhileTheSceneFades) {
   enter("field");
   stepOnce("dpadDown");
   EXPECT_EQ(heroY(), 9);
+  app.frames(1);
+  // The water right of the hero's next tile, where the screen shows it before the step.
+  const tessel::XY w = tessel::convert("locToScreenPos", 13, 9, 1);
+  ASSERT_TRUE(w.x && w.y);
+  auto watery = [&](double y) {
+    const platform::Pixel px = app.pixel(*w.x, y);
+    return px.b > px.g + 10;
+  };
+  ASSERT_TRUE(watery(*w.y));
+  ASSERT_FALSE(watery(*w.y - 32));  // grass above it
   hold("dpadDown");
   app.frames(1);
+  release("dpadDown");
   EXPECT_EQ(worldData().nextMap, "townB");
   EXPECT_EQ(worldData().prevMap, "field");
   EXPECT_TRUE(platform::sceneTransitionRunning());
-  EXPECT_EQ(v().mapName, "townB");  // the new visit is built at the request
-  release("dpadDown");
-  EXPECT_FALSE(player->lastLocX());  // the exit saved no tile
-  app.advance(1000);
+  EXPECT_EQ(v().mapName, "field");  // the visit goes on until the screen is black
+  EXPECT_TRUE(v().hero->isMoving);
+  app.frames(9);
+  // The step has played out on screen under the darkening cover: the map moved up one tile.
+  EXPECT_EQ(platform::currentSceneName(), "world");
+  EXPECT_EQ(v().mapName, "field");
+  EXPECT_FALSE(v().hero->isMoving);
+  EXPECT_EQ(heroX(), 12);
+  EXPECT_EQ(heroY(), 10);
+  EXPECT_TRUE(watery(*w.y - 32));
+  EXPECT_FALSE(watery(*w.y));
+  app.advance(200);
+  EXPECT_EQ(v().mapName, "townB");  // the new visit is built at the black midpoint
+  EXPECT_FALSE(player->lastLocX());  // the exit saved no tile, though the step had ended
+  app.advance(500);
   EXPECT_FALSE(platform::sceneTransitionRunning());
   EXPECT_EQ(platform::currentSceneName(), "world");
   EXPECT_EQ(heroX(), 4);
@@ -167,24 +189,31 @@ TEST_F(World, AStepOntoChangeMapFadesToTheNewMapsStart) {
   EXPECT_TRUE(worldData().npcs->empty());
 }
 
-TEST_F(World, AStepOntoTheShopDoorOpensTheShopAndTheWayBackStandsThere) {
+TEST_F(World, BackFromTheShopTheHeroStandsOnTheDoor) {
   enter("field");
   stepOnce("dpadLeft");
-  hold("dpadLeft");
+  hold("dpadLeft");  // held on: the scene change blocks it, so no step leaves the door
   app.frames(1);
   EXPECT_TRUE(app.printed("yay entering a shop"));
-  release("dpadLeft");
   app.advance(150);
-  EXPECT_EQ(platform::currentSceneName(), "world");
+  EXPECT_FALSE(platform::sceneTransitionRunning());
   app.advance(100);
+  EXPECT_TRUE(platform::sceneTransitionRunning());
+  EXPECT_EQ(platform::currentSceneName(), "world");
+  app.advance(300);
   EXPECT_EQ(platform::currentSceneName(), "unitShopScene");
-  EXPECT_EQ(player->lastLocX(), 11);  // the move had not ended when the world left
-  app.advance(600);
+  EXPECT_EQ(player->lastLocX(), 10);  // the step had ended on the door when the world left
+  EXPECT_EQ(player->lastLocY(), 8);
+  release("dpadLeft");
+  app.advance(300);
   app.tap(384, 256);  // "Exit"
   app.advance(600);
   ASSERT_EQ(platform::currentSceneName(), "world");
-  EXPECT_EQ(heroX(), 11);
+  EXPECT_EQ(heroX(), 10);
   EXPECT_EQ(heroY(), 8);
+  app.frames(30);  // standing there opens no shop
+  EXPECT_EQ(platform::currentSceneName(), "world");
+  EXPECT_FALSE(platform::sceneTransitionRunning());
 }
 
 TEST_F(World, StandingIdleOnTheShopDoorHoldsTheMapStill) {
@@ -222,6 +251,8 @@ TEST_F(World, TheFourteenthCountedStepOpensABattle) {
   }
   EXPECT_NE(ground.redLight + ground.greenLight + ground.blueLight, 3 * 255);
   app.advance(100);
+  EXPECT_EQ(platform::currentSceneName(), "world");  // fading out
+  app.advance(250);
   EXPECT_EQ(platform::currentSceneName(), "battleScene");
 }
 
@@ -364,11 +395,15 @@ TEST_F(World, TheFirstSceneRequestOfAVisitWins) {
   release("dpadRight");
   ASSERT_TRUE(v().battleTimer);
   const auto timer = v().battleTimer;
+  app.advance(100);
   const auto b = v().menuBtn->contentBounds();
   app.began((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
   app.ended((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-  EXPECT_FALSE(platform::timerPending(timer));  // the exit withdrew the battle
+  EXPECT_TRUE(platform::timerPending(timer));
   app.advance(1000);
+  // The battle, due while the world fades out, is dropped.
+  EXPECT_TRUE(app.printed("world: already leaving; \"battleScene\" dropped"));
+  EXPECT_FALSE(platform::timerPending(timer));
   EXPECT_EQ(platform::currentSceneName(), "menuScene");
 }
 
@@ -380,9 +415,12 @@ TEST_F(World, AWonBattleReturnsTheHeroToItsTile) {
   app.frames(1);
   release("dpadRight");
   app.advance(300);
+  EXPECT_EQ(platform::currentSceneName(), "world");  // fading out, the step ending on its tile
+  app.advance(300);
   ASSERT_EQ(platform::currentSceneName(), "battleScene");
-  EXPECT_EQ(player->lastLocX(), 8);  // the step had ended when the battle was asked for
-  app.advance(600);
+  EXPECT_EQ(player->lastLocX(), 8);
+  EXPECT_EQ(player->lastLocY(), 8);
+  app.advance(300);
   auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
   worldfix::fightBattle(app, battle, 3000);

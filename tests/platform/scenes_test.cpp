@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,17 @@ struct ScenesFixture : ::testing::Test {
         s.addEventListener(evName, [this, name, evName, &s, onCreate](Event& e) {
           log.push_back(name + ":" + evName);
           if (evName == "create" && onCreate) onCreate(s, e);
+          if (evName == "exit")
+            for (auto& [scene, token] : exitHooks)
+              if (scene == name && *token) platform::runtimeEvents().removeEventListener(std::exchange(*token, 0));
           return false;
         });
       }
     });
   }
+  void addRunning(const std::string& name);
+  // Stops the frame listener of a running scene at its exit.
+  std::vector<std::pair<std::string, std::shared_ptr<platform::ListenerToken>>> exitHooks;
   std::vector<std::string> take() { return std::exchange(log, {}); }
 };
 
@@ -45,34 +52,92 @@ void paint(Scene& s, platform::Color c) {
   r->fill = c;
 }
 
-TEST_F(ScenesFixture, ChangeRunsExitDestroyLoadCreateWillEnterThenEnterAfterTheFade) {
-  add("a");
-  add("b");
-  platform::setPurgeOnSceneChange(true);
-  ASSERT_TRUE(gotoScene("a"));
-  EXPECT_EQ(take(), (Log{"a:load", "a:create", "a:willEnter", "a:enter"}));
-  auto oldView = platform::getScene("a")->view();
-  ASSERT_TRUE(oldView);
-
-  ASSERT_TRUE(gotoScene("b", {"fade", 500, {}}));
-  EXPECT_EQ(take(), (Log{"a:exit", "a:destroy", "b:load", "b:create", "b:willEnter"}));
-  EXPECT_TRUE(oldView->removed());
-  EXPECT_FALSE(platform::getScene("a")->view());
-  EXPECT_TRUE(platform::sceneTransitionRunning());
-  p.advance(450);
-  EXPECT_TRUE(take().empty());
-  p.advance(60);
-  EXPECT_EQ(take(), (Log{"b:enter"}));
-  EXPECT_FALSE(platform::sceneTransitionRunning());
-  EXPECT_EQ(platform::currentSceneName(), "b");
-  EXPECT_EQ(platform::previousSceneName(), "a");
-
-  // The load step runs once per run; purging keeps the module's listeners.
-  ASSERT_TRUE(gotoScene("a"));
-  EXPECT_EQ(take(), (Log{"b:exit", "b:destroy", "a:create", "a:willEnter", "a:enter"}));
+// A scene that also runs every frame from its create to its exit, as the world and the battle do.
+void ScenesFixture::addRunning(const std::string& name) {
+  auto token = std::make_shared<platform::ListenerToken>(0);
+  add(name, [this, name, token](Scene&, Event&) {
+    *token = platform::runtimeEvents().addEventListener("enterFrame", [this, name](Event&) {
+      log.push_back(name + ":frame");
+      return false;
+    });
+  });
+  exitHooks.push_back({name, token});
 }
 
-TEST_F(ScenesFixture, ChangeToTheSceneShownEndsTheOldVisitFirst) {
+TEST_F(ScenesFixture, TheSceneBeingLeftRunsUntilTheBlackMidpointAndEnterComesLast) {
+  // Frames are 1000/30 ms: the middle falls in the first frame that reaches half the time.
+  struct Case {
+    const char* effect;
+    double time;
+    int middle, end;  // frames after the request; 0: at the request
+  } cases[] = {{"fade", 500, 8, 15}, {"fade", 1000, 15, 30}, {"", 500, 0, 0}};
+  platform::setPurgeOnSceneChange(true);
+  addRunning("a");
+  addRunning("b");
+  gotoScene("b");
+  EXPECT_EQ(take(), (Log{"b:load", "b:create", "b:willEnter", "b:enter"}));
+  // From here on no load step runs again: purging keeps the modules' listeners.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.time));
+    ASSERT_TRUE(gotoScene("a"));
+    p.frames(1);
+    take();
+    ASSERT_TRUE(platform::getScene("a")->view());
+    auto oldView = platform::getScene("a")->view();
+    ASSERT_TRUE(gotoScene("b", {c.effect, c.time, {}}));
+    const Log middle{"a:exit", "a:destroy", "b:create", "b:willEnter"};
+    if (c.middle == 0) {
+      Log all = middle;
+      all.push_back("b:enter");
+      EXPECT_EQ(take(), all);
+      EXPECT_FALSE(platform::sceneTransitionRunning());
+      EXPECT_FALSE(platform::inputBlocked());
+      p.frames(2);
+      EXPECT_EQ(take(), (Log{"b:frame", "b:frame"}));
+      continue;
+    }
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(platform::currentSceneName(), "a");
+    double lastAlpha = -1;
+    for (int f = 1; f <= c.end + 2; ++f) {
+      p.frames(1);
+      SCOPED_TRACE("frame " + std::to_string(f));
+      Log want;
+      if (f < c.middle) {
+        want = {"a:frame"};
+      } else if (f == c.middle) {
+        want = {"a:frame"};
+        want.insert(want.end(), middle.begin(), middle.end());
+      } else if (f == c.end) {
+        want = {"b:enter", "b:frame"};
+      } else {
+        want = {"b:frame"};
+      }
+      EXPECT_EQ(take(), want);
+      EXPECT_EQ(platform::currentSceneName(), f < c.middle ? "a" : "b");
+      EXPECT_EQ(oldView->removed(), f >= c.middle);
+      EXPECT_EQ(platform::inputBlocked(), f < c.end);
+      EXPECT_EQ(platform::sceneTransitionRunning(), f < c.end);
+      // The cover darkens over the old scene, is black at the middle and clears over the new.
+      auto cover = harness::findAll([](const platform::DisplayObject& o) { return o.name == "sceneFade"; });
+      ASSERT_EQ(cover.size(), f < c.end ? 1u : 0u);
+      if (f >= c.end) continue;
+      EXPECT_EQ(platform::stage()->children().back(), cover.front());
+      const double alpha = cover.front()->alpha;
+      if (f < c.middle) {
+        EXPECT_GT(alpha, lastAlpha);
+      } else if (f == c.middle) {
+        EXPECT_GT(alpha, 0.9);  // the frame's time is just past the middle
+      } else {
+        EXPECT_LT(alpha, lastAlpha);
+      }
+      lastAlpha = alpha;
+    }
+    EXPECT_EQ(platform::previousSceneName(), "a");
+  }
+}
+
+TEST_F(ScenesFixture, ChangeToTheSceneShownEndsTheOldVisitAtTheMiddle) {
   int made = 0;
   add("world", [&](Scene&, Event&) { ++made; });
   platform::setPurgeOnSceneChange(true);
@@ -80,11 +145,18 @@ TEST_F(ScenesFixture, ChangeToTheSceneShownEndsTheOldVisitFirst) {
   auto first = platform::getScene("world")->view();
   take();
   ASSERT_TRUE(gotoScene("world", {"fade", 1000, {}}));
+  EXPECT_TRUE(take().empty());
+  p.frames(14);  // 467 ms
+  EXPECT_TRUE(take().empty());
+  EXPECT_FALSE(first->removed());
+  p.frames(1);
   EXPECT_EQ(take(), (Log{"world:exit", "world:destroy", "world:create", "world:willEnter"}));
   EXPECT_TRUE(first->removed());
   EXPECT_NE(platform::getScene("world")->view(), first);
   EXPECT_EQ(made, 2);
-  p.advance(1000);
+  p.frames(14);
+  EXPECT_TRUE(take().empty());
+  p.frames(1);
   EXPECT_EQ(take(), (Log{"world:enter"}));
 }
 
@@ -136,8 +208,13 @@ TEST_F(ScenesFixture, ReleaseThatChangesSceneTapsNothingInTheNewOne) {
   EXPECT_EQ(taps, 1);
 }
 
-TEST_F(ScenesFixture, FadeDarkensTheHeldFrameThenUncoversTheNewScene) {
-  add("red", [](Scene& s, Event&) { paint(s, platform::rgb255(200, 0, 0)); });
+TEST_F(ScenesFixture, FadeDarkensTheRunningSceneThenUncoversTheNewOne) {
+  platform::RectPtr red;
+  add("red", [&](Scene& s, Event&) {
+    paint(s, platform::rgb255(200, 0, 0));
+    red = platform::newRect(s.view(), 0, 0, 240, 320);
+    red->fill = platform::rgb255(200, 0, 0);
+  });
   add("blue", [](Scene& s, Event&) { paint(s, platform::rgb255(0, 0, 200)); });
   platform::setPurgeOnSceneChange(true);
   gotoScene("red");
@@ -146,10 +223,16 @@ TEST_F(ScenesFixture, FadeDarkensTheHeldFrameThenUncoversTheNewScene) {
 
   gotoScene("blue", {"fade", 600, {}});
   p.frames(1);
-  auto early = p.pixel(240, 160);
-  EXPECT_GT(early.r, 150);  // the old picture, a little darker
+  auto early = p.pixel(120, 160);
+  EXPECT_GT(early.r, 150);  // the old scene, a little darker
   EXPECT_EQ(early.b, 0);
-  p.advance(270);
+  // It is no still picture: what the old scene changes now shows under the cover.
+  red->fill = platform::rgb255(0, 200, 0);
+  p.frames(1);
+  EXPECT_GT(p.pixel(120, 160).g, 130);
+  EXPECT_EQ(p.pixel(120, 160).r, 0);
+  EXPECT_GT(p.pixel(360, 160).r, 130);
+  p.advance(240);
   auto dark = p.pixel(240, 160);
   EXPECT_LT(dark.r + dark.b, 40);
   p.advance(150);
@@ -283,6 +366,22 @@ TEST_F(OverlayFixture, SceneChangeHidesTheOverlayFirst) {
   EXPECT_EQ(take(),
             (Log{"splitUnitScene:exit", "menuScene:overlayEnded", "splitUnitScene:destroy", "menuScene:exit",
                  "menuScene:destroy", "world:load", "world:create", "world:willEnter", "world:enter"}));
+  EXPECT_FALSE(platform::overlayBlocker());
+}
+
+TEST_F(OverlayFixture, AFadingChangeKeepsTheOverlayUpUntilTheMiddle) {
+  add("world");
+  show();
+  take();
+  ASSERT_TRUE(gotoScene("world", {"fade", 500, {}}));
+  p.frames(7);
+  EXPECT_TRUE(take().empty());
+  EXPECT_EQ(platform::overlayName(), "splitUnitScene");
+  EXPECT_FALSE(overlayGroup->removed());
+  p.frames(1);
+  EXPECT_EQ(take(), (Log{"splitUnitScene:exit", "menuScene:overlayEnded", "splitUnitScene:destroy", "menuScene:exit",
+                         "menuScene:destroy", "world:load", "world:create", "world:willEnter"}));
+  EXPECT_TRUE(overlayGroup->removed());
   EXPECT_FALSE(platform::overlayBlocker());
 }
 
