@@ -140,6 +140,10 @@ void swapUnits(const PartySlotPtr& first, const PartySlotPtr& second) {
 
 void combineBattleUnits(const PartySlotPtr& first, const PartySlotPtr& second) {
   const UnitPtr a = first->getContainedUnit(), b = second->getContainedUnit();
+  if (!first->isReserveSlot() && second->isReserveSlot() && player->isOnlyPartyStack(a)) {
+    platform::print("menuScene: the battle party needs a stack; " + a->getName() + " stays");
+    return;
+  }
   std::int64_t sum = 0;
   if (__builtin_add_overflow(b->getArmySize(), a->getArmySize(), &sum)) sum = INT64_MAX;
   b->setArmySize(sum);

@@ -73,6 +73,17 @@ void Player::removeReserveUnit(const UnitPtr& unit) {
   });
 }
 
+bool Player::isOnlyPartyStack(const UnitPtr& unit) const {
+  if (!unit) return false;
+  bool found = false;
+  for (const auto& [slot, u] : battleParty_) {
+    if (!u) continue;
+    if (u != unit) return false;
+    found = true;
+  }
+  return found;
+}
+
 void Player::swapBattlePartyUnits(int pos1, int pos2) {
   UnitPtr a = battleParty_.count(pos1) ? battleParty_[pos1] : nullptr;
   UnitPtr b = battleParty_.count(pos2) ? battleParty_[pos2] : nullptr;

@@ -36,6 +36,9 @@ class Player {
   void addReserveUnit(UnitPtr unit);
   void removeBattlePartyUnit(const UnitPtr& unit);
   void removeReserveUnit(const UnitPtr& unit);
+  // True when `unit` is the battle party's only stack: the menu never takes it out of the party,
+  // since a battle with no party stack is lost at once and the defeat drops every reserve.
+  bool isOnlyPartyStack(const UnitPtr& unit) const;
   void swapBattlePartyUnits(int pos1, int pos2);
   void swapReserveUnits(int pos1, int pos2);
   // Positions of the reserves count from 1.

@@ -30,22 +30,29 @@ void place(const UnitPtr& u) {
 bool onOk(platform::Event&) {
   platform::print("slot :" + std::to_string(g.slot));
   if (g.source && g.newUnit && player) {
-    bool placed = false;
-    if (g.source->getArmySize() == 0) {
+    const std::int64_t moved = g.newUnit->getArmySize();
+    auto giveBack = [] {
+      g.source->setArmySize(g.source->getArmySize() + g.newUnit->getArmySize());
+      g.newUnit->setArmySize(0);
+    };
+    if (g.source->getArmySize() == 0 && !g.reserveUnit && g.reserveSlot && player->isOnlyPartyStack(g.source)) {
+      platform::print("splitUnitScene: the battle party needs a stack; " + g.source->getName() + " stays");
+      giveBack();
+    } else if (g.source->getArmySize() == 0) {
       platform::print("moving the whole stack");
-      // The emptied source leaves first, so the sweep of emptied stacks never meets the new one.
+      // The stack itself moves, with its hit points, charge and status; the emptied source leaves
+      // first, so the sweep of emptied stacks never meets it in its new place.
       if (g.reserveUnit) player->removeReserveUnit(g.source);
       else player->removeBattlePartyUnit(g.source);
-      place(g.newUnit);
-      placed = true;
-    } else if (g.newUnit->getArmySize() == 0) {
+      giveBack();
+      place(g.source);
+    } else if (moved == 0) {
       platform::print("nothing to split off");
     } else {
-      platform::print("splitting " + std::to_string(g.newUnit->getArmySize()) + " off");
+      platform::print("splitting " + std::to_string(moved) + " off");
       place(g.newUnit);
-      placed = true;
+      g.newUnit->cleanup();
     }
-    if (placed) g.newUnit->cleanup();
   }
   g.source.reset();
   g.newUnit.reset();
@@ -71,7 +78,7 @@ void create(platform::Event& e) {
     g.source.reset();
   } else {
     g.maximum = g.source->getArmySize() > 0 ? g.source->getArmySize() : 0;
-    g.newUnit = Unit::fromKind(g.source->kind(), 0);
+    g.newUnit = Unit::create(g.source->getName(), 0);
     g.newUnit->setPos(OFFSET * 4, H * 0.4);
     g.newUnit->menuDisplay();
 

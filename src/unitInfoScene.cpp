@@ -33,7 +33,7 @@ void create(platform::Event& e) {
 
   g.shown = std::dynamic_pointer_cast<Unit>(e.object("unit"));
   if (g.shown) {
-    g.copy = Unit::fromKind(g.shown->kind(), 0);
+    g.copy = Unit::create(g.shown->getName(), 0);
     g.copy->setArmySize(g.shown->getArmySize());
     g.copy->setPos(W * 0.6, H * 0.25);
     g.copy->statusDisplay();

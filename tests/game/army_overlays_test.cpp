@@ -20,6 +20,11 @@ std::string reservesText() {
   return out;
 }
 
+// The line a read of the kind from the catalogue prints: id, name, attack and hit points.
+std::string catalogueLine(const Unit& u) {
+  return std::to_string(u.getID()) + u.getName() + std::to_string(u.getAtk()) + std::to_string(u.getMaxHP());
+}
+
 class Overlays : public MenuFixture {
  protected:
   void SetUp() override {
@@ -57,7 +62,9 @@ class Overlays : public MenuFixture {
 
 TEST_F(Overlays, TheStepperMovesSoldiersWithinTheStack) {
   const UnitPtr archer = player->getReserves().at(0);  // "Archer" 2
+  app.clearConsole();
   showSplit(archer, 11, true, true);
+  EXPECT_TRUE(app.printed(catalogueLine(*archer)));  // the new stack is read from the catalogue
   const auto& v = splitUnitScene::view();
   ASSERT_TRUE(v.stepper);
   EXPECT_EQ(v.stepper->maximum(), 2);
@@ -89,6 +96,8 @@ TEST_F(Overlays, OkPlacesTheNewStack) {
     bool reserveSlot;
     std::string keys;
     std::string party, reserves;
+    bool lone = false;         // the source is the party's only stack
+    const char* line = nullptr;  // a refusal
   };
   std::string base;
   for (int i = 0; i < 7; ++i) base += ",Archer 2";
@@ -104,24 +113,80 @@ TEST_F(Overlays, OkPlacesTheNewStack) {
        "Archer 2" + base + fire + ",DemonMother 50"},
       {"part of a party stack to the reserves", 'P', 1, 11, true, "+++", "1:Valkyrie 17,2:Archer 2",
        "Archer 2,DemonMother 50" + base + fire + ",Valkyrie 3"},
+      {"the party's only stack moved whole into the reserves is refused", 'P', 1, 11, true, std::string(20, '+'),
+       "1:Valkyrie 20", "Archer 2,DemonMother 50" + base + fire, true,
+       "splitUnitScene: the battle party needs a stack; Valkyrie stays"},
+      {"the party's only stack moved whole to another party slot", 'P', 1, 4, false, std::string(20, '+'),
+       "4:Valkyrie 20", "Archer 2,DemonMother 50" + base + fire, true},
+      {"part of the party's only stack to the reserves", 'P', 1, 11, true, "++", "1:Valkyrie 18",
+       "Archer 2,DemonMother 50" + base + fire + ",Valkyrie 2", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     player = Player::create("Human", Unit::create("Valkyrie", 20));
+    if (c.lone) player->getBattleParty().erase(2);
     const UnitPtr src = c.strip == 'P' ? player->getBattleParty().at(c.pos) : player->getReserves().at(c.pos - 1);
     showSplit(src, c.slot, c.reserveSlot, c.strip == 'R');
     press(c.keys);
+    const bool whole = src->getArmySize() == 0;
     const UnitPtr made = splitUnitScene::view().newUnit;
+    app.clearConsole();
     ok();
     EXPECT_EQ(platform::overlayName(), "");
     EXPECT_TRUE(app.printed("slot :" + std::to_string(c.slot)));
     EXPECT_EQ(partyText(), c.party);
     EXPECT_EQ(reservesText(), c.reserves);
     EXPECT_FALSE(splitUnitScene::view().group);
-    if (!c.keys.empty()) {
-      EXPECT_FALSE(made->removed());  // the menu's rebuild took it in
-      EXPECT_TRUE(made->isOnStage());
+    if (c.line) {
+      EXPECT_TRUE(app.printed(c.line));
     }
+    if (!c.keys.empty() && !c.line) {
+      // A whole move places the stack itself; a part goes in the new stack.
+      const UnitPtr placed = whole ? src : made;
+      EXPECT_FALSE(placed->removed());  // the menu's rebuild took it in
+      EXPECT_TRUE(placed->isOnStage());
+      EXPECT_EQ(c.reserveSlot ? player->getReserves().back() : player->getBattleParty().at(c.slot), placed);
+    }
+  }
+}
+
+TEST_F(Overlays, AWholeMoveKeepsTheStacksWoundsChargeAndStatus) {
+  struct Case {
+    const char* name;
+    char strip;
+    int pos;
+    int slot;
+    bool reserveSlot;
+  } cases[] = {{"party to party", 'P', 1, 3, false},
+               {"reserve to the end of the reserves", 'R', 2, 11, true},
+               {"party to the reserves", 'P', 2, 11, true},
+               {"reserve to party", 'R', 2, 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    player = Player::create("Human", Unit::create("Valkyrie", 20));
+    const UnitPtr src = c.strip == 'P' ? player->getBattleParty().at(c.pos) : player->getReserves().at(c.pos - 1);
+    src->takeDamage(1);
+    src->setBattleTenths(unit::readyTenths);
+    src->update();  // charged: ready to act
+    src->addStatus("BLIND");
+    ASSERT_LT(src->getCurHP(), src->getMaxHP());
+    ASSERT_TRUE(src->actionReady());
+    const std::int64_t soldiers = src->getArmySize(), hp = src->getCurHP(), tenths = src->battleTenths();
+    showSplit(src, c.slot, c.reserveSlot, c.strip == 'R');
+    press(std::string(static_cast<std::size_t>(soldiers), '+'));
+    ok();
+    const UnitPtr there = c.reserveSlot ? player->getReserves().back() : player->getBattleParty().at(c.slot);
+    EXPECT_EQ(there, src);
+    EXPECT_EQ(there->getArmySize(), soldiers);
+    EXPECT_EQ(there->getCurHP(), hp);
+    EXPECT_EQ(there->battleTenths(), tenths);
+    EXPECT_TRUE(there->actionReady());
+    EXPECT_TRUE(there->hasStatus("BLIND"));
+    // It left its old place.
+    if (c.strip == 'P') {
+      EXPECT_FALSE(player->getBattleParty().count(c.pos));
+    }
+    for (std::size_t i = 0; i + 1 < player->getReserves().size(); ++i) EXPECT_NE(player->getReserves()[i], src);
   }
 }
 
@@ -155,7 +220,9 @@ TEST_F(Overlays, InformationLines) {
                              "\nAgility: " + std::to_string(u->getAgi()) + "\nBlock % : " +
                              platform::fmtNum(u->getBlock()) + "\nMagic Block % : " + platform::fmtNum(u->getMagicBlock());
     EXPECT_EQ(unitInfoScene::statisticsText(*u), want);
+    app.clearConsole();
     showInfo(u);
+    EXPECT_TRUE(app.printed(catalogueLine(*u)));  // the copy is a new stack read from the catalogue
     const auto& v = unitInfoScene::view();
     EXPECT_EQ(v.statistics->text(), want);
     ASSERT_TRUE(v.copy);

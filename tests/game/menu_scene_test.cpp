@@ -133,6 +133,8 @@ TEST_F(ArmyMenu, TwoTouchesOnSlots) {
     char s2;
     int n2;
     std::string party, reserves, overlay;
+    bool lone = false;           // the party holds only its "Archer" 2 in slot 2
+    const char* line = nullptr;  // a refusal
   } cases[] = {
       {"a blank first slot does nothing", 'P', 4, 'P', 1, "1:Valkyrie 20,2:Archer 2", newReserves(), ""},
       {"party into reserve of its kind merges", 'P', 2, 'R', 1, "1:Valkyrie 20", newReserves({{1, "Archer 4"}}),
@@ -149,11 +151,18 @@ TEST_F(ArmyMenu, TwoTouchesOnSlots) {
       {"the same slot twice shows the stack", 'R', 2, 'R', 2, "1:Valkyrie 20,2:Archer 2", newReserves(),
        "unitInfoScene"},
       {"an empty slot second splits", 'P', 1, 'P', 3, "1:Valkyrie 20,2:Archer 2", newReserves(), "splitUnitScene"},
+      {"the party's only stack does not merge into the reserves", 'P', 2, 'R', 1, "2:Archer 2", newReserves(), "",
+       true, "menuScene: the battle party needs a stack; Archer stays"},
+      {"a reserve merges into the party's only stack", 'R', 1, 'P', 2, "2:Archer 4", newReserves({}, 1), "", true},
+      {"the party's only stack swaps with a reserve", 'P', 2, 'R', 2, "2:DemonMother 50",
+       newReserves({{2, "Archer 2"}}), "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     player = Player::create("Human", Unit::create("Valkyrie", 20));
+    if (c.lone) player->getBattleParty().erase(1);
     ms::displayArmyInfo();
+    app.clearConsole();
     tapSlot(c.s1, c.n1);
     EXPECT_EQ(v().selectedSlot, slot(c.s1, c.n1));
     tapSlot(c.s2, c.n2);
@@ -161,6 +170,10 @@ TEST_F(ArmyMenu, TwoTouchesOnSlots) {
     EXPECT_EQ(partyText(), c.party);
     EXPECT_EQ(reservesText(), c.reserves);
     EXPECT_EQ(platform::overlayName(), c.overlay);
+    if (c.line) {
+      EXPECT_TRUE(app.printed(c.line));
+      EXPECT_EQ(slot(c.s1, c.n1)->fill, platform::rgbF(0, 114 / 255.0, 188 / 255.0));  // unselected
+    }
     if (!c.overlay.empty()) {
       EXPECT_TRUE(v().battleSlots.empty());  // torn down while the overlay is open
       platform::hideOverlay();

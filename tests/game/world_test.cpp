@@ -496,3 +496,35 @@ TEST_F(World, ControlsLieWhereThePadAndButtonsAreDrawn) {
     EXPECT_FALSE(v().movement);
   }
 }
+
+TEST_F(World, ADefeatStartsAgainAtTheKingdomsStart) {
+  MapSpec lair;
+  lair.objects = {startPos(8, 8), {"pool", "monsterList", 0, 0, 0, 0, {{"1", "Troll:9"}}}};
+  worldfix::writeMap("lair", lair);
+  Player::Party& party = player->getBattleParty();
+  for (auto& [slot, u] : party) u->cleanup();
+  party.clear();
+  party[1] = Unit::create("Archer", 1);
+  enter("lair");
+  for (int i = 1; i <= 14; ++i) stepOnce(i % 2 ? "dpadLeft" : "dpadRight");
+  app.advance(600);
+  ASSERT_EQ(platform::currentSceneName(), "battleScene");
+  EXPECT_EQ(player->lastLocX(), 8);
+  const auto battle = worldData().currentBattle;
+  ASSERT_TRUE(battle);
+  for (int f = 0; !battle->getOutcome() && f < 1000; ++f) app.frames(1);
+  ASSERT_EQ(battle->getOutcome(), "defeat");
+  app.advance(600);
+  ASSERT_EQ(platform::currentSceneName(), "defeat");
+  app.tap(288, 256);  // "Exit"
+  app.advance(600);
+  ASSERT_EQ(platform::currentSceneName(), "world");
+  EXPECT_TRUE(app.printed("Loading: maps/kingdom.json"));
+  EXPECT_EQ(v().mapName, "kingdom");
+  // The shipped map's start object says 20, 20: the hero stands one tile further on each axis.
+  EXPECT_EQ(heroX(), 21);
+  EXPECT_EQ(heroY(), 21);
+  ASSERT_EQ(player->getBattleParty().size(), 1u);
+  EXPECT_EQ(player->getBattleParty().at(1)->dump(), "Valkyrie\t1");
+  EXPECT_TRUE(player->getReserves().empty());
+}
