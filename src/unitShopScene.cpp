@@ -69,14 +69,14 @@ bool touchRow(platform::RowEvent& r) {
   }
   if (!g.helpText) return true;
   g.helpText->setText("Not enough hearts!");
-  platform::cancelTimer(g.helpReset);
-  g.helpReset = platform::timer(
+  // Each refusal resets the text 800 ms after itself, whatever came before.
+  std::erase_if(g.helpResets, [](platform::TimerId id) { return !platform::timerPending(id); });
+  g.helpResets.push_back(platform::timer(
       800,
       [] {
-        g.helpReset = 0;
         if (g.helpText) g.helpText->setText(kHelpWording);
       },
-      g.helpText);
+      g.helpText));
   return true;
 }
 
@@ -145,7 +145,7 @@ void create(platform::Scene& scene) {
 }
 
 void destroy() {
-  platform::cancelTimer(g.helpReset);
+  for (platform::TimerId id : g.helpResets) platform::cancelTimer(id);
   if (g.list) g.list->removeSelf();
   if (g.exitButton) g.exitButton->removeSelf();
   if (g.helpText) g.helpText->removeSelf();

@@ -26,7 +26,7 @@ struct View {
   platform::ImagePtr heart;
   std::vector<std::string> buyableUnits;
   std::vector<UnitPtr> rowUnits;  // the stack each drawn row shows, by row index - 1
-  platform::TimerId helpReset = 0;
+  std::vector<platform::TimerId> helpResets;  // one per refusal, each 800 ms after it
 };
 const View& view();
 

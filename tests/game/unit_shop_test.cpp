@@ -112,12 +112,28 @@ TEST_F(UnitShop, NoHeartsNoPurchase) {
   EXPECT_EQ(shop::view().helpText->text(), shop::kHelpWording);
 }
 
+TEST_F(UnitShop, EachRefusalResetsTheHelp800msAfterItself) {
+  player->setHearts(0);
+  pressRow(1);
+  app.advance(500);
+  pressRow(1);  // a second refusal keeps the first one's reset
+  EXPECT_EQ(shop::view().helpText->text(), "Not enough hearts!");
+  app.advance(340);  // 840 ms after the first
+  EXPECT_EQ(shop::view().helpText->text(), shop::kHelpWording);
+  EXPECT_EQ(shop::view().helpResets.size(), 2u);
+  EXPECT_TRUE(platform::timerPending(shop::view().helpResets.back()));
+  app.advance(500);  // the second's own reset comes in its turn
+  EXPECT_FALSE(platform::timerPending(shop::view().helpResets.back()));
+  EXPECT_EQ(shop::view().helpText->text(), shop::kHelpWording);
+}
+
 TEST_F(UnitShop, LeavingBeforeTheHelpComesBack) {
   registerWorld();
   player->setHearts(0);
   pressRow(1);
   const platform::TextPtr help = shop::view().helpText;
-  const platform::TimerId reset = shop::view().helpReset;
+  ASSERT_EQ(shop::view().helpResets.size(), 1u);
+  const platform::TimerId reset = shop::view().helpResets.front();
   EXPECT_TRUE(platform::timerPending(reset));
   app.tap(384, 256);  // "Exit", centred on (384, 256)
   app.advance(260);  // the shop is gone at the black midpoint
