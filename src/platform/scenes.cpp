@@ -136,7 +136,6 @@ void onFrame(double time) {
         if (t.cover) t.cover->alpha = elapsed / t.half;
         break;
       }
-      if (t.cover) t.cover->alpha = 1;
       t.phase = Phase::FadeIn;
       if (!switchScenes()) return;
       [[fallthrough]];
