@@ -41,5 +41,6 @@ void setMetrics(int pixelWidth, int pixelHeight);
 SDL_Surface* targetSurface();  // headless target, else nullptr
 void setTargetSurface(SDL_Surface* s);
 void releaseFonts();
+void dropFrameCopy();  // the read-back frame of a window
 
 }  // namespace platform

@@ -23,6 +23,10 @@ SDL_Texture* g_batchTex = nullptr;
 std::vector<SDL_FPoint> g_outline;  // scratch for shapes
 float g_viewW = 0, g_viewH = 0;
 bool g_software = false;  // the current renderer is SDL's software one
+std::uint64_t g_frameCount = 0;  // drawn frames
+SDL_Surface* g_readBack = nullptr;  // windowed: the frame read back for readPixel
+std::uint64_t g_readBackFrame = 0;
+SDL_Renderer* g_readBackRenderer = nullptr;
 
 void flush() {
   if (!g_index.empty()) {
@@ -378,6 +382,7 @@ void drawStage() {
   SDL_Renderer* r = currentRenderer();
   if (!r) return;
   g_stats = {};
+  ++g_frameCount;
   g_viewW = static_cast<float>(g_metrics.pixelWidth);
   g_viewH = static_cast<float>(g_metrics.pixelHeight);
   SDL_RendererInfo info{};
@@ -414,8 +419,29 @@ SDL_Surface* frameCopy() {
 }
 }  // namespace
 
+void dropFrameCopy() {
+  if (g_readBack) SDL_FreeSurface(g_readBack);
+  g_readBack = nullptr;
+  g_readBackRenderer = nullptr;
+}
+
+std::string rendererName() {
+  SDL_RendererInfo info{};
+  SDL_Renderer* r = currentRenderer();
+  return r && SDL_GetRendererInfo(r, &info) == 0 && info.name ? info.name : "";
+}
+
 Pixel readPixel(int px, int py) {
   SDL_Surface* s = g_target;
+  if (!s && currentRenderer()) {
+    if (!g_readBack || g_readBackFrame != g_frameCount || g_readBackRenderer != currentRenderer()) {
+      dropFrameCopy();
+      g_readBack = frameCopy();
+      g_readBackFrame = g_frameCount;
+      g_readBackRenderer = currentRenderer();
+    }
+    s = g_readBack;
+  }
   if (!s || px < 0 || py < 0 || px >= s->w || py >= s->h) return {};
   Uint32 v = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + py * s->pitch + px * 4);
   Pixel p;

@@ -226,6 +226,7 @@ void shutdown() {
   physics().clear();
   setClockSource(nullptr);
   setRenderer(nullptr);
+  dropFrameCopy();
   releaseFonts();
   if (g.renderer) SDL_DestroyRenderer(g.renderer);
   if (targetSurface()) SDL_FreeSurface(targetSurface());
