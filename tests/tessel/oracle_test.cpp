@@ -71,7 +71,9 @@ class Oracle : public viewtest::ViewTest {
     Picture pic;
     const fs::path out = fs::path(GALE_BUILD_DIR) / "oracle";
     fs::create_directories(out);
-    ASSERT_TRUE(rasterize(root / map, out / (fs::path(map).filename().string() + ".png"), rasterArgs, pic)) << map;
+    // Named after the folder too: the sheet cases share a map name and may run at the same time.
+    const std::string name = root.filename().string() + "-" + fs::path(map).filename().string();
+    ASSERT_TRUE(rasterize(root / map, out / (name + ".png"), rasterArgs, pic)) << map;
     // Images resolve inside the runtime's resource directory: start it on the map's folder.
     platform::shutdown();
     platform::RuntimeOptions ro;
@@ -108,7 +110,7 @@ class Oracle : public viewtest::ViewTest {
     }
     EXPECT_GT(compared, 480 * 320 / 2) << map;
     EXPECT_EQ(different, 0) << map << " (" << compared << " pixels compared)";
-    if (different) platform::saveScreenshot((out / (fs::path(map).filename().string() + ".tessel.png")).string());
+    if (different) platform::saveScreenshot((out / (name + ".tessel.png")).string());
     tessel::cleanup();
     platform::shutdown();
     ro.resourceDir = std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view";
