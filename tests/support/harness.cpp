@@ -30,6 +30,12 @@ std::string fixtureDir(std::string_view sub) {
   return d;
 }
 
+void useRenderer(const std::string& renderer) {
+  const char* display = std::getenv("DISPLAY");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display && *display ? "x11" : "offscreen", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, renderer.c_str(), SDL_HINT_OVERRIDE);
+}
+
 Platform::Platform(Options o) {
   platform::setConsoleSink([this](std::string_view l) { lines_.emplace_back(l); });
   platform::RuntimeOptions ro;
@@ -37,11 +43,7 @@ Platform::Platform(Options o) {
   ro.windowWidth = o.width;
   ro.windowHeight = o.height;
   ro.resourceDir = o.resourceDir.empty() ? buildDir() + "/assets" : o.resourceDir;
-  if (!ro.headless) {
-    const char* display = std::getenv("DISPLAY");
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display && *display ? "x11" : "offscreen", SDL_HINT_OVERRIDE);
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, o.renderer.c_str(), SDL_HINT_OVERRIDE);
-  }
+  if (!ro.headless) useRenderer(o.renderer);
   started_ = platform::init(ro);
   if (started_ && !ro.headless && platform::rendererName() != o.renderer) {
     lines_.push_back("SDL gave the renderer \"" + platform::rendererName() + "\"");

@@ -20,6 +20,10 @@ std::string sourceDir();
 std::string buildDir();
 std::string fixtureDir(std::string_view sub = {});  // tests/fixtures[/sub]
 
+// Asks SDL for a window drawn by its renderer of that name ("opengl", ...), on the X display when
+// DISPLAY is set, else on SDL's offscreen driver; for the next platform::init.
+void useRenderer(const std::string& renderer);
+
 struct Options {
   int width = 960, height = 640;
   std::string resourceDir{};  // empty: the build's assets folder

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "platform/files.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/tessel.hpp"
+#include "support/harness.hpp"
 #include "view_fixture.hpp"
 
 namespace {
@@ -64,9 +66,10 @@ bool rasterize(const fs::path& tmx, const fs::path& png, const std::string& extr
 class Oracle : public viewtest::ViewTest {
  protected:
   // Draws `map` (inside `root`) at a loc with block = tile size and compares the content area with
-  // Tiled's picture.
+  // Tiled's picture; headless with SDL's software renderer, or in a window drawn by SDL's renderer
+  // of that name, where the machine has it.
   void compare(const fs::path& root, const std::string& map, double locX, double locY, double tile, bool flips,
-               const std::string& rasterArgs) {
+               const std::string& rasterArgs, const std::string& renderer = "") {
     if (!haveRasterizer()) GTEST_SKIP() << "tmxrasterizer is not installed";
     Picture pic;
     const fs::path out = fs::path(GALE_BUILD_DIR) / "oracle";
@@ -77,11 +80,18 @@ class Oracle : public viewtest::ViewTest {
     // Images resolve inside the runtime's resource directory: start it on the map's folder.
     platform::shutdown();
     platform::RuntimeOptions ro;
-    ro.headless = true;
+    ro.headless = renderer.empty();
     ro.windowWidth = 480;
     ro.windowHeight = 320;
     ro.resourceDir = root.string();
-    ASSERT_TRUE(platform::init(ro));
+    if (!ro.headless) harness::useRenderer(renderer);
+    const bool started = platform::init(ro);
+    if (!ro.headless && (!started || platform::rendererName() != renderer)) {
+      const std::string got = platform::rendererName();
+      restartHeadless();
+      GTEST_SKIP() << "no " << renderer << " renderer on this machine (SDL gave \"" << got << "\")";
+    }
+    ASSERT_TRUE(started);
     platform::setDirectory(platform::Dir::Resource, root);
     state().enableFlipRotation = flips;
     ASSERT_TRUE(tessel::loadMap(map)) << ::testing::PrintToString(lines);
@@ -112,7 +122,17 @@ class Oracle : public viewtest::ViewTest {
     EXPECT_EQ(different, 0) << map << " (" << compared << " pixels compared)";
     if (different) platform::saveScreenshot((out / (name + ".tessel.png")).string());
     tessel::cleanup();
+    restartHeadless();
+  }
+  // The fixture's own platform again, for the tear-down.
+  static void restartHeadless() {
     platform::shutdown();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    platform::RuntimeOptions ro;
+    ro.headless = true;
+    ro.windowWidth = 480;
+    ro.windowHeight = 320;
     ro.resourceDir = std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view";
     ASSERT_TRUE(platform::init(ro));
   }
@@ -148,15 +168,16 @@ struct SheetCase {
 };
 void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
 
-class OracleSheet : public Oracle, public ::testing::WithParamInterface<SheetCase> {};
+class OracleSheet : public Oracle, public ::testing::WithParamInterface<std::tuple<SheetCase, std::string>> {};
 
 TEST_P(OracleSheet, EveryFlipCodeShowsExactlyItsFrame) {
-  const SheetCase& c = GetParam();
+  const SheetCase& c = std::get<0>(GetParam());
+  const std::string& renderer = std::get<1>(GetParam());
   const int tile = 16, mapW = 40, mapH = 30;
   const int columns = (c.width - 2 * c.margin + c.spacing) / (tile + c.spacing);
   const int rows = (c.height - 2 * c.margin + c.spacing) / (tile + c.spacing);
   const int count = columns * rows;
-  const fs::path dir = fs::path(GALE_BUILD_DIR) / "oracle" / c.name;
+  const fs::path dir = fs::path(GALE_BUILD_DIR) / "oracle" / (c.name + ("-" + (renderer.empty() ? "software" : renderer)));
   fs::create_directories(dir);
 
   SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -187,13 +208,18 @@ TEST_P(OracleSheet, EveryFlipCodeShowsExactlyItsFrame) {
   }
   map << "</data>\n </layer>\n</map>\n";
   map.close();
-  compare(dir, "sheet.tmx", 20, 15, tile, true, "");
+  compare(dir, "sheet.tmx", 20, 15, tile, true, "", renderer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, OracleSheet,
-                         ::testing::Values(SheetCase{"128x128", 128, 128, 0, 0}, SheetCase{"128x96", 128, 96, 0, 0},
-                                           SheetCase{"448x192", 448, 192, 0, 0},
-                                           SheetCase{"margin1_spacing2", 144, 108, 1, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(SheetCase{"128x128", 128, 128, 0, 0},
+                                                              SheetCase{"128x96", 128, 96, 0, 0},
+                                                              SheetCase{"448x192", 448, 192, 0, 0},
+                                                              SheetCase{"margin1_spacing2", 144, 108, 1, 2}),
+                                            ::testing::Values(std::string(), std::string("opengl"))),
+                         [](const auto& info) {
+                           const std::string& r = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "_" + (r.empty() ? "software" : r);
+                         });
 
 }  // namespace
