@@ -16,6 +16,7 @@ struct Texture {
   SDL_Texture* sdl = nullptr;
   std::uint64_t generation = 0;    // renderer generation of `sdl`
   int w = 0, h = 0;
+  int sdlW = 0, sdlH = 0;          // size of `sdl`: one texel more each way for the software renderer
   Texture() = default;
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -40,5 +41,6 @@ void setMetrics(int pixelWidth, int pixelHeight);
 SDL_Surface* targetSurface();  // headless target, else nullptr
 void setTargetSurface(SDL_Surface* s);
 void releaseFonts();
+void dropFrameCopy();  // the read-back frame of a window
 
 }  // namespace platform

@@ -22,6 +22,11 @@ std::vector<int> g_index;
 SDL_Texture* g_batchTex = nullptr;
 std::vector<SDL_FPoint> g_outline;  // scratch for shapes
 float g_viewW = 0, g_viewH = 0;
+bool g_software = false;  // the current renderer is SDL's software one
+std::uint64_t g_frameCount = 0;  // drawn frames
+SDL_Surface* g_readBack = nullptr;  // windowed: the frame read back for readPixel
+std::uint64_t g_readBackFrame = 0;
+SDL_Renderer* g_readBackRenderer = nullptr;
 
 void flush() {
   if (!g_index.empty()) {
@@ -62,19 +67,66 @@ bool offscreen(const SDL_FPoint* p, int n) {
   return x1 < 0 || y1 < 0 || x0 > g_viewW || y0 > g_viewH;
 }
 
-// A quad of corners p0..p3 with texture coordinates u0..u1, v0..v1.
-void quad(const SDL_FPoint* p, SDL_Color col, float u0, float v0, float u1, float v1) {
+// A device-pixel edge. Neighbouring quads reach the same edge through different transforms, which
+// differ in the last bits of a double; the corners come here as floats, which merges that noise, so
+// both neighbours round to the same pixel.
+float pixelEdge(float v) { return static_cast<float>(std::floor(static_cast<double>(v) + 0.5)); }
+bool near(float a, float b) { return std::fabs(a - b) <= 1e-3f; }
+
+// A texture coordinate of texel edge k of a texture n texels wide. SDL's software renderer turns
+// coordinates back into whole texels by truncating u * n in float, and k / n in float times n can
+// fall just below k: the frame would start one texel early, in its neighbour. There a coordinate
+// moves a sliver of a texel towards the side that the truncation keeps. SDL refuses coordinates
+// outside 0..1; at those ends the float product is exact anyway.
+float texCoord(double k, int n, double nudge) {
+  if (n <= 0) return 0;
+  return static_cast<float>(std::clamp((k + nudge) / n, 0.0, 1.0));
+}
+constexpr double kSliver = 1.0 / 64;
+
+// A quad of corners p0..p3 showing texels su0..su1 by sv0..sv1 of a texture tw by th (0 by 0: no
+// texture).
+void quad(const SDL_FPoint* corners, SDL_Color col, double su0, double sv0, double su1, double sv1, int tw = 0,
+          int th = 0) {
+  SDL_FPoint p[4] = {corners[0], corners[1], corners[2], corners[3]};
+  // Upright quads get whole-pixel edges, each edge rounded once, so that the quads of a tile grid
+  // meet without a gap or an overlap at any position and scale, in every renderer.
+  const bool along = near(p[0].y, p[1].y) && near(p[3].y, p[2].y) && near(p[0].x, p[3].x) && near(p[1].x, p[2].x);
+  const bool across = near(p[0].x, p[1].x) && near(p[3].x, p[2].x) && near(p[0].y, p[3].y) && near(p[1].y, p[2].y);
+  if (along) {
+    const float x0 = pixelEdge(p[0].x), x1 = pixelEdge(p[1].x), y0 = pixelEdge(p[0].y), y1 = pixelEdge(p[3].y);
+    if (x0 == x1 || y0 == y1) return;
+    p[0] = {x0, y0}, p[1] = {x1, y0}, p[2] = {x1, y1}, p[3] = {x0, y1};
+  } else if (across) {
+    const float x0 = pixelEdge(p[0].x), x1 = pixelEdge(p[3].x), y0 = pixelEdge(p[0].y), y1 = pixelEdge(p[1].y);
+    if (x0 == x1 || y0 == y1) return;
+    p[0] = {x0, y0}, p[1] = {x0, y1}, p[2] = {x1, y1}, p[3] = {x1, y0};
+  }
   if (offscreen(p, 4)) return;
+  // SDL's software renderer turns two triangles that form an upright rectangle into a blit, which
+  // can mirror but not transpose: a quad whose texture runs across gets an empty triangle between its
+  // two halves, so that SDL draws them as triangles.
+  const float ex = p[1].x - p[0].x, ey = p[1].y - p[0].y, fx = p[3].x - p[0].x, fy = p[3].y - p[0].y;
+  const bool split = ex * fy - ey * fx < 0 && std::fabs(ex) < std::fabs(ey);
+  // The software renderer truncates texel coordinates. A blit (an upright quad whose p0-p2 diagonal
+  // runs from top left to bottom right) takes its source rectangle from the top-left corner and the
+  // far corner: the first moves up, the far one away from it. Triangles move every coordinate up,
+  // and their far texel edge (su1, sv1) one texel on, as SDL takes it one texel short.
+  double nu0 = 0, nu1 = 0, nv0 = 0, nv1 = 0;
+  if (g_software && tw > 0) {
+    const bool blit = (along || across) && !split && (p[2].x - p[0].x) * (p[2].y - p[0].y) > 0;
+    nu0 = nv0 = kSliver;
+    nu1 = nv1 = blit ? kSliver : 1 + kSliver;
+    if (blit && p[2].x < p[0].x) nu0 = nv0 = -kSliver;  // p2 leads, p0 is the far corner
+  }
+  const float u0 = texCoord(su0, tw, nu0), u1 = texCoord(su1, tw, nu1);
+  const float v0 = texCoord(sv0, th, nv0), v1 = texCoord(sv1, th, nv1);
   int base = static_cast<int>(g_verts.size());
   g_verts.push_back({p[0], col, {u0, v0}});
   g_verts.push_back({p[1], col, {u1, v0}});
   g_verts.push_back({p[2], col, {u1, v1}});
   g_verts.push_back({p[3], col, {u0, v1}});
-  // SDL's software renderer turns two triangles that form an upright rectangle into a blit, which
-  // can mirror but not transpose: a quad whose texture runs across gets an empty triangle between its
-  // two halves, so that SDL draws them as triangles.
-  const float ex = p[1].x - p[0].x, ey = p[1].y - p[0].y, fx = p[3].x - p[0].x, fy = p[3].y - p[0].y;
-  if (ex * fy - ey * fx < 0 && std::fabs(ex) < std::fabs(ey)) {
+  if (split) {
     g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base, base, base, base + 2, base + 3});
   } else {
     g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -99,9 +151,7 @@ void texturedBox(const Affine& m, Texture* tex, const FrameRect& src, double x0,
   if (!t) return;
   useTexture(t);
   SDL_FPoint p[4] = {pt(m, x0, y0), pt(m, x1, y0), pt(m, x1, y1), pt(m, x0, y1)};
-  float u0 = static_cast<float>(src.x / tex->w), v0 = static_cast<float>(src.y / tex->h);
-  float u1 = static_cast<float>((src.x + src.width) / tex->w), v1 = static_cast<float>((src.y + src.height) / tex->h);
-  quad(p, col, u0, v0, u1, v1);
+  quad(p, col, src.x, src.y, src.x + src.width, src.y + src.height, tex->sdlW, tex->sdlH);
 }
 
 // Filled convex fan over g_outline (already in pixels).
@@ -332,8 +382,11 @@ void drawStage() {
   SDL_Renderer* r = currentRenderer();
   if (!r) return;
   g_stats = {};
+  ++g_frameCount;
   g_viewW = static_cast<float>(g_metrics.pixelWidth);
   g_viewH = static_cast<float>(g_metrics.pixelHeight);
+  SDL_RendererInfo info{};
+  g_software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   SDL_Color bg = toSdl(g_background, 1);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
@@ -366,8 +419,29 @@ SDL_Surface* frameCopy() {
 }
 }  // namespace
 
+void dropFrameCopy() {
+  if (g_readBack) SDL_FreeSurface(g_readBack);
+  g_readBack = nullptr;
+  g_readBackRenderer = nullptr;
+}
+
+std::string rendererName() {
+  SDL_RendererInfo info{};
+  SDL_Renderer* r = currentRenderer();
+  return r && SDL_GetRendererInfo(r, &info) == 0 && info.name ? info.name : "";
+}
+
 Pixel readPixel(int px, int py) {
   SDL_Surface* s = g_target;
+  if (!s && currentRenderer()) {
+    if (!g_readBack || g_readBackFrame != g_frameCount || g_readBackRenderer != currentRenderer()) {
+      dropFrameCopy();
+      g_readBack = frameCopy();
+      g_readBackFrame = g_frameCount;
+      g_readBackRenderer = currentRenderer();
+    }
+    s = g_readBack;
+  }
   if (!s || px < 0 || py < 0 || px >= s->w || py >= s->h) return {};
   Uint32 v = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + py * s->pitch + px * 4);
   Pixel p;

@@ -38,7 +38,8 @@ Point measureText(std::string_view text, std::string_view face, double size);
 // Colour drawn behind the content (black again at every runtime start).
 void setBackground(Color c);
 
-// Reads one window pixel of the last drawn frame (0 when outside or headless is off).
+// Reads one window pixel of the last drawn frame (0 when outside). With a window the tree is drawn
+// once more and read back, once per frame.
 struct Pixel {
   std::uint8_t r = 0, g = 0, b = 0, a = 0;
   bool operator==(const Pixel&) const = default;
@@ -56,6 +57,9 @@ ImagePtr captureFrame(const GroupPtr& parent = nullptr);
 // Texture memory in use is counted by system.hpp (textureMemory).
 // Forget cached image files (tests that rewrite images).
 void clearImageCache();
+
+// SDL's name of the renderer in use ("software", "opengl", ...); empty without one.
+std::string rendererName();
 
 // Draw statistics of the last frame.
 struct DrawStats {

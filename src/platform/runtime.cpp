@@ -154,13 +154,32 @@ void frame(double frameMs) {
   drawStage();
   if (g.renderer) SDL_RenderPresent(g.renderer);
 }
+
+// The video drivers that show a window on a screen. SDL falls back to its offscreen driver when no
+// display is reachable, and the game would then run for ever with no window and say nothing; a
+// driver named in SDL_VIDEODRIVER is taken as it stands.
+std::string screenDrivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view d = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
+    if (d.empty() || d == "offscreen" || d == "dummy" || d == "evdev") continue;
+    list += (list.empty() ? "" : ",") + std::string(d);
+  }
+  return list;
+}
 }  // namespace
 
 bool init(const RuntimeOptions& o) {
   if (g.initialized) shutdown();
-  if (SDL_Init(o.headless ? (SDL_INIT_EVENTS | SDL_INIT_TIMER) : (SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER)) !=
-      0) {
-    print(std::string("ERROR: cannot start SDL: ") + SDL_GetError());
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool pickDriver = !o.headless && !(asked && *asked);
+  if (pickDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, screenDrivers().c_str());
+  const int rc =
+      SDL_Init(o.headless ? (SDL_INIT_EVENTS | SDL_INIT_TIMER) : (SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER));
+  if (pickDriver) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (rc != 0) {
+    print(std::string(o.headless ? "ERROR: cannot start SDL: " : "ERROR: no video device: ") + SDL_GetError());
+    SDL_Quit();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -226,6 +245,7 @@ void shutdown() {
   physics().clear();
   setClockSource(nullptr);
   setRenderer(nullptr);
+  dropFrameCopy();
   releaseFonts();
   if (g.renderer) SDL_DestroyRenderer(g.renderer);
   if (targetSurface()) SDL_FreeSurface(targetSurface());

@@ -24,7 +24,7 @@ std::unordered_map<std::string, std::shared_ptr<Texture>>& cache() {
 void release(Texture& t) {
   if (t.sdl) {
     if (t.generation == g_generation && g_renderer) SDL_DestroyTexture(t.sdl);
-    addTextureMemory(-static_cast<long>(t.w) * t.h * 4);
+    addTextureMemory(-static_cast<long>(t.sdlW) * t.sdlH * 4);
     t.sdl = nullptr;
   }
 }
@@ -77,12 +77,28 @@ SDL_Texture* sdlTexture(Texture& t) {
   if (t.sdl && t.generation == g_generation) return t.sdl;
   release(t);
   if (!t.surface) return nullptr;
-  t.sdl = SDL_CreateTextureFromSurface(g_renderer, t.surface);
+  // SDL's software triangles read a frame's far texel edge one texel short; the renderer hands them
+  // the edge one texel further on, which for frames at the image's right or bottom edge lies in a
+  // transparent texel added there (never shown).
+  SDL_RendererInfo info{};
+  const bool pad = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  SDL_Surface* up = t.surface;
+  if (pad) {
+    up = SDL_CreateRGBSurfaceWithFormat(0, t.w + 1, t.h + 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!up) return nullptr;
+    SDL_FillRect(up, nullptr, 0);
+    SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(t.surface, nullptr, up, nullptr);
+  }
+  t.sdl = SDL_CreateTextureFromSurface(g_renderer, up);
+  if (pad) SDL_FreeSurface(up);
   if (!t.sdl) return nullptr;
+  t.sdlW = t.w + (pad ? 1 : 0);
+  t.sdlH = t.h + (pad ? 1 : 0);
   t.generation = g_generation;
   SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeNearest);
-  addTextureMemory(static_cast<long>(t.w) * t.h * 4);
+  addTextureMemory(static_cast<long>(t.sdlW) * t.sdlH * 4);
   return t.sdl;
 }
 

@@ -152,7 +152,7 @@ inline void writeMap(const std::string& name, const MapSpec& m) {
 
 class WorldFixture : public ::testing::Test {
  protected:
-  WorldFixture() : app(options()) {}
+  explicit WorldFixture(harness::Options o = options()) : app(std::move(o)) {}
   static harness::Options options() {
     harness::Options o;
     o.width = 480;

@@ -100,7 +100,8 @@ TEST_F(Render, OneTextureForEveryImageOfAFile) {
   for (int i = 0; i < 100; ++i) newImageRect(nullptr, sheet, 1 + i % 8, 16, 16)->x = i * 4;
   p.frames(1);
   EXPECT_EQ(drawStats().drawCalls, 1);  // one batch for the whole run of quads
-  EXPECT_EQ(textureMemory(), 64L * 32L * 4L);
+  // The software renderer's texture holds one transparent texel more each way.
+  EXPECT_EQ(textureMemory(), 65L * 33L * 4L);
 }
 
 TEST_F(Render, TextMeasuresItsRenderedWidth) {

@@ -30,20 +30,35 @@ std::string fixtureDir(std::string_view sub) {
   return d;
 }
 
+void useRenderer(const std::string& renderer) {
+  const char* display = std::getenv("DISPLAY");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display && *display ? "x11" : "offscreen", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, renderer.c_str(), SDL_HINT_OVERRIDE);
+}
+
 Platform::Platform(Options o) {
   platform::setConsoleSink([this](std::string_view l) { lines_.emplace_back(l); });
   platform::RuntimeOptions ro;
-  ro.headless = true;
+  ro.headless = o.renderer.empty();
   ro.windowWidth = o.width;
   ro.windowHeight = o.height;
   ro.resourceDir = o.resourceDir.empty() ? buildDir() + "/assets" : o.resourceDir;
-  if (!platform::init(ro)) ADD_FAILURE() << "the headless platform did not start";
+  if (!ro.headless) useRenderer(o.renderer);
+  started_ = platform::init(ro);
+  if (started_ && !ro.headless && platform::rendererName() != o.renderer) {
+    lines_.push_back("SDL gave the renderer \"" + platform::rendererName() + "\"");
+    platform::shutdown();
+    started_ = false;
+  }
+  if (!started_ && ro.headless) ADD_FAILURE() << "the headless platform did not start";
   platform::setDefaultAnchor(0, 0);
   platform::seedRandom(o.seed);
 }
 
 Platform::~Platform() {
   platform::shutdown();
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   platform::clearImageCache();
   platform::setDefaultAnchor(0, 0);
   platform::setConsoleSink(nullptr);

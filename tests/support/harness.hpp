@@ -20,10 +20,18 @@ std::string sourceDir();
 std::string buildDir();
 std::string fixtureDir(std::string_view sub = {});  // tests/fixtures[/sub]
 
+// Asks SDL for a window drawn by its renderer of that name ("opengl", ...), on the X display when
+// DISPLAY is set, else on SDL's offscreen driver; for the next platform::init.
+void useRenderer(const std::string& renderer);
+
 struct Options {
   int width = 960, height = 640;
   std::string resourceDir{};  // empty: the build's assets folder
   std::uint64_t seed = 1;   // random generator seed
+  // Empty: headless, SDL's software renderer into memory. Else a window drawn by SDL's renderer of
+  // that name ("opengl", ...), on the X display when DISPLAY is set, else on SDL's offscreen
+  // driver; started() tells whether the machine offers it.
+  std::string renderer{};
 };
 
 // Starts the platform headless for the lifetime of the object and captures the console.
@@ -33,6 +41,8 @@ class Platform {
   ~Platform();
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
+
+  bool started() const { return started_; }
 
   void frames(int n = 1);
   // Runs frames until the virtual clock has moved on by at least ms.
@@ -61,6 +71,7 @@ class Platform {
 
  private:
   std::vector<std::string> lines_;
+  bool started_ = false;
 };
 
 // Finding display objects under the stage (or a root), in drawing order.
