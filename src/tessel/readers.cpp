@@ -36,6 +36,10 @@ std::string joinPath(std::string_view folder, std::string_view rel) {
   return out;
 }
 
+std::string imagePath(std::string_view mapFolder, std::string_view source) {
+  return source.empty() ? std::string() : joinPath(mapFolder, source);
+}
+
 std::optional<int> toInt(std::string_view t) {
   auto n = parseNumber(t);
   if (!n || *n < -2147483648.0 || *n > 2147483647.0 || *n != std::trunc(*n)) return std::nullopt;

@@ -18,6 +18,9 @@ std::string folderOf(std::string_view path);
 // "..", which the file layer refuses. An absolute `rel` is kept as written (and refused there).
 std::string joinPath(std::string_view folder, std::string_view rel);
 
+// An image layer's image, named relative to the map file; empty stays empty.
+std::string imagePath(std::string_view mapFolder, std::string_view source);
+
 std::optional<int> toInt(std::string_view text);
 std::optional<std::uint32_t> toGid(std::string_view text);
 

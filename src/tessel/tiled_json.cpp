@@ -301,7 +301,7 @@ struct JsonReader {
         map.layers.push_back(std::move(l));
       } else if (type == "imagelayer" || (type.empty() && field(e, "image"))) {
         auto l = startLayer(e, "imagelayer");
-        l->image = text(e, "image");
+        l->image = readers::imagePath(mapFolder, text(e, "image"));
         map.layers.push_back(std::move(l));
       } else {
         auto l = startLayer(e, type.empty() ? "tilelayer" : type);
@@ -331,21 +331,42 @@ struct JsonReader {
 
 }  // namespace
 
+namespace {
+
+bool arrayProps(element owner) {
+  auto p = field(owner, "properties");
+  return p && p->is_array();
+}
+
+// Markers of a layer list, group layers and objects included.
+bool modernLayers(element list, int depth) {
+  if (!list.is_array() || depth > static_cast<int>(xml::kMaxDepth)) return false;
+  for (element l : asArray(list)) {
+    if (arrayProps(l) || field(l, "class") || field(l, "chunks") || text(l, "type") == "group") return true;
+    if (auto d = field(l, "data"); d && d->is_string()) return true;
+    if (auto inner = field(l, "layers"); inner && modernLayers(*inner, depth + 1)) return true;
+    if (auto objs = field(l, "objects"); objs && objs->is_array())
+      for (element o : asArray(*objs))
+        if (arrayProps(o) || field(o, "class") || field(o, "template")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool isModernJson(element root) {
-  auto arrayProps = [](element owner) {
-    auto p = field(owner, "properties");
-    return p && p->is_array();
-  };
+  // Every Tiled 1.x names its version; the legacy form carries none or the number 1.
+  if (field(root, "tiledversion") || field(root, "type") || field(root, "class")) return true;
+  if (auto v = field(root, "version")) {
+    double d = 0;
+    if (!v->is_number() || v->get_double().get(d) != simdjson::SUCCESS || d != 1) return true;
+  }
   if (arrayProps(root)) return true;
   if (auto ts = field(root, "tilesets"); ts && ts->is_array())
     for (element t : asArray(*ts))
-      if (field(t, "tiles") || field(t, "source") || arrayProps(t)) return true;
-  if (auto ls = field(root, "layers"); ls && ls->is_array())
-    for (element l : asArray(*ls)) {
-      if (arrayProps(l) || text(l, "type") == "group" || field(l, "chunks")) return true;
-      if (auto d = field(l, "data"); d && d->is_string()) return true;
-    }
-  return false;
+      if (field(t, "tiles") || field(t, "source") || field(t, "class") || arrayProps(t)) return true;
+  auto ls = field(root, "layers");
+  return ls && modernLayers(*ls, 0);
 }
 
 MapRecordPtr readModernJson(element root, const MapSource& src, std::string& error) {

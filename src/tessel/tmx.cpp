@@ -138,7 +138,7 @@ struct TmxReader {
       } else if (c.name == "imagelayer") {
         auto l = startLayer(c, "imagelayer");
         const Element* image = c.first("image");
-        l->image = image ? textAttr(*image, "source") : std::string();
+        l->image = readers::imagePath(mapFolder, image ? textAttr(*image, "source") : std::string());
         map.layers.push_back(std::move(l));
       } else if (c.name == "group") {
         readLayers(c);
