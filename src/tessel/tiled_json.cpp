@@ -85,6 +85,19 @@ std::string valueText(element v) {
   }
 }
 
+// A list property's items ({type, value} each) as the model holds a list.
+PropValue listValue(element items) {
+  std::vector<readers::ListItem> out;
+  for (element item : asArray(items)) {
+    auto v = field(item, "value");
+    readers::ListItem li{std::nullopt, v ? valueText(*v) : std::string()};
+    double d = 0;
+    if (v && v->is_number() && v->get_double().get(d) == simdjson::SUCCESS && std::isfinite(d)) li.number = d;
+    out.push_back(std::move(li));
+  }
+  return readers::listProperty(out);
+}
+
 // Both forms: an array of {name, type, value} and the older object of name to value.
 void fillProperties(PropertyTable& table, element owner) {
   auto props = field(owner, "properties");
@@ -94,7 +107,8 @@ void fillProperties(PropertyTable& table, element owner) {
       std::string name = text(p, "name");
       if (name.empty() && !field(p, "name")) continue;
       auto v = field(p, "value");
-      table.set(name, v ? valueText(*v) : std::string());
+      if (v && v->is_array() && text(p, "type") == "list") table.set(name, listValue(*v));
+      else table.set(name, v ? valueText(*v) : std::string());
     }
   } else if (props->is_object()) {
     for (auto [k, v] : asObject(*props)) table.set(k, valueText(v));
@@ -181,7 +195,7 @@ struct JsonReader {
   std::vector<MapLayer*> unsized;
   readers::Templates templates;
 
-  void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
+  static void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
     t.name = text(e, "name");
     std::string image = text(e, "image");
     if (!image.empty()) t.image = readers::joinPath(imageFolder, image);
@@ -235,24 +249,7 @@ struct JsonReader {
       fillTileset(*t, e, mapFolder);
     } else {
       t->source = source;
-      std::string path = readers::joinPath(mapFolder, source);
-      std::string folder = readers::folderOf(path);
-      if (auto body = readers::readNamedFile(src, path)) {
-        if (source.ends_with(".tsx")) {
-          auto parsed = xml::ParseXmlText(*body);
-          if (!parsed.ok()) readers::printError(path + ": " + parsed.error);
-          else if (parsed.root->name != "tileset") readers::printError(path + " is not a tileset file");
-          else readers::fillTilesetFromXml(*t, *parsed.root, folder);
-        } else if (source.ends_with(".tsj") || source.ends_with(".json")) {
-          simdjson::dom::parser parser;
-          element root;
-          if (parser.parse(*body).get(root) != simdjson::SUCCESS || !root.is_object())
-            readers::printError(path + " is not a valid tileset file");
-          else fillTileset(*t, root, folder);
-        } else {
-          readers::printError(path + " is not a tileset file (.tsx, .tsj or .json)");
-        }
-      }
+      readers::loadExternalTileset(*t, src, readers::joinPath(mapFolder, source));
     }
     map.tilesets.push_back(std::move(t));
   }
@@ -353,6 +350,48 @@ bool modernLayers(element list, int depth) {
 }
 
 }  // namespace
+
+void readers::loadExternalTileset(MapTileset& t, const MapSource& src, const std::string& path) {
+  auto body = readers::readNamedFile(src, path);
+  if (!body) return;
+  // The image of an external tileset lies beside the tileset file.
+  const std::string folder = readers::folderOf(path);
+  if (path.ends_with(".tsx")) {
+    auto parsed = xml::ParseXmlText(*body);
+    if (!parsed.ok()) readers::printError(path + ": " + parsed.error);
+    else if (parsed.root->name != "tileset") readers::printError(path + " is not a tileset file");
+    else readers::fillTilesetFromXml(t, *parsed.root, folder);
+  } else if (path.ends_with(".tsj") || path.ends_with(".json")) {
+    simdjson::dom::parser parser;
+    element root;
+    if (parser.parse(*body).get(root) != simdjson::SUCCESS || !root.is_object())
+      readers::printError(path + " is not a valid tileset file");
+    else JsonReader::fillTileset(t, root, folder);
+  } else {
+    readers::printError(path + " is not a tileset file (.tsx, .tsj or .json)");
+  }
+}
+
+bool readers::readJsonTemplate(std::string_view body, MapObject& o, std::uint32_t& firstgid,
+                               std::string& tilesetSource, std::string& error) {
+  simdjson::dom::parser parser;
+  element root;
+  if (parser.parse(body.data(), body.size(), true).get(root) != simdjson::SUCCESS || !root.is_object()) {
+    error = "it is not JSON";
+    return false;
+  }
+  auto object = field(root, "object");
+  if (!object || !object->is_object()) {
+    error = "it is not an object template";
+    return false;
+  }
+  applyJsonObject(o, *object);
+  if (auto ts = field(root, "tileset"); ts && ts->is_object()) {
+    if (auto g = field(*ts, "firstgid")) firstgid = gidValue(*g).value_or(1);
+    tilesetSource = text(*ts, "source");
+  }
+  return true;
+}
 
 bool isModernJson(element root) {
   // Every Tiled 1.x names its version; the legacy form carries none or the number 1.
