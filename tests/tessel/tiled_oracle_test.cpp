@@ -10,10 +10,13 @@
 
 #include "platform/console.hpp"
 #include "platform/display.hpp"
+#include "platform/files.hpp"
+#include "platform/runtime.hpp"
 #include "support/layer_data.hpp"
 #include "tessel/formats.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
+#include "tiled_fixtures.hpp"
 
 namespace fs = std::filesystem;
 using namespace tessel;
@@ -389,4 +392,52 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
   resetState();
   platform::resetStage();
   for (const auto& l : lines) EXPECT_NE(l.rfind("ERROR", 0), 0u) << l;
+}
+
+// Our own maps in each current form read as Tiled reads them: each equals, record and grids, what
+// we read from the map Tiled saves from it (TMX, and JSON with external tilesets; templates
+// detached, so that Tiled's export lists the tileset a template brought in).
+TEST(TiledOracle, CurrentFormsReadAsTiledReadsThem) {
+  if (!haveTiled()) GTEST_SKIP() << "tiled is not installed (scripts/setup test)";
+  TempDir dir;
+  const auto cases = tiled_fixtures::write(dir.path, fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view/tiles.png");
+  std::vector<std::string> exports;
+  for (const auto& c : cases) {
+    const std::string flags = c.detach ? "--detach-templates " : "";
+    exports.push_back(flags + "tmx " + c.map + " " + c.map + ".out.tmx");
+    exports.push_back(flags + "json " + c.map + " " + c.map + ".out.json");
+  }
+  ASSERT_EQ(exportAll(dir.path, exports), 0);
+  // Sheets are measured from the real images.
+  const fs::path resources = platform::directory(platform::Dir::Resource);
+  platform::RuntimeOptions ro;
+  ro.headless = true;
+  ro.resourceDir = dir.path.string();
+  ASSERT_TRUE(platform::init(ro));
+  platform::setDirectory(platform::Dir::Resource, dir.path);
+  std::vector<std::string> lines;
+  platform::setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ours = loadThrough(dir.path, c.map);
+    ASSERT_TRUE(ours) << joinLines(lines);
+    for (const char* ext : {".out.tmx", ".out.json"}) {
+      auto tiled = loadThrough(dir.path, c.map + ext);
+      ASSERT_TRUE(tiled) << c.map + ext;
+      Diff d;
+      d.maps(*ours, *tiled);
+      d.eq("originX", ours->originX, tiled->originX);
+      d.eq("originY", ours->originY, tiled->originY);
+      for (std::size_t i = 0; i < std::min(ours->layers.size(), tiled->layers.size()); ++i)
+        if (ours->layers[i]->world.cells != tiled->layers[i]->world.cells)
+          d.add("layer " + std::to_string(i + 1) + " world", "grids differ");
+      EXPECT_TRUE(d.lines.empty()) << c.map << " vs " << c.map + ext << ":\n" << joinLines(d.lines);
+    }
+  }
+  platform::setConsoleSink(nullptr);
+  for (const auto& l : lines) EXPECT_NE(l.rfind("ERROR", 0), 0u) << l;
+  resetState();
+  platform::resetStage();
+  platform::shutdown();
+  platform::setDirectory(platform::Dir::Resource, resources);
 }
