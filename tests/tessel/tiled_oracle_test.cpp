@@ -2,6 +2,7 @@
 // from JSON, and every layer encoding gives the same grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -300,8 +301,8 @@ TEST(TiledOracle, EveryLayerEncodingGivesTheSameGrid) {
   EXPECT_NE(zstdOut->find("compression=\"zstd\""), std::string::npos);
 }
 
-// Tiled's own example maps (hexagonal ones aside) read from TMX and from the JSON Tiled exports from
-// them, with and without embedded tilesets, into equal records.
+// Tiled's own example maps read from TMX, from the JSON Tiled exports from them (with and without
+// embedded tilesets), and from the TMX Tiled saves again from that JSON, into equal records.
 TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
   const fs::path examples = "/usr/share/doc/tiled/examples";
   if (!haveTiled() || !fs::exists(examples)) GTEST_SKIP() << "tiled and its examples are not installed";
@@ -312,8 +313,6 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
   std::vector<std::string> maps;
   for (const auto& e : fs::recursive_directory_iterator(dir.path / "ex")) {
     if (e.path().extension() != ".tmx") continue;
-    auto text = slurp(e.path());
-    if (!text || text->find("orientation=\"hexagonal\"") != std::string::npos) continue;
     maps.push_back(fs::relative(e.path(), dir.path).string());
   }
   ASSERT_GE(maps.size(), 8u);
@@ -322,6 +321,14 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
     std::string base = m.substr(0, m.size() - 4);
     exports.push_back("json " + m + " " + base + ".json");
     exports.push_back("--embed-tilesets json " + m + " " + base + ".embedded.json");
+  }
+  ASSERT_EQ(exportAll(dir.path, exports), 0);
+  // Tiled reads its JSON with external tilesets back (named by full paths: Tiled 1.8 resolves a
+  // JSON map's images against the working folder when the map is named relative to it).
+  exports.clear();
+  for (const auto& m : maps) {
+    std::string base = (dir.path / m.substr(0, m.size() - 4)).string();
+    exports.push_back("tmx '" + base + ".json' '" + base + ".again.tmx'");
   }
   ASSERT_EQ(exportAll(dir.path, exports), 0);
 
@@ -333,7 +340,7 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
     auto tmx = readFile(dir.path, m, error);
     ASSERT_TRUE(tmx) << m << ": " << error;
     EXPECT_FALSE(tmx->layers.empty()) << m;
-    for (const std::string& json : {base + ".json", base + ".embedded.json"}) {
+    for (const std::string& json : {base + ".json", base + ".embedded.json", base + ".again.tmx"}) {
       auto fromJson = readFile(dir.path, json, error);
       ASSERT_TRUE(fromJson) << json << ": " << error;
       Diff d;
@@ -367,9 +374,12 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
     EXPECT_EQ(*hero->gid, objs->firstgid + 21);
   }
 
-  // And through loadMap: the same world grids and, after normalisation, equal records.
+  // And through loadMap: the same world grids and, after normalisation, equal records. Hexagonal
+  // maps, drawn as orthogonal, say so once per load of each of their three files.
   lines.clear();
+  std::size_t hexagonal = 0;
   for (const auto& m : maps) {
+    if (slurp(dir.path / m)->find("orientation=\"hexagonal\"") != std::string::npos) ++hexagonal;
     std::string base = m.substr(0, m.size() - 4);
     auto tmx = loadThrough(dir.path, m);
     ASSERT_TRUE(tmx) << m;
@@ -392,6 +402,10 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
   resetState();
   platform::resetStage();
   for (const auto& l : lines) EXPECT_NE(l.rfind("ERROR", 0), 0u) << l;
+  EXPECT_GE(hexagonal, 2u);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "WARNING(loadMap): hexagonal maps are not drawn as such; this one is drawn as orthogonal."),
+            static_cast<std::ptrdiff_t>(3 * hexagonal));
 }
 
 // Our own maps in each current form read as Tiled reads them: each equals, record and grids, what
