@@ -362,10 +362,8 @@ Templates::Entry& Templates::load(const std::string& path, int objectIndex, int 
   if (entry.ok && !tilesetSource.empty()) {
     std::string file = joinPath(folderOf(path), tilesetSource);
     auto t = std::make_shared<MapTileset>();
-    loadExternalTileset(*t, *src_, file);
-    if (t->name.empty()) {
-      printError(file + " is not a tileset file");
-    } else {
+    loadExternalTileset(*t, *src_, file);  // prints why it fails
+    if (!t->name.empty()) {
       t->source = file;
       entry.tilesetName = t->name;
       entry.tileset = std::move(t);

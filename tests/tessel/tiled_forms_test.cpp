@@ -1,5 +1,6 @@
 // Which reader a JSON map goes to, and the file forms current Tiled writes, through loadMap.
-#include "support/layer_data.hpp"
+#include <algorithm>
+
 #include "tessel/fixture.hpp"
 
 using namespace tessel;
@@ -196,6 +197,7 @@ TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
  <object name="crate" type="box" gid="2147483651" width="32" height="32"><properties><property name="hp" type="int" value="4"/></properties></object></template>)");
   put("maps/tpl/plain.tj", R"({"type":"template","object":{"name":"zone","width":64,"height":16,"ellipse":true}})");
   put("maps/tpl/broken.tj", R"({"type":"template"})");
+  put("maps/tpl/lost.tj", R"({"type":"template","tileset":{"firstgid":1,"source":"gone.tsj"},"object":{"name":"lost","gid":1}})");
   for (const char* ext : {".tj", ".tx"}) {
     SCOPED_TRACE(ext);
     const std::string crate = std::string("tpl/crate") + ext;
@@ -204,7 +206,8 @@ TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
  <layer name="g" width="2" height="1"><data encoding="csv">1,2</data></layer>
  <objectgroup name="o"><object id="1" template=")" + crate + R"(" x="10" y="20"/>
   <object id="2" template=")" + crate + R"(" name="c2" x="40" y="20"><properties><property name="hp" value="9"/></properties></object>
-  <object id="3" template="tpl/plain.tj" x="1" y="2"/><object id="4" template="tpl/broken.tj" x="5" y="6"/></objectgroup></map>)");
+  <object id="3" template="tpl/plain.tj" x="1" y="2"/><object id="4" template="tpl/broken.tj" x="5" y="6"/>
+  <object id="5" template="tpl/lost.tj" x="1" y="1"/><object id="6" template="tpl/lost.tj" x="2" y="2"/></objectgroup></map>)");
     state().mapStorage.clear();
     lines.clear();
     loadMap("maps/m.tmx");
@@ -214,7 +217,7 @@ TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
     EXPECT_EQ(other.firstgid, 17u);  // after own's 16 tiles, as Tiled numbers it
     EXPECT_EQ(other.image, "tilesets/o.png");
     const auto& objs = *current().layers[1]->objects;
-    ASSERT_EQ(objs.size(), 4u);
+    ASSERT_EQ(objs.size(), 6u);
     EXPECT_EQ(objs[0]->name, "crate");
     EXPECT_EQ(objs[0]->type, "box");
     EXPECT_EQ(objs[0]->x, 10);
@@ -229,6 +232,14 @@ TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
     EXPECT_EQ(objs[2]->x, 1);
     EXPECT_TRUE(printed("ERROR: maps/tpl/broken.tj: it is not an object template"));
     EXPECT_EQ(objs[3]->x, 5);
+    // A tileset that cannot be read: its objects keep no tile, and one warning says so.
+    EXPECT_TRUE(printed("ERROR: cannot open maps/tpl/gone.tsj"));
+    EXPECT_EQ(objs[4]->name, "lost");
+    EXPECT_FALSE(objs[4]->gid);
+    EXPECT_FALSE(objs[5]->gid);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "WARNING(loadMap): the tileset of template maps/tpl/lost.tj is not in the map; its objects have no tile."),
+              1);
   }
 }
 
