@@ -91,6 +91,19 @@ inline std::vector<Case> write(const fs::path& dir, const fs::path& tiles) {
       R"({"id":1,"name":"g","type":"tilelayer","x":0,"y":0,"width":20,"height":15,"opacity":1,"visible":true,"data":[)" +
           data + R"(]},{"id":2,"name":"bg","type":"imagelayer","x":0,"y":0,"opacity":1,"visible":true,"image":"tiles.png"}]})");
 
+  // A map as Tiled 1.8 writes it with an embedded tileset and no typed property but an object's:
+  // its sheet lies beside the map's folder, not in the resource root.
+  put(dir / "maps/emb/current.json",
+      R"({"type":"map","version":"1.8","tiledversion":"1.8.2","orientation":"orthogonal","renderorder":"right-down",)"
+      R"("infinite":false,"width":20,"height":15,"tilewidth":32,"tileheight":32,"nextlayerid":3,"nextobjectid":2,)"
+      R"("tilesets":[{"firstgid":1,"name":"tiles","tilewidth":32,"tileheight":32,"tilecount":16,"columns":4,)"
+      R"("image":"../../tiles.png","imagewidth":128,"imageheight":128,"margin":0,"spacing":0}],"layers":[)"
+      R"({"id":1,"name":"g","type":"tilelayer","x":0,"y":0,"width":20,"height":15,"opacity":1,"visible":true,"data":[)" +
+          csv(20, 15, 11) +
+          R"(]},{"id":2,"name":"o","type":"objectgroup","draworder":"topdown","x":0,"y":0,"opacity":1,"visible":true,)"
+          R"("objects":[{"id":1,"name":"door","type":"","x":32,"y":32,"width":32,"height":32,"rotation":0,"visible":true,)"
+          R"("properties":[{"name":"changeMap","type":"string","value":"kingdom"}]}]}]})");
+
   // JSON templates whose tile comes from a tileset the map does not list.
   put(dir / "templates/crate.tj",
       R"({"type":"template","tileset":{"firstgid":1,"source":"../tilesets/other.tsj"},)"
@@ -107,6 +120,8 @@ inline std::vector<Case> write(const fs::path& dir, const fs::path& tiles) {
       {"map in a subfolder with a .tsj tileset and a background", "maps/sub/bg.tmx", true, 8, 6, "", false},
       {"tileset declaring another image size", "declared.tmx", true, 10, 8, "", false},
       {".tmj map with an external tileset", "plain.tmj", true, 10, 8, "", false},
+      {"current JSON with an embedded tileset beside its folder", "maps/emb/current.json", true, 10, 8, "--hide-layer o",
+       false},
       {"templates bringing in their tileset", "tpl.tmx", false, 10, 8, "", true},
   };
 }

@@ -415,11 +415,15 @@ TEST(TiledOracle, CurrentFormsReadAsTiledReadsThem) {
   if (!haveTiled()) GTEST_SKIP() << "tiled is not installed (scripts/setup test)";
   TempDir dir;
   const auto cases = tiled_fixtures::write(dir.path, fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view/tiles.png");
+  // Saved beside each map under its stem (a name holding ".json" reads as JSON), named by full
+  // paths (Tiled 1.8 resolves a JSON map's images against the working folder otherwise).
+  auto saved = [](const std::string& map, const char* ext) { return fs::path(map).replace_extension().string() + ".tiled" + ext; };
   std::vector<std::string> exports;
   for (const auto& c : cases) {
     const std::string flags = c.detach ? "--detach-templates " : "";
-    exports.push_back(flags + "tmx " + c.map + " " + c.map + ".out.tmx");
-    exports.push_back(flags + "json " + c.map + " " + c.map + ".out.json");
+    for (const char* form : {"tmx", "json"})
+      exports.push_back(flags + form + " '" + (dir.path / c.map).string() + "' '" +
+                        (dir.path / saved(c.map, form == std::string("tmx") ? ".tmx" : ".json")).string() + "'");
   }
   ASSERT_EQ(exportAll(dir.path, exports), 0);
   // Sheets are measured from the real images.
@@ -435,9 +439,10 @@ TEST(TiledOracle, CurrentFormsReadAsTiledReadsThem) {
     SCOPED_TRACE(c.what);
     auto ours = loadThrough(dir.path, c.map);
     ASSERT_TRUE(ours) << joinLines(lines);
-    for (const char* ext : {".out.tmx", ".out.json"}) {
-      auto tiled = loadThrough(dir.path, c.map + ext);
-      ASSERT_TRUE(tiled) << c.map + ext;
+    for (const char* ext : {".tmx", ".json"}) {
+      const std::string other = saved(c.map, ext);
+      auto tiled = loadThrough(dir.path, other);
+      ASSERT_TRUE(tiled) << other;
       Diff d;
       d.maps(*ours, *tiled);
       d.eq("originX", ours->originX, tiled->originX);
@@ -445,7 +450,7 @@ TEST(TiledOracle, CurrentFormsReadAsTiledReadsThem) {
       for (std::size_t i = 0; i < std::min(ours->layers.size(), tiled->layers.size()); ++i)
         if (ours->layers[i]->world.cells != tiled->layers[i]->world.cells)
           d.add("layer " + std::to_string(i + 1) + " world", "grids differ");
-      EXPECT_TRUE(d.lines.empty()) << c.map << " vs " << c.map + ext << ":\n" << joinLines(d.lines);
+      EXPECT_TRUE(d.lines.empty()) << c.map << " vs " << other << ":\n" << joinLines(d.lines);
     }
   }
   platform::setConsoleSink(nullptr);
