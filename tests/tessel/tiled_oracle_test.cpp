@@ -455,6 +455,11 @@ TEST(TiledOracle, CurrentFormsReadAsTiledReadsThem) {
   }
   platform::setConsoleSink(nullptr);
   for (const auto& l : lines) EXPECT_NE(l.rfind("ERROR", 0), 0u) << l;
+  // Only our declared.tmx says 64 x 256; Tiled saves the real size.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "WARNING(loadTileSetSheet): tileset tiles declares its image tiles.png as 64 x 256, but it is "
+                       "128 x 128; the real size is used."),
+            1);
   resetState();
   platform::resetStage();
   platform::shutdown();
