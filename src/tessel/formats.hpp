@@ -34,8 +34,10 @@ struct MapSource {
 // while they are read and keep empty data (see buildGridEarly).
 MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& error, bool earlyGrids = false);
 
-// True when a parsed JSON map uses what current Tiled (1.8+) writes and the legacy form lacks:
-// property arrays, a tileset `tiles` array or `source`, string layer data, group layers.
+// True when a parsed JSON map was written by Tiled 1.x or uses what only the current form has:
+// `tiledversion`, a `version` other than the number 1, a top-level `type`, `class` anywhere,
+// property arrays anywhere (objects included), a tileset `tiles` array or `source`, object
+// templates, string layer data, chunks, group layers.
 bool isModernJson(simdjson::dom::element root);
 
 // Builds a map record from a JSON map in the current Tiled form. Same contract as readTmx.

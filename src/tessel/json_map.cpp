@@ -255,11 +255,10 @@ MapRecordPtr readLegacyJson(element root, std::string& error) {
   m->renderorder = textField(root, "renderorder");
   m->staggeraxis = textField(root, "staggeraxis");
   m->staggerindex = textField(root, "staggerindex");
+  // A map without properties reads as one with an empty table, as the other readers give.
+  m->properties = makeTable();
   element p;
-  if (root.at_key("properties").get(p) == simdjson::SUCCESS && p.is_object()) {
-    m->properties = makeTable();
-    readTextTable(p, *m->properties, "the map");
-  }
+  if (root.at_key("properties").get(p) == simdjson::SUCCESS) readTextTable(p, *m->properties, "the map");
   simdjson::dom::array layers;
   if (root.at_key("layers").get_array().get(layers) != simdjson::SUCCESS) {
     error = "it has no list of layers";

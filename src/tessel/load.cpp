@@ -129,7 +129,8 @@ MapFileName mapFileName(std::string_view src) {
     return r;
   }
   r.key = std::string(src);
-  r.json = file.find(".json") != std::string_view::npos;
+  // Current Tiled names its JSON maps ".tmj"; the key stays the path as given.
+  r.json = file.find(".json") != std::string_view::npos || file.ends_with(".tmj");
   return r;
 }
 

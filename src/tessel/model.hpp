@@ -226,6 +226,9 @@ struct MapRecord {
   std::string orientation;  // as read; after the first load `orientationCode` holds the code
   std::optional<int> orientationCode;  // 0 orthogonal, 1 isometric, 2 staggered; none for others
   std::string renderorder, staggeraxis, staggerindex;  // as written; not interpreted
+  // Tiles from the grid's left and top edge to Tiled's tile 0: nonzero only for an infinite map,
+  // whose grid starts at its smallest chunk origin (loc x is Tiled's column x - 1 - originX).
+  int originX = 0, originY = 0;
   PropertyTablePtr properties;  // null for a file without properties
   std::vector<MapTilesetPtr> tilesets;  // file order, firstgid ascending
   std::vector<MapLayerPtr> layers;      // file order, bottom to top; layer i is layers[i - 1]

@@ -618,6 +618,8 @@ void normaliseMap(MapRecord& m) {
     if (m.orientation == "orthogonal") m.orientationCode = 0;
     if (m.orientation == "isometric") m.orientationCode = 1;
     if (m.orientation == "staggered") m.orientationCode = 2;
+    if (!m.orientationCode && !m.orientation.empty())
+      print("WARNING(loadMap): " + m.orientation + " maps are not drawn as such; this one is drawn as orthogonal.");
   }
   // 9
   buildDisplayTree(m);

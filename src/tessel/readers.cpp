@@ -6,6 +6,7 @@
 
 #include "platform/console.hpp"
 #include "platform/json.hpp"
+#include "tessel/tessel.hpp"
 #include "tessel/layerdata.hpp"
 
 namespace tessel::readers {
@@ -34,6 +35,10 @@ std::string joinPath(std::string_view folder, std::string_view rel) {
     out.append(p);
   }
   return out;
+}
+
+std::string imagePath(std::string_view mapFolder, std::string_view source) {
+  return source.empty() ? std::string() : joinPath(mapFolder, source);
 }
 
 std::optional<int> toInt(std::string_view t) {
@@ -94,19 +99,41 @@ void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::str
 void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
                     const std::vector<MapLayer*>& unsized) {
   if (chunked.empty()) return;
-  long long w = 0, h = 0;
+  // The grid spans every chunk: it starts at the smallest chunk origin.
+  long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
   for (const auto& cl : chunked)
     for (const auto& c : cl.chunks) {
       if (c.width <= 0 || c.height <= 0) continue;
-      w = std::max(w, static_cast<long long>(c.x) + c.width);
-      h = std::max(h, static_cast<long long>(c.y) + c.height);
+      const long long cx1 = static_cast<long long>(c.x) + c.width, cy1 = static_cast<long long>(c.y) + c.height;
+      x0 = any ? std::min<long long>(x0, c.x) : c.x;
+      y0 = any ? std::min<long long>(y0, c.y) : c.y;
+      x1 = any ? std::max(x1, cx1) : cx1;
+      y1 = any ? std::max(y1, cy1) : cy1;
+      any = true;
     }
-  map.width = static_cast<int>(std::min<long long>(w, kMaxMapSide + 1LL));
-  map.height = static_cast<int>(std::min<long long>(h, kMaxMapSide + 1LL));
+  if (!any) {  // no tile anywhere: the size the file gives
+    x1 = map.width;
+    y1 = map.height;
+  }
+  map.width = static_cast<int>(std::min<long long>(x1 - x0, kMaxMapSide + 1LL));
+  map.height = static_cast<int>(std::min<long long>(y1 - y0, kMaxMapSide + 1LL));
+  constexpr long long kOriginCap = 1LL << 30;
+  map.originX = static_cast<int>(std::clamp(-x0, -kOriginCap, kOriginCap));
+  map.originY = static_cast<int>(std::clamp(-y0, -kOriginCap, kOriginCap));
   for (MapLayer* l : unsized) {
     l->width = map.width;
     l->height = map.height;
   }
+  // Objects move with the tiles. Tiled measures isometric object positions in tile heights.
+  const double dx = static_cast<double>(-x0) * (map.orientation == "isometric" ? map.tileheight : map.tilewidth);
+  const double dy = static_cast<double>(-y0) * map.tileheight;
+  for (auto& l : map.layers)
+    if (l->objects)
+      for (auto& o : *l->objects) {
+        o->x += dx;
+        o->y += dy;
+      }
   for (auto& cl : chunked) {
     MapLayer& layer = *cl.layer;
     layer.width = map.width;
@@ -115,26 +142,19 @@ void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
     auto cells = cellCount(layer.width, layer.height);
     if (!cells) continue;  // the size is refused when the map is normalised
     layer.data->assign(*cells, 0);
-    bool dropped = false;
     for (const auto& c : cl.chunks) {
       for (int cy = 0; cy < c.height; ++cy) {
         for (int cx = 0; cx < c.width; ++cx) {
           std::size_t k = static_cast<std::size_t>(cy) * static_cast<std::size_t>(c.width) +
                           static_cast<std::size_t>(cx);
           if (k >= c.gids.size()) break;
-          long long x = static_cast<long long>(c.x) + cx, y = static_cast<long long>(c.y) + cy;
-          if (x < 0 || y < 0 || x >= layer.width || y >= layer.height) {
-            dropped = dropped || c.gids[k] != 0;
-            continue;
-          }
+          const long long x = static_cast<long long>(c.x) + cx - x0, y = static_cast<long long>(c.y) + cy - y0;
+          if (x >= layer.width || y >= layer.height) continue;  // beyond a refused size
           (*layer.data)[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.width) +
                         static_cast<std::size_t>(x)] = c.gids[k];
         }
       }
     }
-    if (dropped)
-      platform::print("WARNING(loadMap): layer " + std::to_string(cl.index) +
-                      " has tiles at negative places; they are dropped.");
   }
 }
 
@@ -169,6 +189,19 @@ std::string classToJson(const xml::Element* properties, int depth) {
 
 }  // namespace
 
+PropValue listProperty(const std::vector<ListItem>& items) {
+  NumberList numbers;
+  for (const auto& item : items) {
+    if (!item.number) {
+      auto texts = makeTable();
+      for (std::size_t i = 0; i < items.size(); ++i) texts->set(std::to_string(i + 1), items[i].text);
+      return PropValue(texts);
+    }
+    numbers.push_back(*item.number);
+  }
+  return PropValue(std::move(numbers));
+}
+
 void fillPropertiesFromXml(PropertyTable& table, const xml::Element* properties) {
   if (!properties) return;
   for (const auto& p : properties->child) {
@@ -178,6 +211,20 @@ void fillPropertiesFromXml(PropertyTable& table, const xml::Element* properties)
     const std::string* type = p.attr("type");
     if (type && *type == "class") {
       table.set(*name, classToJson(p.first("properties"), 0));
+      continue;
+    }
+    if (type && *type == "list") {
+      std::vector<ListItem> items;
+      for (const auto& item : p.child) {
+        if (item.name != "item") continue;
+        const std::string* itemType = item.attr("type");
+        const std::string* v = item.attr("value");
+        ListItem li{std::nullopt, v ? *v : item.value.value_or("")};
+        if (itemType && (*itemType == "int" || *itemType == "float" || *itemType == "object")) li.number = parseNumber(li.text);
+        if (itemType && *itemType == "class") li.text = classToJson(item.first("properties"), 0);
+        items.push_back(std::move(li));
+      }
+      table.set(*name, listProperty(items));
       continue;
     }
     // Multi-line texts are written as the element's text instead of a value attribute.
@@ -288,61 +335,89 @@ void applyXmlObject(MapObject& o, const xml::Element& e, int objectIndex, int la
   }
 }
 
-const Templates::Entry& Templates::load(const std::string& path) {
-  for (const auto& [p, e] : cache_)
+Templates::Entry& Templates::load(const std::string& path, int objectIndex, int layerIndex) {
+  for (auto& [p, e] : cache_)
     if (p == path) return e;
   Entry entry;
+  std::string tilesetSource;
   if (auto text = readNamedFile(*src_, path)) {
-    auto doc = xml::ParseXmlText(*text);
-    if (!doc.ok()) {
+    if (path.ends_with(".tj")) {
+      std::string why;
+      entry.ok = readJsonTemplate(*text, entry.object, entry.firstgid, tilesetSource, why);
+      if (!entry.ok) printError(path + ": " + why);
+    } else if (auto doc = xml::ParseXmlText(*text); !doc.ok()) {
       printError(path + ": " + doc.error);
     } else if (doc.root->name != "template" || !doc.root->first("object")) {
       printError(path + " is not an object template");
     } else {
       entry.ok = true;
-      entry.object = *doc.root->first("object");
+      applyXmlObject(entry.object, *doc.root->first("object"), objectIndex, layerIndex);
       if (const xml::Element* ts = doc.root->first("tileset")) {
         if (auto* g = ts->attr("firstgid")) entry.firstgid = toGid(*g).value_or(1);
-        if (auto* n = ts->attr("name")) {
-          entry.tilesetName = *n;
-        } else if (auto* source = ts->attr("source")) {
-          std::string tsx = joinPath(folderOf(path), *source);
-          if (auto body = readNamedFile(*src_, tsx)) {
-            auto t = xml::ParseXmlText(*body);
-            if (t.ok() && t.root->attr("name")) entry.tilesetName = *t.root->attr("name");
-            else printError(tsx + " is not a tileset file");
-          }
-        }
+        if (auto* n = ts->attr("name")) entry.tilesetName = *n;
+        else if (auto* source = ts->attr("source")) tilesetSource = *source;
       }
+    }
+  }
+  if (entry.ok && !tilesetSource.empty()) {
+    std::string file = joinPath(folderOf(path), tilesetSource);
+    auto t = std::make_shared<MapTileset>();
+    loadExternalTileset(*t, *src_, file);  // prints why it fails
+    if (!t->name.empty()) {
+      t->source = file;
+      entry.tilesetName = t->name;
+      entry.tileset = std::move(t);
     }
   }
   cache_.emplace_back(path, std::move(entry));
   return cache_.back().second;
 }
 
-void Templates::apply(MapObject& o, const MapRecord& map, const std::string& mapFolder,
-                      const std::string& name, int objectIndex, int layerIndex) {
+namespace {
+
+// The gid after every tile of the map's tilesets.
+std::uint32_t nextFirstGid(const MapRecord& map) {
+  std::uint64_t next = 1;
+  for (const auto& ts : map.tilesets) {
+    const int count = ts->tilecount ? *ts->tilecount : tileSheetLayout(*ts).frames();
+    next = std::max<std::uint64_t>(next, std::uint64_t{ts->firstgid} + static_cast<std::uint64_t>(std::max(count, 1)));
+  }
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(next, kGidMask));
+}
+
+}  // namespace
+
+void Templates::apply(MapObject& o, MapRecord& map, const std::string& mapFolder, const std::string& name,
+                      int objectIndex, int layerIndex) {
   std::string path = joinPath(mapFolder, name);
-  if (!path.ends_with(".tx")) {
-    platform::print("WARNING(loadMap): template " + path + " is not a .tx file; object " +
+  if (!path.ends_with(".tx") && !path.ends_with(".tj")) {
+    platform::print("WARNING(loadMap): template " + path + " is not a .tx or .tj file; object " +
                     std::to_string(objectIndex) + " of layer " + std::to_string(layerIndex) +
                     " keeps only its own fields.");
     return;
   }
-  const Entry& t = load(path);
+  Entry& t = load(path, objectIndex, layerIndex);
   if (!t.ok) return;
-  applyXmlObject(o, t.object, objectIndex, layerIndex);
+  o = t.object;
+  o.properties = std::make_shared<PropertyTable>(*t.object.properties);
   if (!o.gid) return;
   // The template numbers its tile within its own tileset; the map has that tileset elsewhere.
   const std::uint32_t flags = *o.gid & kGidFlagBits, gid = *o.gid & kGidMask;
-  for (const auto& ts : map.tilesets) {
-    if (ts->name == t.tilesetName && gid >= t.firstgid) {
-      o.gid = (ts->firstgid + (gid - t.firstgid)) | flags;
-      return;
-    }
+  const MapTileset* target = nullptr;
+  for (const auto& ts : map.tilesets)
+    if (ts->name == t.tilesetName) target = ts.get();
+  if (!target && t.tileset) {
+    t.tileset->firstgid = nextFirstGid(map);
+    map.tilesets.push_back(t.tileset);
+    target = t.tileset.get();
   }
-  platform::print("WARNING(loadMap): the tileset of template " + path + " is not in the map; object " +
-                  std::to_string(objectIndex) + " of layer " + std::to_string(layerIndex) + " has no tile.");
+  if (target && gid >= t.firstgid) {
+    o.gid = (target->firstgid + (gid - t.firstgid)) | flags;
+    return;
+  }
+  if (!t.warned)
+    platform::print("WARNING(loadMap): the tileset of template " + path + " is not in the map; its objects have no tile.");
+  t.warned = true;
   o.gid.reset();
 }
 

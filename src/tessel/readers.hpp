@@ -18,6 +18,9 @@ std::string folderOf(std::string_view path);
 // "..", which the file layer refuses. An absolute `rel` is kept as written (and refused there).
 std::string joinPath(std::string_view folder, std::string_view rel);
 
+// An image layer's image, named relative to the map file; empty stays empty.
+std::string imagePath(std::string_view mapFolder, std::string_view source);
+
 std::optional<int> toInt(std::string_view text);
 std::optional<std::uint32_t> toGid(std::string_view text);
 
@@ -38,8 +41,9 @@ struct ChunkedLayer {
   int index = 0;
   std::vector<Chunk> chunks;
 };
-// An infinite map becomes a finite one as large as its chunks reach (tiles at negative places are
-// dropped with a warning); chunked layers and layers that gave no size take that size.
+// An infinite map becomes a finite one that holds every chunk: its grid starts at the smallest
+// chunk origin, objects move by the same offset and `originX`/`originY` say where Tiled's tile 0
+// lies; chunked layers and layers that gave no size take the map's size.
 void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
                     const std::vector<MapLayer*>& unsized);
 
@@ -57,29 +61,49 @@ void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::str
 // A tileset element (embedded in a TMX map or the root of a TSX file) into `t`; its image is
 // resolved against `imageFolder`. `firstgid` and `source` are left to the caller.
 void fillTilesetFromXml(MapTileset& t, const xml::Element& e, std::string_view imageFolder);
-// The <property> children of a <properties> element into `table`, values as text.
+// One item of a list property (Tiled 1.11): its number when it is one, and its text.
+struct ListItem {
+  std::optional<double> number;
+  std::string text;
+};
+// A list of numbers becomes a number list, any other list a record of its texts keyed "1", "2", ...
+PropValue listProperty(const std::vector<ListItem>& items);
+
+// The <property> children of a <properties> element into `table`, values as text (lists as above).
 void fillPropertiesFromXml(PropertyTable& table, const xml::Element* properties);
 
 // An <object> element's fields onto `o`: only those the element gives, so a template's stay.
 void applyXmlObject(MapObject& o, const xml::Element& e, int objectIndex, int layerIndex);
 
-// Object templates (.tx files), read once per map.
+// An external tileset file (.tsx, .tsj or .json) named `path` (relative to the map's directory)
+// into `t`, its image resolved beside the file; a failure prints its line and leaves `t` as it was.
+void loadExternalTileset(MapTileset& t, const MapSource& src, const std::string& path);
+
+// A JSON object template (.tj): its object's fields onto `o`, and the firstgid and source of the
+// tileset its tile is numbered in (both left alone when it names none). False with the reason.
+bool readJsonTemplate(std::string_view text, MapObject& o, std::uint32_t& firstgid, std::string& tilesetSource,
+                      std::string& error);
+
+// Object templates (.tx and .tj files), read once per map.
 class Templates {
  public:
   explicit Templates(const MapSource& src) : src_(&src) {}
-  // Puts the fields of the template `name` (as the map at `mapFolder` writes it) onto `o`, its tile
-  // renumbered into the map's tileset of the same name.
-  void apply(MapObject& o, const MapRecord& map, const std::string& mapFolder, const std::string& name,
+  // Puts the fields of the template `name` (as the map at `mapFolder` writes it) onto the fresh
+  // object `o`, its tile renumbered into the map's tileset of the same name. A tileset the map
+  // lacks is taken into the map after its own, as Tiled draws such a tile from it.
+  void apply(MapObject& o, MapRecord& map, const std::string& mapFolder, const std::string& name,
              int objectIndex, int layerIndex);
 
  private:
   struct Entry {
     bool ok = false;
-    xml::Element object;
+    MapObject object;
     std::string tilesetName;
     std::uint32_t firstgid = 1;
+    MapTilesetPtr tileset;  // read from the template's tileset file, when it names one
+    bool warned = false;
   };
-  const Entry& load(const std::string& path);
+  Entry& load(const std::string& path, int objectIndex, int layerIndex);
   const MapSource* src_;
   std::vector<std::pair<std::string, Entry>> cache_;
 };

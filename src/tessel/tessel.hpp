@@ -16,7 +16,8 @@ namespace tessel {
 // ---- loading and the cache ----
 
 // The cache key of a map path and how it is read: ".json" is added to a path without extension;
-// a path with one is JSON when its file name contains ".json", else TMX (exact in case).
+// a path with one is JSON when its file name contains ".json" or ends in ".tmj", else TMX (exact
+// in case).
 struct MapFileName {
   std::string key{};
   bool json = true;

@@ -85,6 +85,19 @@ std::string valueText(element v) {
   }
 }
 
+// A list property's items ({type, value} each) as the model holds a list.
+PropValue listValue(element items) {
+  std::vector<readers::ListItem> out;
+  for (element item : asArray(items)) {
+    auto v = field(item, "value");
+    readers::ListItem li{std::nullopt, v ? valueText(*v) : std::string()};
+    double d = 0;
+    if (v && v->is_number() && v->get_double().get(d) == simdjson::SUCCESS && std::isfinite(d)) li.number = d;
+    out.push_back(std::move(li));
+  }
+  return readers::listProperty(out);
+}
+
 // Both forms: an array of {name, type, value} and the older object of name to value.
 void fillProperties(PropertyTable& table, element owner) {
   auto props = field(owner, "properties");
@@ -94,7 +107,8 @@ void fillProperties(PropertyTable& table, element owner) {
       std::string name = text(p, "name");
       if (name.empty() && !field(p, "name")) continue;
       auto v = field(p, "value");
-      table.set(name, v ? valueText(*v) : std::string());
+      if (v && v->is_array() && text(p, "type") == "list") table.set(name, listValue(*v));
+      else table.set(name, v ? valueText(*v) : std::string());
     }
   } else if (props->is_object()) {
     for (auto [k, v] : asObject(*props)) table.set(k, valueText(v));
@@ -181,7 +195,7 @@ struct JsonReader {
   std::vector<MapLayer*> unsized;
   readers::Templates templates;
 
-  void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
+  static void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
     t.name = text(e, "name");
     std::string image = text(e, "image");
     if (!image.empty()) t.image = readers::joinPath(imageFolder, image);
@@ -235,24 +249,7 @@ struct JsonReader {
       fillTileset(*t, e, mapFolder);
     } else {
       t->source = source;
-      std::string path = readers::joinPath(mapFolder, source);
-      std::string folder = readers::folderOf(path);
-      if (auto body = readers::readNamedFile(src, path)) {
-        if (source.ends_with(".tsx")) {
-          auto parsed = xml::ParseXmlText(*body);
-          if (!parsed.ok()) readers::printError(path + ": " + parsed.error);
-          else if (parsed.root->name != "tileset") readers::printError(path + " is not a tileset file");
-          else readers::fillTilesetFromXml(*t, *parsed.root, folder);
-        } else if (source.ends_with(".tsj") || source.ends_with(".json")) {
-          simdjson::dom::parser parser;
-          element root;
-          if (parser.parse(*body).get(root) != simdjson::SUCCESS || !root.is_object())
-            readers::printError(path + " is not a valid tileset file");
-          else fillTileset(*t, root, folder);
-        } else {
-          readers::printError(path + " is not a tileset file (.tsx, .tsj or .json)");
-        }
-      }
+      readers::loadExternalTileset(*t, src, readers::joinPath(mapFolder, source));
     }
     map.tilesets.push_back(std::move(t));
   }
@@ -301,7 +298,7 @@ struct JsonReader {
         map.layers.push_back(std::move(l));
       } else if (type == "imagelayer" || (type.empty() && field(e, "image"))) {
         auto l = startLayer(e, "imagelayer");
-        l->image = text(e, "image");
+        l->image = readers::imagePath(mapFolder, text(e, "image"));
         map.layers.push_back(std::move(l));
       } else {
         auto l = startLayer(e, type.empty() ? "tilelayer" : type);
@@ -331,21 +328,84 @@ struct JsonReader {
 
 }  // namespace
 
+namespace {
+
+bool arrayProps(element owner) {
+  auto p = field(owner, "properties");
+  return p && p->is_array();
+}
+
+// Markers of a layer list, group layers and objects included.
+bool modernLayers(element list, int depth) {
+  if (!list.is_array() || depth > static_cast<int>(xml::kMaxDepth)) return false;
+  for (element l : asArray(list)) {
+    if (arrayProps(l) || field(l, "class") || field(l, "chunks") || text(l, "type") == "group") return true;
+    if (auto d = field(l, "data"); d && d->is_string()) return true;
+    if (auto inner = field(l, "layers"); inner && modernLayers(*inner, depth + 1)) return true;
+    if (auto objs = field(l, "objects"); objs && objs->is_array())
+      for (element o : asArray(*objs))
+        if (arrayProps(o) || field(o, "class") || field(o, "template")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void readers::loadExternalTileset(MapTileset& t, const MapSource& src, const std::string& path) {
+  auto body = readers::readNamedFile(src, path);
+  if (!body) return;
+  // The image of an external tileset lies beside the tileset file.
+  const std::string folder = readers::folderOf(path);
+  if (path.ends_with(".tsx")) {
+    auto parsed = xml::ParseXmlText(*body);
+    if (!parsed.ok()) readers::printError(path + ": " + parsed.error);
+    else if (parsed.root->name != "tileset") readers::printError(path + " is not a tileset file");
+    else readers::fillTilesetFromXml(t, *parsed.root, folder);
+  } else if (path.ends_with(".tsj") || path.ends_with(".json")) {
+    simdjson::dom::parser parser;
+    element root;
+    if (parser.parse(*body).get(root) != simdjson::SUCCESS || !root.is_object())
+      readers::printError(path + " is not a valid tileset file");
+    else JsonReader::fillTileset(t, root, folder);
+  } else {
+    readers::printError(path + " is not a tileset file (.tsx, .tsj or .json)");
+  }
+}
+
+bool readers::readJsonTemplate(std::string_view body, MapObject& o, std::uint32_t& firstgid,
+                               std::string& tilesetSource, std::string& error) {
+  simdjson::dom::parser parser;
+  element root;
+  if (parser.parse(body.data(), body.size(), true).get(root) != simdjson::SUCCESS || !root.is_object()) {
+    error = "it is not JSON";
+    return false;
+  }
+  auto object = field(root, "object");
+  if (!object || !object->is_object()) {
+    error = "it is not an object template";
+    return false;
+  }
+  applyJsonObject(o, *object);
+  if (auto ts = field(root, "tileset"); ts && ts->is_object()) {
+    if (auto g = field(*ts, "firstgid")) firstgid = gidValue(*g).value_or(1);
+    tilesetSource = text(*ts, "source");
+  }
+  return true;
+}
+
 bool isModernJson(element root) {
-  auto arrayProps = [](element owner) {
-    auto p = field(owner, "properties");
-    return p && p->is_array();
-  };
+  // Every Tiled 1.x names its version; the legacy form carries none or the number 1.
+  if (field(root, "tiledversion") || field(root, "type") || field(root, "class")) return true;
+  if (auto v = field(root, "version")) {
+    double d = 0;
+    if (!v->is_number() || v->get_double().get(d) != simdjson::SUCCESS || d != 1) return true;
+  }
   if (arrayProps(root)) return true;
   if (auto ts = field(root, "tilesets"); ts && ts->is_array())
     for (element t : asArray(*ts))
-      if (field(t, "tiles") || field(t, "source") || arrayProps(t)) return true;
-  if (auto ls = field(root, "layers"); ls && ls->is_array())
-    for (element l : asArray(*ls)) {
-      if (arrayProps(l) || text(l, "type") == "group" || field(l, "chunks")) return true;
-      if (auto d = field(l, "data"); d && d->is_string()) return true;
-    }
-  return false;
+      if (field(t, "tiles") || field(t, "source") || field(t, "class") || arrayProps(t)) return true;
+  auto ls = field(root, "layers");
+  return ls && modernLayers(*ls, 0);
 }
 
 MapRecordPtr readModernJson(element root, const MapSource& src, std::string& error) {

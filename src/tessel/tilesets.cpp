@@ -1,7 +1,10 @@
 // Tilesets: sheet geometry, registrations and the image search.
 #include <cmath>
+#include <filesystem>
 
 #include "platform/console.hpp"
+#include "platform/display.hpp"
+#include "platform/files.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/xml.hpp"
@@ -16,9 +19,32 @@ SheetMaker& installedMaker() {
   return m;
 }
 
-bool makeSheet(const std::string& path, const MapTileset& ts, std::shared_ptr<platform::ImageSheet>& out) {
+// The image's own size decides the sheet's columns and rows. A tileset that declared another size
+// is told once: the record keeps the real size from then on.
+void adoptRealImageSize(MapTileset& ts, const std::string& path) {
+  auto full = platform::pathFor(path, platform::Dir::Resource);
+  std::error_code ec;
+  if (!full || !std::filesystem::is_regular_file(*full, ec)) return;
+  const platform::Point size = platform::imageSize(path);
+  if (!(size.x > 0 && size.y > 0) || (size.x == ts.imagewidth && size.y == ts.imageheight)) return;
+  if (ts.imagewidth > 0 || ts.imageheight > 0)
+    print("WARNING(loadTileSetSheet): tileset " + ts.name + " declares its image " + path + " as " +
+          platform::fmtNum(ts.imagewidth) + " x " + platform::fmtNum(ts.imageheight) + ", but it is " +
+          platform::fmtNum(size.x) + " x " + platform::fmtNum(size.y) + "; the real size is used.");
+  ts.imagewidth = size.x;
+  ts.imageheight = size.y;
+  // Counts the file wrote follow the real image, as Tiled counts them.
+  const TileSheetLayout layout = tileSheetLayout(ts);
+  if (ts.columns) ts.columns = layout.columns;
+  if (ts.tilecount) ts.tilecount = layout.frames();
+}
+
+// `frames` gets the frame count of the sheet's geometry.
+bool makeSheet(const std::string& path, MapTileset& ts, int& frames, std::shared_ptr<platform::ImageSheet>& out) {
   out.reset();
   if (path.empty()) return false;
+  adoptRealImageSize(ts, path);
+  frames = tileSheetLayout(ts).frames();
   const SheetMaker& maker = installedMaker() ? installedMaker() : defaultSheetMaker();
   return maker(path, ts, out);
 }
@@ -103,13 +129,14 @@ void loadTileSetSheet(int index) {
   MapTileset& ts = *m.tilesets[index - 1];
   if (m.numFrames.size() < m.tilesets.size()) m.numFrames.resize(m.tilesets.size(), 0);
   if (s.tileSets.size() < m.tilesets.size()) s.tileSets.resize(m.tilesets.size());
-  m.numFrames[index - 1] = tileSheetLayout(ts).frames();
+  int& frames = m.numFrames[index - 1];
+  frames = tileSheetLayout(ts).frames();
   auto& sheet = s.tileSets[index - 1];
 
   auto reg = s.loadedTileSets.find(ts.name);
   if (reg != s.loadedTileSets.end()) {
     TilesetRegistration& r = reg->second;
-    r.fileNotFound = !makeSheet(r.image, ts, sheet);
+    r.fileNotFound = !makeSheet(r.image, ts, frames, sheet);
     if (r.fileNotFound) print("ERROR: tileset image " + r.image + " not found");
     if (r.dataSource) mergeTilePropertyFile(ts, *r.dataSource);
     return;
@@ -118,7 +145,7 @@ void loadTileSetSheet(int index) {
     print("WARNING(loadTileSetSheet): tileset " + ts.name + " has no image");
     return;
   }
-  if (makeSheet(ts.image, ts, sheet)) return;
+  if (makeSheet(ts.image, ts, frames, sheet)) return;
 
   const std::string F(fileOf(ts.image));
   const std::string S(stemOf(F, ts.image));
@@ -137,7 +164,7 @@ void loadTileSetSheet(int index) {
   bool found = false;
   for (int i = 0; i < 5 && !found; ++i) {
     print(tries[i].announce);
-    if (makeSheet(tries[i].path, ts, sheet)) {
+    if (makeSheet(tries[i].path, ts, frames, sheet)) {
       found = true;
       print(i == 0 ? "Found " + F + " in resource directory." : "Found " + F + " in " + tries[i].path);
     }

@@ -25,7 +25,7 @@ std::string textAttr(const Element& e, const char* key) {
 }
 
 MapObjectPtr readObject(const Element& e, int objectIndex, int layerIndex, readers::Templates& templates,
-                        const MapRecord& map, const std::string& mapFolder) {
+                        MapRecord& map, const std::string& mapFolder) {
   auto o = std::make_shared<MapObject>();
   if (auto* t = e.attr("template")) templates.apply(*o, map, mapFolder, *t, objectIndex, layerIndex);
   readers::applyXmlObject(*o, e, objectIndex, layerIndex);
@@ -138,7 +138,7 @@ struct TmxReader {
       } else if (c.name == "imagelayer") {
         auto l = startLayer(c, "imagelayer");
         const Element* image = c.first("image");
-        l->image = image ? textAttr(*image, "source") : std::string();
+        l->image = readers::imagePath(mapFolder, image ? textAttr(*image, "source") : std::string());
         map.layers.push_back(std::move(l));
       } else if (c.name == "group") {
         readLayers(c);
@@ -155,14 +155,7 @@ struct TmxReader {
     }
     if (const std::string* source = e.attr("source")) {
       t->source = *source;
-      std::string path = readers::joinPath(mapFolder, *source);
-      if (auto text = readers::readNamedFile(src, path)) {
-        auto parsed = xml::ParseXmlText(*text);
-        if (!parsed.ok()) readers::printError(path + ": " + parsed.error);
-        else if (parsed.root->name != "tileset") readers::printError(path + " is not a tileset file");
-        // The image of an external tileset lies beside the tileset file.
-        else readers::fillTilesetFromXml(*t, *parsed.root, readers::folderOf(path));
-      }
+      readers::loadExternalTileset(*t, src, readers::joinPath(mapFolder, *source));
     } else {
       readers::fillTilesetFromXml(*t, e, mapFolder);
     }

@@ -425,12 +425,15 @@ void gotoLayerCore(const CoreParams& p) {
       if (size.x > 0 && size.y > 0) {
         auto parent = layerGroup(L);
         auto rect = platform::newImageRect(parent ? parent : masterGroup(), *layerRec->image, size.x, size.y);
+        // Placed by its centre, so that its top-left lies on the map's origin (the top-left corner,
+        // or where Tiled's origin moved to when an infinite map became finite).
+        rect->anchorX = rect->anchorY = 0.5;
         vs.tempObjects.push_back(rect);
         SpriteSetup setup;
         setup.layer = L;
         setup.kind = "imageRect";
-        setup.levelPosX = size.x / 2;
-        setup.levelPosY = size.y / 2;
+        setup.levelPosX = s.map->originX * s.map->tilewidth + size.x / 2;
+        setup.levelPosY = s.map->originY * s.map->tileheight + size.y / 2;
         setup.levelWidth = size.x;
         setup.levelHeight = size.y;
         setup.name = name;

@@ -91,7 +91,7 @@ TEST_F(FormatsTest, TmxMapReadsLayersObjectsAndExternalTilesets) {
   const MapObject& poly = *(*things.objects)[2];
   ASSERT_TRUE(poly.polygon);
   EXPECT_EQ(*poly.polygon, (std::vector<Point>{{0, 0}, {32, 0}, {32, -16.5}}));
-  EXPECT_EQ(m.layers[3]->image, "sky.png");
+  EXPECT_EQ(m.layers[3]->image, "maps/sky.png");  // beside the map
   for (const auto& l : lines) EXPECT_EQ(l.rfind("ERROR", 0), std::string::npos) << l;
 }
 

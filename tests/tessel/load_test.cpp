@@ -9,6 +9,8 @@ TEST(MapFileName, KeyAndFormatFollowTheExtensionRule) {
       {"maps/k.JSON", "maps/k.JSON", false}, {"maps/k.tmx", "maps/k.tmx", false},
       {"a.b/cd", "a.b/cd", false},           {"k.json.bak", "k.json.bak", true},
       {"kingdom", "kingdom.json", true},     {"maps.folder/kingdom", "maps.folder/kingdom.json", true},
+      {"maps/k.tmj", "maps/k.tmj", true},    {"maps/k.TMJ", "maps/k.TMJ", false},
+      {"maps/k.tmj.tmx", "maps/k.tmj.tmx", false},
   };
   for (const auto& c : cases) {
     auto r = mapFileName(c.src);

@@ -16,6 +16,7 @@
 #include "platform/runtime.hpp"
 #include "tessel/tessel.hpp"
 #include "support/harness.hpp"
+#include "tiled_fixtures.hpp"
 #include "view_fixture.hpp"
 
 namespace {
@@ -221,5 +222,17 @@ INSTANTIATE_TEST_SUITE_P(Sheets, OracleSheet,
                            const std::string& r = std::get<1>(info.param);
                            return std::string(std::get<0>(info.param).name) + "_" + (r.empty() ? "software" : r);
                          });
+
+// Our maps in each current form draw as tmxrasterizer draws them: an infinite map with all its
+// chunks and its image layer on Tiled's origin, a background beside a map in a subfolder, a sheet
+// whose tileset declares another size, a .tmj map.
+TEST_F(Oracle, CurrentFormsDrawAsTiledDrawsThem) {
+  const fs::path dir = fs::path(GALE_BUILD_DIR) / "oracle" / "forms";
+  for (const auto& c : tiled_fixtures::write(dir, fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view/tiles.png")) {
+    if (!c.pixels) continue;
+    SCOPED_TRACE(c.what);
+    compare(dir, c.map, c.locX, c.locY, 32, false, c.rasterArgs);
+  }
+}
 
 }  // namespace

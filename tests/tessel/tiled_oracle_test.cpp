@@ -2,6 +2,7 @@
 // from JSON, and every layer encoding gives the same grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,10 +11,13 @@
 
 #include "platform/console.hpp"
 #include "platform/display.hpp"
+#include "platform/files.hpp"
+#include "platform/runtime.hpp"
 #include "support/layer_data.hpp"
 #include "tessel/formats.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
+#include "tiled_fixtures.hpp"
 
 namespace fs = std::filesystem;
 using namespace tessel;
@@ -297,8 +301,8 @@ TEST(TiledOracle, EveryLayerEncodingGivesTheSameGrid) {
   EXPECT_NE(zstdOut->find("compression=\"zstd\""), std::string::npos);
 }
 
-// Tiled's own example maps (hexagonal ones aside) read from TMX and from the JSON Tiled exports from
-// them, with and without embedded tilesets, into equal records.
+// Tiled's own example maps read from TMX, from the JSON Tiled exports from them (with and without
+// embedded tilesets), and from the TMX Tiled saves again from that JSON, into equal records.
 TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
   const fs::path examples = "/usr/share/doc/tiled/examples";
   if (!haveTiled() || !fs::exists(examples)) GTEST_SKIP() << "tiled and its examples are not installed";
@@ -309,8 +313,6 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
   std::vector<std::string> maps;
   for (const auto& e : fs::recursive_directory_iterator(dir.path / "ex")) {
     if (e.path().extension() != ".tmx") continue;
-    auto text = slurp(e.path());
-    if (!text || text->find("orientation=\"hexagonal\"") != std::string::npos) continue;
     maps.push_back(fs::relative(e.path(), dir.path).string());
   }
   ASSERT_GE(maps.size(), 8u);
@@ -319,6 +321,14 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
     std::string base = m.substr(0, m.size() - 4);
     exports.push_back("json " + m + " " + base + ".json");
     exports.push_back("--embed-tilesets json " + m + " " + base + ".embedded.json");
+  }
+  ASSERT_EQ(exportAll(dir.path, exports), 0);
+  // Tiled reads its JSON with external tilesets back (named by full paths: Tiled 1.8 resolves a
+  // JSON map's images against the working folder when the map is named relative to it).
+  exports.clear();
+  for (const auto& m : maps) {
+    std::string base = (dir.path / m.substr(0, m.size() - 4)).string();
+    exports.push_back("tmx '" + base + ".json' '" + base + ".again.tmx'");
   }
   ASSERT_EQ(exportAll(dir.path, exports), 0);
 
@@ -330,7 +340,7 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
     auto tmx = readFile(dir.path, m, error);
     ASSERT_TRUE(tmx) << m << ": " << error;
     EXPECT_FALSE(tmx->layers.empty()) << m;
-    for (const std::string& json : {base + ".json", base + ".embedded.json"}) {
+    for (const std::string& json : {base + ".json", base + ".embedded.json", base + ".again.tmx"}) {
       auto fromJson = readFile(dir.path, json, error);
       ASSERT_TRUE(fromJson) << json << ": " << error;
       Diff d;
@@ -364,9 +374,12 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
     EXPECT_EQ(*hero->gid, objs->firstgid + 21);
   }
 
-  // And through loadMap: the same world grids and, after normalisation, equal records.
+  // And through loadMap: the same world grids and, after normalisation, equal records. Hexagonal
+  // maps, drawn as orthogonal, say so once per load of each of their three files.
   lines.clear();
+  std::size_t hexagonal = 0;
   for (const auto& m : maps) {
+    if (slurp(dir.path / m)->find("orientation=\"hexagonal\"") != std::string::npos) ++hexagonal;
     std::string base = m.substr(0, m.size() - 4);
     auto tmx = loadThrough(dir.path, m);
     ASSERT_TRUE(tmx) << m;
@@ -389,4 +402,66 @@ TEST(TiledOracle, ExampleMapsReadAlikeFromTmxAndJson) {
   resetState();
   platform::resetStage();
   for (const auto& l : lines) EXPECT_NE(l.rfind("ERROR", 0), 0u) << l;
+  EXPECT_GE(hexagonal, 2u);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "WARNING(loadMap): hexagonal maps are not drawn as such; this one is drawn as orthogonal."),
+            static_cast<std::ptrdiff_t>(3 * hexagonal));
+}
+
+// Our own maps in each current form read as Tiled reads them: each equals, record and grids, what
+// we read from the map Tiled saves from it (TMX, and JSON with external tilesets; templates
+// detached, so that Tiled's export lists the tileset a template brought in).
+TEST(TiledOracle, CurrentFormsReadAsTiledReadsThem) {
+  if (!haveTiled()) GTEST_SKIP() << "tiled is not installed (scripts/setup test)";
+  TempDir dir;
+  const auto cases = tiled_fixtures::write(dir.path, fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view/tiles.png");
+  // Saved beside each map under its stem (a name holding ".json" reads as JSON), named by full
+  // paths (Tiled 1.8 resolves a JSON map's images against the working folder otherwise).
+  auto saved = [](const std::string& map, const char* ext) { return fs::path(map).replace_extension().string() + ".tiled" + ext; };
+  std::vector<std::string> exports;
+  for (const auto& c : cases) {
+    const std::string flags = c.detach ? "--detach-templates " : "";
+    for (const char* form : {"tmx", "json"})
+      exports.push_back(flags + form + " '" + (dir.path / c.map).string() + "' '" +
+                        (dir.path / saved(c.map, form == std::string("tmx") ? ".tmx" : ".json")).string() + "'");
+  }
+  ASSERT_EQ(exportAll(dir.path, exports), 0);
+  // Sheets are measured from the real images.
+  const fs::path resources = platform::directory(platform::Dir::Resource);
+  platform::RuntimeOptions ro;
+  ro.headless = true;
+  ro.resourceDir = dir.path.string();
+  ASSERT_TRUE(platform::init(ro));
+  platform::setDirectory(platform::Dir::Resource, dir.path);
+  std::vector<std::string> lines;
+  platform::setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ours = loadThrough(dir.path, c.map);
+    ASSERT_TRUE(ours) << joinLines(lines);
+    for (const char* ext : {".tmx", ".json"}) {
+      const std::string other = saved(c.map, ext);
+      auto tiled = loadThrough(dir.path, other);
+      ASSERT_TRUE(tiled) << other;
+      Diff d;
+      d.maps(*ours, *tiled);
+      d.eq("originX", ours->originX, tiled->originX);
+      d.eq("originY", ours->originY, tiled->originY);
+      for (std::size_t i = 0; i < std::min(ours->layers.size(), tiled->layers.size()); ++i)
+        if (ours->layers[i]->world.cells != tiled->layers[i]->world.cells)
+          d.add("layer " + std::to_string(i + 1) + " world", "grids differ");
+      EXPECT_TRUE(d.lines.empty()) << c.map << " vs " << other << ":\n" << joinLines(d.lines);
+    }
+  }
+  platform::setConsoleSink(nullptr);
+  for (const auto& l : lines) EXPECT_NE(l.rfind("ERROR", 0), 0u) << l;
+  // Only our declared.tmx says 64 x 256; Tiled saves the real size.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "WARNING(loadTileSetSheet): tileset tiles declares its image tiles.png as 64 x 256, but it is "
+                       "128 x 128; the real size is used."),
+            1);
+  resetState();
+  platform::resetStage();
+  platform::shutdown();
+  platform::setDirectory(platform::Dir::Resource, resources);
 }
