@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display.hpp"
 #include "tessel/formats.hpp"
 #include "tessel/state.hpp"
 
@@ -51,6 +52,11 @@ std::pair<double, double> layerParallax(const PropertyTable& t);
 void deriveLayerSizes(MapRecord& m, bool report);
 void buildDisplayTree(MapRecord& m);
 void clearDisplayTree();
+// The centre of the viewable content area: every group of the map's tree scales about it.
+platform::Point viewCentre();
+void pivotAtViewCentre(platform::Group& g);
+// The master group, made (pivot at the view centre) when there is none.
+const platform::GroupPtr& ensureMasterGroup();
 void buildWorldGrids(MapRecord& m);
 // Lends the world-grid storage of a map about to be destroyed (no one else holds it or its
 // layers) to the next grid build, which takes what fits and drops the rest.

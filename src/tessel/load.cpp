@@ -143,7 +143,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   struct SpareGuard {
     ~SpareGuard() { dropSpareGrids(); }
   } spareGuard;
-  if (!s.masterGroup) s.masterGroup = platform::newGroup(nullptr);
+  ensureMasterGroup();
 
   auto name = mapFileName(src);
   if (!knownDir(dir)) {

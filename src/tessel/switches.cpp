@@ -55,6 +55,7 @@ void setParentGroup(const GroupPtr& group) {
     GroupPtr old = s.masterGroup;
     while (old->numChildren() > 0) group->insert(old->child(0));
     old->removeSelf();
+    pivotAtViewCentre(*group);
   }
   s.masterGroup = group;
 }

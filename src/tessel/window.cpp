@@ -146,6 +146,7 @@ void gotoView(GotoOptions o) {
       s.masterGroup->removeSelf();
     }
     s.masterGroup = o.parentGroup;
+    pivotAtViewCentre(*s.masterGroup);
     vs.masterSupplied = true;
   }
   // 2.-6.
