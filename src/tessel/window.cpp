@@ -5,6 +5,7 @@
 
 #include "platform/console.hpp"
 #include "platform/display.hpp"
+#include "platform/physics.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
@@ -247,12 +248,11 @@ void gotoLayerCore(const CoreParams& p) {
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   s.scaleFactorX = bx / mapTileW();
   s.scaleFactorY = orientation() == 1 ? *s.scaleFactorX : by / mapTileH();
-  // 5. layer shape
+  // 5. layer shape, a list or the JSON text a map file gives
   if (auto layerRec = s.map->layer(L); layerRec && layerRec->properties) {
-    if (const auto* v = layerRec->properties->find("shape"); v && v->list()) {
-      NumberList shape = *v->list();
-      for (std::size_t i = 0; i < shape.size(); ++i) shape[i] *= (i % 2 == 0) ? *s.scaleFactorX : *s.scaleFactorY;
-      s.physicsData.layer[L].defaultShape = std::move(shape);
+    if (auto shape = lightList(*layerRec->properties, "shape", 0); shape && shape->size() >= 6 && shape->size() % 2 == 0) {
+      for (std::size_t i = 0; i < shape->size(); ++i) (*shape)[i] *= (i % 2 == 0) ? *s.scaleFactorX : *s.scaleFactorY;
+      s.physicsData.layer[L].defaultShape = std::move(*shape);
     }
   }
   // 6. target loc and remainder
@@ -302,6 +302,9 @@ void gotoLayerCore(const CoreParams& p) {
         sp->sY = *q.y + sp->offsetY * sfY;
       }
     }
+    // Its body rests until the next update places the sprite against the new window.
+    if (sp->display)
+      if (auto body = platform::physics().bodyFor(sp->display.get()); body && body->valid()) body->setActive(false);
   }
   // 11.-12.
   cam.cameraX = cam.cameraY = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "tessel/motion.hpp"
 #include "tessel/tessel.hpp"
 #include "platform/physics.hpp"
 #include "view_fixture.hpp"
@@ -339,6 +341,82 @@ TEST_F(TileBodies, StaticStaysDynamicLeavesTheGrid) {
   // The cached map gets its crate back at teardown.
   tessel::cleanup();
   EXPECT_EQ(state().map->layers.size(), 0u);
+}
+
+// A placement rebuilds the window under the bodies: a crate's body rests until the next update
+// has placed it against the new window, so the read-back finds it where it stood.
+TEST_F(TileBodies, ACrateKeepsItsPlaceAcrossGotoAndJumps) {
+  state().physicsData.layer[2].isActive = true;
+  gotoLoc(8, 6);
+  tessel::SpriteFilter f;
+  f.name = "275";
+  const auto crate = tessel::getSprites(f).at(0);
+  auto body = platform::physics().bodyFor(crate->display.get());
+  ASSERT_TRUE(body);
+  auto settle = [] {
+    for (int i = 0; i < 3; ++i) tessel::update();
+  };
+  settle();
+  ASSERT_TRUE(body->isActive());
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+  };
+  const Case cases[] = {
+      {"goto", [&] { gotoLoc(15, 15); }},
+      {"camera jump", [] {
+         tessel::CameraMove m;
+         m.locX = 3;
+         m.locY = 12;
+         tessel::moveCameraTo(m);
+       }},
+      {"goto back", [&] { gotoLoc(8, 6); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.place();
+    EXPECT_FALSE(body->isActive());  // the next update places it anew
+    settle();
+    EXPECT_TRUE(body->isActive());
+    EXPECT_NEAR(*crate->levelPosX, 208, 1e-6);
+    EXPECT_NEAR(*crate->levelPosY, 144, 1e-6);
+    EXPECT_EQ(*crate->locX, 7);
+    EXPECT_EQ(*crate->locY, 5);
+  }
+}
+
+TEST_F(TileBodies, PhysicsTogglesReachTheBodiesALayerHas) {
+  state().physicsData.layer[2].isActive = true;
+  gotoLoc(8, 6);
+  tessel::update();  // the crate's body wakes up
+  tessel::SpriteFilter f;
+  f.name = "275";
+  auto crate = platform::physics().bodyFor(tessel::getSprites(f).at(0)->display.get());
+  const auto& w = state().windows[2];
+  auto wall = tessel::cellTile(2, 8 - w.rect1LocX + 1, 5 - w.rect1LocY + 1)->body;
+  ASSERT_TRUE(crate && wall);
+  tessel::toggleLayerPhysicsActive(2, false);
+  EXPECT_FALSE(crate->isActive());
+  EXPECT_FALSE(wall->isActive());
+  tessel::toggleLayerPhysicsActive(2, true);
+  EXPECT_TRUE(crate->isActive());
+  EXPECT_TRUE(wall->isActive());
+  tessel::toggleLayerPhysicsAwake(2);  // no command means off
+  EXPECT_FALSE(crate->isAwake());
+  tessel::toggleLayerPhysicsAwake(2, true);
+  EXPECT_TRUE(crate->isAwake());
+  // Another layer's bodies are left alone.
+  tessel::toggleLayerPhysicsActive(1, false);
+  EXPECT_TRUE(crate->isActive());
+}
+
+// A layer shape read from a map file is JSON text; goto scales it like a list.
+TEST_F(TileBodies, ALayerShapeGivenAsTextIsScaledByGoto) {
+  state().map->layer(2)->properties->set("shape", "[0, 0, 16, 0, 16, 16, 0, 16]");
+  gotoLoc(8, 6, 64);
+  const auto& shape = state().physicsData.layer[2].defaultShape;
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(*shape, (tessel::NumberList{0, 0, 32, 0, 32, 32, 0, 32}));
 }
 
 TEST_F(TileBodies, TeardownPutsEmptiedCellsBack) {
