@@ -156,18 +156,27 @@ void gotoView(GotoOptions o) {
   if (!placeable("goto")) return;
   saveScaleFactors();
   computeScaleFactors();
-  // 7. shape data of the tilesets that name a source; made for every map's tilesets, not only the
-  // first map of a run, so that later maps' shaped tiles get their shapes too
+  // 7. shape data of the tilesets that name a source, for every map's tilesets (not only the first
+  // map of a run) and made again when the scale changed
   for (auto& ts : s.map->tilesets) {
-    if (ts->physicsData || !ts->properties) continue;
-    if (const PropValue* src = ts->properties->find("physicsSource"); src && src->text())
+    if (!ts->properties || (ts->physicsData && ts->physicsDataScale == *s.scaleFactorX)) continue;
+    if (const PropValue* src = ts->properties->find("physicsSource"); src && src->text()) {
       ts->physicsData = findShapeSource(*src->text(), *s.scaleFactorX, "goto");
+      ts->physicsDataScale = *s.scaleFactorX;
+    }
   }
+  // The first placement after each load casts that map's tile lights, and only those; a later
+  // placement at another block size moves their stored positions with the scale.
+  const auto t0 = std::chrono::steady_clock::now();
+  if (s.enableLighting && s.mapLightsPending) {
+    castMapLights(*s.map);
+  } else if (s.enableLighting && s.prevScaleFactorX && s.prevScaleFactorY && *s.prevScaleFactorX > 0 &&
+             *s.prevScaleFactorY > 0) {
+    rescaleTileLights(*s.map, *s.scaleFactorX / *s.prevScaleFactorX, *s.scaleFactorY / *s.prevScaleFactorY);
+  }
+  s.mapLightsPending = false;
   // first scale computation of the run
   if (!vs.firstGotoDone && !s.prevScaleFactorX && !s.prevScaleFactorY) {
-    vs.firstGotoDone = true;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (s.enableLighting) castAllLights();
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     platform::print("Light Load Time(ms): " + platform::fmtNum(std::floor(ms)));
   }

@@ -475,6 +475,10 @@ TEST_F(TileBodies, ShapeSourcesFromCodeAndFromDataFiles) {
   auto body = platform::physics().bodyFor(got[0]->display.get());
   ASSERT_TRUE(body);
   EXPECT_EQ(body->type(), platform::BodyType::Dynamic);
+  EXPECT_EQ(*(*ts.physicsData->get("7"))[0].radius, 10);
+  // Shape data follow a change of scale.
+  gotoLoc(8, 6, 32);
+  EXPECT_EQ(*(*ts.physicsData->get("7"))[0].radius, 5);
   // A JSON shape file by a plain name; a path is refused.
   auto fromFile = tessel::findShapeSource("barrels", 2, "test");
   ASSERT_TRUE(fromFile);
