@@ -50,6 +50,9 @@ void normaliseMap(MapRecord& m);
 std::pair<double, double> layerParallax(const PropertyTable& t);
 // Layer sizes from the file, the size properties and the crop; `report` prints refusals.
 void deriveLayerSizes(MapRecord& m, bool report);
+// An object layer: its properties carry "objectLayer" (the load marks every layer without tile
+// data or image). Its object list may still be absent.
+bool isObjectLayer(const MapLayer& l);
 void buildDisplayTree(MapRecord& m);
 void clearDisplayTree();
 // The centre of the viewable content area: every group of the map's tree scales about it.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
+#include "tessel/view_state.hpp"
 
 namespace tessel {
 namespace {
@@ -99,6 +100,7 @@ void resetPerMapValues() {
   s.displayGroupData.clear();
   s.spriteLayers.clear();
   s.syncData.clear();
+  viewState().animatedTiles.clear();
   s.refLayer.reset();
 }
 

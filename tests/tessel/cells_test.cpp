@@ -205,6 +205,14 @@ TEST_F(Cells, AnimatedTileIgnoresOverDraw) {
   EXPECT_EQ(members, static_cast<std::size_t>(drawn));
   redraw(12, 8, 5);
   EXPECT_EQ(tessel::viewState().animatedTiles.size(), members - 1);
+  // A load empties the set: the tiles drawn for the map before it animate no more.
+  tessel::setFileSource([](std::string_view, std::string_view, std::string&) -> std::optional<std::string> {
+    return R"({"width":2,"height":2,"tilewidth":32,"tileheight":32,"orientation":"orthogonal","tilesets":[],
+      "layers":[{"name":"g","type":"tilelayer","width":2,"height":2,"data":[0,0,0,0]}]})";
+  });
+  tessel::loadMap("maps/next.json");
+  tessel::setFileSource(nullptr);
+  EXPECT_EQ(tessel::viewState().animatedTiles.size(), 0u);
 }
 
 // Listeners that try to change the window while a fill runs are refused, never corrupt it.
@@ -492,6 +500,33 @@ TEST_F(TileBodies, ShapeSourcesFromCodeAndFromDataFiles) {
             lines.end());
   EXPECT_FALSE(tessel::findShapeSource("missing", 1, "test"));
   EXPECT_EQ(lines.back(), "WARNING(test): No shape source \"missing\".");
+}
+
+// A tile's own "physicsSource" is made once per scale, not at every draw of every such tile.
+TEST_F(TileBodies, ATilesShapeSourceIsMadeOncePerScale) {
+  int made = 0;
+  tessel::registerShapeSource("pillars", [&made](double scale) {
+    ++made;
+    auto s = std::make_shared<OneShape>();
+    s->scale = scale;
+    return s;
+  });
+  auto& ts = *state().map->tilesets[0];
+  auto pillar = std::make_shared<tessel::TilePropertySet>();
+  pillar->values.set("physicsSource", "pillars");
+  pillar->values.set("shapeID", "7");
+  pillar->values.set("bodyType", "static");
+  (*ts.tileproperties)[3] = pillar;  // gid 4
+  for (int x = 9; x <= 12; ++x) state().map->layer(2)->world.at(x, 5) = 4;
+  gotoLoc(8, 6);
+  gotoLoc(9, 6);
+  EXPECT_EQ(made, 1);
+  const auto& w = state().windows[2];
+  const auto* t = tessel::cellTile(2, 10 - w.rect1LocX + 1, 5 - w.rect1LocY + 1);
+  ASSERT_TRUE(t && t->body);
+  EXPECT_EQ(*t->bodyPart.radius, 5);
+  gotoLoc(9, 6, 64);
+  EXPECT_EQ(made, 2);
 }
 
 }  // namespace

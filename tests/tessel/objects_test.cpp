@@ -11,6 +11,7 @@
 #include "platform/physics.hpp"
 #include "support/harness.hpp"
 #include "tessel/lighting.hpp"
+#include "tessel/motion.hpp"
 #include "tessel/objects.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
@@ -178,15 +179,25 @@ TEST_F(Objects, FindingDrawingAndRedrawingByName) {
       objectJson("twin", R"("x":96,"y":32,"width":64,"height":32)", R"("lineColor":"[0,255,0]")"),
       objectJson("ghost", R"("x":96,"y":32,"width":64,"height":32)", ""),
   }));
+  // The draw event goes to names registered with addObjectDrawListener, not to any listener of
+  // the master group that happens to carry the name.
+  int stray = 0;
+  state().masterGroup->addEventListener("twin", [&](platform::Event&) {
+    ++stray;
+    return false;
+  });
+  ASSERT_TRUE(drawObject("twin"));
+  EXPECT_EQ(stray, 0);
+  redrawObject("twin");
   int events = 0;
   platform::DisplayObject* target = nullptr;
-  state().masterGroup->addEventListener("twin", [&](platform::Event& e) {
+  addObjectDrawListener("twin", [&](platform::Event& e) {
     ++events;
     target = e.target;
     EXPECT_TRUE(e.any("object"));
-    return true;
+    return false;
   });
-  auto a = drawObject("twin");
+  auto a = redrawObject("twin");
   ASSERT_TRUE(a);
   EXPECT_EQ(events, 1);
   EXPECT_EQ(target, a.get());
@@ -531,6 +542,11 @@ TEST_F(MapLights, EachPlacementAfterALoadCastsThatMapsLampsOnly) {
     visit(c.map);
     EXPECT_EQ(lit(6, 5), c.atLamp);
     EXPECT_EQ(lit(11, 3), c.atCorner);
+    // A drawn tile carries the colour it was lit with and the lights that reached it.
+    const auto tile = getTileObj(6, 5, 1);
+    ASSERT_TRUE(tile && tile->color);
+    EXPECT_EQ(*tile->color, litColor(1, 6, 5));
+    EXPECT_EQ(tile->litBy.size(), c.atLamp ? 1u : 0u);
     if (c.atLamp) {
       EXPECT_EQ(litColor(1, 5, 5), (LitRgb{255, 210, 140}));
     }
