@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
@@ -203,10 +204,7 @@ void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer) {
       if (g) g->insert(sprite->display);
     }
   } else {
-    if (sprite->display) {
-      if (sprite->sourceWidth > 0) sprite->display->xScale = sprite->levelWidth * sfX / sprite->sourceWidth * sx;
-      if (sprite->sourceHeight > 0) sprite->display->yScale = sprite->levelHeight * sfY / sprite->sourceHeight * sy;
-    }
+    scaleSpriteDisplay(*sprite, L);
     if (sprite->levelPosX && sprite->levelPosY && s.blockScaleX) {
       const XY q = IntCon("levelPosToScreenPos", *sprite->levelPosX, *sprite->levelPosY, L);
       if (q.x && q.y) {

@@ -562,7 +562,8 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     auto spr = platform::newSprite(group, sheet, {seq});
     spr->anchorX = spr->anchorY = 0.5;
     spr->xScale = bx * sx / (s.map->tilewidth > 0 ? s.map->tilewidth : 1);
-    spr->yScale = by * sy / (s.map->tileheight > 0 ? s.map->tileheight : 1);
+    // Staggered pictures scale like the x axis, as the tile images do.
+    spr->yScale = orient == 2 ? spr->xScale * sy / sx : by * sy / (s.map->tileheight > 0 ? s.map->tileheight : 1);
     t->sprite = spr;
     t->node = spr;
     t->image.reset();

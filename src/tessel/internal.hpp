@@ -53,6 +53,10 @@ void deriveLayerSizes(MapRecord& m, bool report);
 // An object layer: its properties carry "objectLayer" (the load marks every layer without tile
 // data or image). Its object list may still be absent.
 bool isObjectLayer(const MapLayer& l);
+// A registered sprite's display scale on a layer: its level size at the scale factors and the
+// layer's scale over its source size. On staggered maps, whose rows stand a quarter block apart,
+// the height takes the x factor, as tile pictures do, so sprites keep their proportions.
+void scaleSpriteDisplay(MapSprite& sp, int layer);
 void buildDisplayTree(MapRecord& m);
 void clearDisplayTree();
 // The centre of the viewable content area: every group of the map's tree scales about it.

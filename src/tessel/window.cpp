@@ -300,10 +300,7 @@ void gotoLayerCore(const CoreParams& p) {
       if (sp->levelPosX) *sp->levelPosX *= sfX / *s.prevScaleFactorX;
       if (sp->levelPosY) *sp->levelPosY *= sfY / *s.prevScaleFactorY;
     }
-    if (sp->display) {
-      if (sp->sourceWidth > 0) sp->display->xScale = sp->levelWidth * sfX / sp->sourceWidth * layerScaleX(L);
-      if (sp->sourceHeight > 0) sp->display->yScale = sp->levelHeight * sfY / sp->sourceHeight * layerScaleY(L);
-    }
+    scaleSpriteDisplay(*sp, L);
     if (sp->levelPosX && sp->levelPosY && win.rectsWidth > 0) {
       const XY q = IntCon("levelPosToScreenPos", *sp->levelPosX, *sp->levelPosY, L);
       if (q.x && q.y) {

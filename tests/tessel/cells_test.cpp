@@ -547,6 +547,32 @@ TEST_F(Cells, StaggeredTileSizeAndRowOffset) {
   EXPECT_EQ(even->w, 64);
   EXPECT_EQ(even->h, 64);
   EXPECT_EQ(odd->offsetX, even->offsetX - 32);
+  // Sprites and animated tiles keep the same proportions as the tile pictures: a sprite of a
+  // tile's size is drawn at the tile's size, when registered, after a goto and on another layer.
+  auto rect = platform::newRect(nullptr, 0, 0, 32, 32);
+  tessel::SpriteSetup setup;
+  setup.kind = "imageRect";
+  setup.layer = 1;
+  setup.locX = 10;
+  setup.locY = 10;
+  setup.levelWidth = 32;
+  setup.levelHeight = 32;
+  auto sp = tessel::addSprite(rect, setup);
+  auto drawnSize = [&] { return std::make_pair(rect->width() * rect->xScale, rect->height() * rect->yScale); };
+  EXPECT_EQ(drawnSize(), std::make_pair(64.0, 64.0));
+  gotoLoc(10, 10, 128);
+  EXPECT_EQ(drawnSize(), std::make_pair(128.0, 128.0));
+  tessel::changeSpriteLayer(sp, 1);
+  EXPECT_EQ(drawnSize(), std::make_pair(128.0, 128.0));
+  auto& ts = *state().map->tilesets[0];
+  ts.tileproperties.emplace();
+  auto anim = std::make_shared<tessel::TilePropertySet>();
+  anim->sequenceData = tessel::SequenceData{"null", {4, 5}, 300, 0};
+  (*ts.tileproperties)[3] = anim;  // gid 4
+  const auto* a = redraw(10, 10, 4);
+  ASSERT_TRUE(a && a->sprite);
+  EXPECT_EQ(a->sprite->width() * a->sprite->xScale, 128);
+  EXPECT_EQ(a->sprite->height() * a->sprite->yScale, 128);
 }
 
 }  // namespace
