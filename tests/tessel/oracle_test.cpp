@@ -5,15 +5,21 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/files.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/tessel.hpp"
+#include "tessel/view_internal.hpp"
 #include "view_fixture.hpp"
 
 namespace {
@@ -63,6 +69,34 @@ bool rasterize(const fs::path& tmx, const fs::path& png, const std::string& extr
 
 class Oracle : public viewtest::ViewTest {
  protected:
+  // Images resolve inside the runtime's resource directory: the runtime starts again on the map's
+  // folder, and back on the fixtures when the test is done.
+  static bool startOn(const fs::path& root) {
+    platform::shutdown();
+    platform::RuntimeOptions ro;
+    ro.headless = true;
+    ro.windowWidth = 480;
+    ro.windowHeight = 320;
+    ro.resourceDir = root.string();
+    if (!platform::init(ro)) return false;
+    platform::setDirectory(platform::Dir::Resource, root);
+    return true;
+  }
+  static bool restart() {
+    tessel::cleanup();
+    return startOn(fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view");
+  }
+  // Loads a map inside `root` and places the view at a loc with a block size.
+  static void place(const std::string& map, double locX, double locY, double block) {
+    ASSERT_TRUE(tessel::loadMap(map));
+    ASSERT_FALSE(state().map->layers.empty()) << map;
+    tessel::GotoOptions o;
+    o.locX = locX;
+    o.locY = locY;
+    o.blockScale = block;
+    tessel::gotoView(o);
+    platform::step();
+  }
   // Draws `map` (inside `root`) at a loc with block = tile size and compares the content area with
   // Tiled's picture. `skip(mapX, mapY)` masks map pixels whose difference a test explains.
   void compare(const fs::path& root, const std::string& map, double locX, double locY, double tile, bool flips,
@@ -72,24 +106,10 @@ class Oracle : public viewtest::ViewTest {
     const fs::path out = fs::path(GALE_BUILD_DIR) / "oracle";
     fs::create_directories(out);
     ASSERT_TRUE(rasterize(root / map, out / (fs::path(map).filename().string() + ".png"), rasterArgs, pic)) << map;
-    // Images resolve inside the runtime's resource directory: start it on the map's folder.
-    platform::shutdown();
-    platform::RuntimeOptions ro;
-    ro.headless = true;
-    ro.windowWidth = 480;
-    ro.windowHeight = 320;
-    ro.resourceDir = root.string();
-    ASSERT_TRUE(platform::init(ro));
-    platform::setDirectory(platform::Dir::Resource, root);
+    ASSERT_TRUE(startOn(root));
     state().enableFlipRotation = flips;
-    ASSERT_TRUE(tessel::loadMap(map)) << ::testing::PrintToString(lines);
-    ASSERT_FALSE(state().map->layers.empty()) << map;
-    tessel::GotoOptions o;
-    o.locX = locX;
-    o.locY = locY;
-    o.blockScale = tile;
-    tessel::gotoView(o);
-    platform::step();
+    place(map, locX, locY, tile);
+    if (HasFatalFailure()) return;
     // Loc L's centre stands at the view centre: map pixel (mx, my) is drawn at (mx - left, my - top).
     const int left = static_cast<int>((locX - 0.5) * tile - 240), top = static_cast<int>((locY - 0.5) * tile - 160);
     int compared = 0, different = 0;
@@ -110,10 +130,7 @@ class Oracle : public viewtest::ViewTest {
     EXPECT_GT(compared, 480 * 320 / 2) << map;
     EXPECT_EQ(different, 0) << map << " (" << compared << " pixels compared)";
     if (different) platform::saveScreenshot((out / (fs::path(map).filename().string() + ".tessel.png")).string());
-    tessel::cleanup();
-    platform::shutdown();
-    ro.resourceDir = std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view";
-    ASSERT_TRUE(platform::init(ro));
+    ASSERT_TRUE(restart());
   }
 };
 
@@ -150,6 +167,182 @@ TEST_F(Oracle, OutsideExample) {
     return false;
   };
   compare(dir, "outside.tmx", 23, 16, 16, true, "--hide-layer Objects", mirrored);
+}
+
+// Isometric maps are not compared pixel for pixel: the engine's block after the 45 degree
+// projection is not a whole number of pixels (a block of 64 becomes 45, and a tile is drawn
+// 45 / cos 45 = 63.64 wide where Tiled draws 64), so every tile picture is resampled and no pixel
+// of the two pictures corresponds. What is compared is geometry: every drawn tile's centre against
+// where tmxrasterizer puts that tile, Tiled's coordinates scaled by the ratio of the engine's
+// projected block to Tiled's tile width, and the order in which overlapping tiles are drawn.
+// Tiled's positions and order are read from its own pictures of copies of the map whose tiles
+// are solid colours naming them, placed so that the tiles measured together do not overlap (or,
+// for the order, overlap only in pairs).
+class IsometricOracle : public Oracle {
+ protected:
+  using Loc = std::pair<int, int>;
+  struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    long pixels = 0;
+    double cx() const { return (x0 + x1 + 1) / 2.0; }
+    double cy() const { return (y0 + y1 + 1) / 2.0; }
+  };
+  static constexpr int kIds = 256;  // solid tiles in the id tileset, 16 x 16
+
+  // The id tileset: tile k (gid k + 1) filled with the colour (k, 77, 155).
+  static bool writeIdTileset(const fs::path& png, int tw, int th) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16 * tw, 16 * th, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    for (int k = 0; k < kIds; ++k) {
+      SDL_Rect r{(k % 16) * tw, (k / 16) * th, tw, th};
+      SDL_FillRect(s, &r, SDL_MapRGBA(s->format, static_cast<Uint8>(k), 77, 155, 255));
+    }
+    const bool ok = IMG_SavePNG(s, png.string().c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+  }
+  // Tiled's boxes of the id tiles placed at the given locs (id = position in the list).
+  std::map<int, Box> measure(const fs::path& dir, const std::string& name, const std::vector<Loc>& locs) {
+    const auto& m = *state().map;
+    const auto& ts = *m.tilesets[0];
+    std::vector<int> data(static_cast<std::size_t>(m.width * m.height), 0);
+    for (std::size_t i = 0; i < locs.size(); ++i)
+      data[static_cast<std::size_t>((locs[i].second - 1) * m.width + locs[i].first - 1)] = static_cast<int>(i) + 1;
+    std::ostringstream tmx;
+    tmx << R"(<?xml version="1.0" encoding="UTF-8"?>)" << "\n"
+        << R"(<map version="1.4" orientation="isometric" renderorder="right-down" width=")" << m.width << R"(" height=")"
+        << m.height << R"(" tilewidth=")" << m.tilewidth << R"(" tileheight=")" << m.tileheight << R"(" infinite="0">)"
+        << "\n"
+        << R"( <tileset firstgid="1" name="ids" tilewidth=")" << ts.tilewidth << R"(" tileheight=")" << ts.tileheight
+        << R"(" tilecount="256" columns="16"><image source="ids.png" width=")" << 16 * ts.tilewidth << R"(" height=")"
+        << 16 * ts.tileheight << R"("/></tileset>)" << "\n"
+        << R"( <layer id="1" name="ids" width=")" << m.width << R"(" height=")" << m.height << R"("><data encoding="csv">)";
+    for (std::size_t i = 0; i < data.size(); ++i) tmx << (i ? "," : "") << data[i];
+    tmx << "</data></layer>\n</map>\n";
+    const fs::path file = dir / (name + ".tmx");
+    std::ofstream(file) << tmx.str();
+    Picture pic;
+    std::map<int, Box> boxes;
+    if (!rasterize(file, dir / (name + ".png"), "", pic)) {
+      ADD_FAILURE() << "tmxrasterizer failed on " << file;
+      return boxes;
+    }
+    for (int y = 0; y < pic.h; ++y)
+      for (int x = 0; x < pic.w; ++x) {
+        std::uint8_t c[3];
+        pic.at(x, y, c);
+        if (c[1] != 77 || c[2] != 155 || c[0] >= locs.size()) continue;
+        Box& b = boxes[c[0]];
+        b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+        ++b.pixels;
+      }
+    return boxes;
+  }
+};
+
+TEST_F(IsometricOracle, GrassAndWaterExample) {
+  if (!haveRasterizer()) GTEST_SKIP() << "tmxrasterizer is not installed";
+  const fs::path example = fs::path(kExamples) / "isometric_grass_and_water.tmx";
+  if (!fs::exists(example)) GTEST_SKIP() << "no tiled examples";
+  const fs::path dir = fs::path(GALE_BUILD_DIR) / "oracle" / "isometric";
+  fs::create_directories(dir);
+  for (const char* f : {"isometric_grass_and_water.tmx", "isometric_grass_and_water.png"})
+    fs::copy_file(fs::path(kExamples) / f, dir / f, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(startOn(dir));
+  place("isometric_grass_and_water.tmx", 13, 13, 64);
+  if (HasFatalFailure()) return;
+  const auto& m = *state().map;
+  const auto& ts = *m.tilesets[0];
+  ASSERT_TRUE(writeIdTileset(dir / "ids.png", static_cast<int>(ts.tilewidth), static_cast<int>(ts.tileheight)));
+
+  // The engine's drawn tiles: centre and place in the drawing order.
+  std::map<const platform::DisplayObject*, int> order;
+  platform::forEachObject(*platform::stage(), [&](platform::DisplayObject& d) { order[&d] = static_cast<int>(order.size()); });
+  struct Drawn {
+    double cx, cy, w;
+    int order;
+  };
+  std::map<Loc, Drawn> drawn;
+  const auto& w = state().windows[1];
+  for (int gx = 1; gx <= w.rectsWidth; ++gx)
+    for (int gy = 1; gy <= w.rectsHeight; ++gy)
+      if (const auto* t = tessel::cellTile(1, gx, gy); t && t->node) {
+        const auto b = t->node->contentBounds();
+        drawn[{t->locX, t->locY}] = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, b.width(), order.at(t->node.get())};
+      }
+  ASSERT_GT(drawn.size(), 100u);
+  ASSERT_TRUE(drawn.count({13, 13}));
+
+  // Tiled's centres, four classes of locs in which no two tiles overlap.
+  std::map<Loc, Box> tiled;
+  for (int cls = 0; cls < 4; ++cls) {
+    std::vector<Loc> locs;
+    for (int y = 1 + cls / 2; y <= m.height; y += 2)
+      for (int x = 1 + cls % 2; x <= m.width; x += 2)
+        if (m.layer(1)->world.at(x, y) != 0) locs.push_back({x, y});
+    ASSERT_LE(locs.size(), static_cast<std::size_t>(kIds));
+    const auto boxes = measure(dir, "centres" + std::to_string(cls), locs);
+    // Tiles cut by the edge of Tiled's picture (the tall tiles of the top row) have no box to
+    // measure; the engine's window never reaches them.
+    for (const auto& [id, box] : boxes)
+      if (box.pixels == static_cast<long>(ts.tilewidth * ts.tileheight)) tiled[locs[static_cast<std::size_t>(id)]] = box;
+
+  }
+  const double ratio = *state().blockScaleX / state().isoScaleMod / m.tilewidth;
+  const Drawn& ref = drawn.at({13, 13});
+  const Box& tref = tiled.at({13, 13});
+  int checked = 0;
+  for (const auto& [loc, d] : drawn) {
+    auto it = tiled.find(loc);
+    ASSERT_NE(it, tiled.end()) << loc.first << "," << loc.second;
+    const double ex = ref.cx + (it->second.cx() - tref.cx()) * ratio;
+    const double ey = ref.cy + (it->second.cy() - tref.cy()) * ratio;
+    EXPECT_LE(std::fabs(d.cx - ex), 1.0) << "loc " << loc.first << "," << loc.second << ": x " << d.cx << " vs " << ex;
+    EXPECT_LE(std::fabs(d.cy - ey), 1.0) << "loc " << loc.first << "," << loc.second << ": y " << d.cy << " vs " << ey;
+    EXPECT_LE(std::fabs(d.w - (it->second.x1 - it->second.x0 + 1) * ratio), 1.0);
+    ++checked;
+  }
+  EXPECT_EQ(checked, static_cast<int>(drawn.size()));
+
+  // Tiled's drawing order of two tiles at every offset up to two tiles, measured in pairs seven
+  // tiles apart (no two pairs touch) and away from the top row, which the picture cuts: the tile
+  // drawn later shows whole, the other does not.
+  std::vector<Loc> offsets;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (dx || dy) offsets.push_back({dx, dy});
+  std::map<Loc, int> tiledLater;  // +1: the offset tile is drawn later; -1: earlier; 0: no overlap
+  for (std::size_t first = 0; first < offsets.size(); first += 9) {
+    std::vector<Loc> locs;
+    std::vector<Loc> measured;
+    for (std::size_t k = first; k < offsets.size() && k < first + 9; ++k) {
+      const int slot = static_cast<int>(k - first);
+      const Loc a{4 + 7 * (slot % 3), 4 + 7 * (slot / 3)};
+      locs.push_back(a);
+      locs.push_back({a.first + offsets[k].first, a.second + offsets[k].second});
+      measured.push_back(offsets[k]);
+    }
+    const auto boxes = measure(dir, "order" + std::to_string(first / 9), locs);
+    const long whole = static_cast<long>(ts.tilewidth * ts.tileheight);
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+      const long a = boxes.count(int(2 * i)) ? boxes.at(int(2 * i)).pixels : 0;
+      const long b = boxes.count(int(2 * i + 1)) ? boxes.at(int(2 * i + 1)).pixels : 0;
+      ASSERT_TRUE(a == whole || b == whole) << "pair " << i << " is covered by another";
+      tiledLater[measured[i]] = a == b ? 0 : (b == whole ? 1 : -1);
+    }
+  }
+  int pairs = 0;
+  for (const auto& [loc, d] : drawn)
+    for (const auto& [off, later] : tiledLater) {
+      if (!later) continue;
+      auto other = drawn.find({loc.first + off.first, loc.second + off.second});
+      if (other == drawn.end()) continue;
+      EXPECT_EQ(other->second.order > d.order, later > 0)
+          << "loc " << loc.first << "," << loc.second << " and the tile " << off.first << "," << off.second << " from it";
+      ++pairs;
+    }
+  EXPECT_GT(pairs, 500);
+  ASSERT_TRUE(restart());
 }
 
 }  // namespace
