@@ -165,18 +165,29 @@ void gotoView(GotoOptions o) {
       ts->physicsDataScale = *s.scaleFactorX;
     }
   }
-  // The first placement after each load casts that map's tile lights, and only those; a later
-  // placement at another block size moves their stored positions with the scale.
+  const bool firstOfRun = !vs.firstGotoDone && !s.prevScaleFactorX && !s.prevScaleFactorY;
+  // A level-position target converts with the block as given (before the isometric reduction).
+  const double givenBlockX = *s.blockScaleX, givenBlockY = *s.blockScaleY;
+  const double givenFactorX = *s.scaleFactorX, givenFactorY = *s.scaleFactorY;
+  // gotoAll, step 2: isometric blocks shrink by cos 45 when a size is given.
+  if (orientation() == 1 && (o.blockScale || (o.blockScaleX && o.blockScaleY))) {
+    const double b = std::round(*s.blockScaleX * isoMod());
+    if (b > 0) s.blockScaleX = s.blockScaleY = b;
+  }
+  // The first placement after each load casts that map's tile lights, and only those, at the
+  // block the placement uses (isometric blocks are reduced by now); a later placement at another
+  // block size moves their stored positions with the scale.
   const auto t0 = std::chrono::steady_clock::now();
   if (s.enableLighting && s.mapLightsPending) {
     castMapLights(*s.map);
   } else if (s.enableLighting && s.prevScaleFactorX && s.prevScaleFactorY && *s.prevScaleFactorX > 0 &&
              *s.prevScaleFactorY > 0) {
-    rescaleTileLights(*s.map, *s.scaleFactorX / *s.prevScaleFactorX, *s.scaleFactorY / *s.prevScaleFactorY);
+    const double kx = *s.blockScaleX / mapTileW() / *s.prevScaleFactorX;
+    const double ky = orientation() == 1 ? kx : *s.blockScaleY / mapTileH() / *s.prevScaleFactorY;
+    rescaleTileLights(*s.map, kx, ky);
   }
   s.mapLightsPending = false;
-  // first scale computation of the run
-  if (!vs.firstGotoDone && !s.prevScaleFactorX && !s.prevScaleFactorY) {
+  if (firstOfRun) {
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     platform::print("Light Load Time(ms): " + platform::fmtNum(std::floor(ms)));
   }
@@ -204,17 +215,12 @@ void gotoView(GotoOptions o) {
     p.locY = o.locY;
   } else if (finite(o.levelPosX) && finite(o.levelPosY)) {
     // 8. a native level position becomes a camera coordinate
-    p.levelPosX = *o.levelPosX * *s.scaleFactorX + *s.blockScaleX / 2;
-    p.levelPosY = *o.levelPosY * *s.scaleFactorY + *s.blockScaleY / 2;
+    p.levelPosX = *o.levelPosX * givenFactorX + givenBlockX / 2;
+    p.levelPosY = *o.levelPosY * givenFactorY + givenBlockY / 2;
   } else {
     platform::print("WARNING(goto): No target given. Using the centre of the map.");
     p.locX = std::ceil(s.map->width / 2.0);
     p.locY = std::ceil(s.map->height / 2.0);
-  }
-  // gotoAll, step 2: isometric blocks shrink by cos 45 when a size is given.
-  if (orientation() == 1 && (o.blockScale || (o.blockScaleX && o.blockScaleY))) {
-    const double b = std::round(*s.blockScaleX * isoMod());
-    if (b > 0) s.blockScaleX = s.blockScaleY = b;
   }
   placeAll(p, true);
   g_pendingMargins.reset();

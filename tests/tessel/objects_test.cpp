@@ -436,8 +436,8 @@ TEST_F(Objects, GoldenDrawnObjects) {
 
 // Tile 5 carries a warm light; tile 3 blocks light. Ambient light is dim. Lamps stand at the
 // given locs, and with `wall` a wall of tile 3 runs down column 9.
-std::string litMap(const std::vector<std::pair<int, int>>& lamps, bool wall) {
-  std::string map = objectMap({}, "orthogonal", "", R"("4":{"lightSource":"[255,210,140]","lightRange":"[5,5,5]","lightFalloff":"[40,40,40]"},)"
+std::string litMap(const std::vector<std::pair<int, int>>& lamps, bool wall, const std::string& orientation = "orthogonal") {
+  std::string map = objectMap({}, orientation, "", R"("4":{"lightSource":"[255,210,140]","lightRange":"[5,5,5]","lightFalloff":"[40,40,40]"},)"
                                                     R"("2":{"opacity":"[255,255,255]"})");
   auto pos = map.find("\"name\":\"ground\"");
   map.insert(pos, R"("properties":{"lightRed":"40","lightGreen":"40","lightBlue":"70"},)");
@@ -501,7 +501,8 @@ class MapLights : public Objects {
     state().enableLighting = true;
     maps_ = {{"maps/lamps.json", litMap({{5, 5}}, false)},
              {"maps/dark.json", litMap({}, false)},
-             {"maps/corner.json", litMap({{12, 3}}, false)}};
+             {"maps/corner.json", litMap({{12, 3}}, false)},
+             {"maps/isoLamps.json", litMap({{5, 5}}, false, "isometric")}};
     tessel::setFileSource([this](std::string_view, std::string_view path, std::string& error) -> std::optional<std::string> {
       if (auto it = maps_.find(std::string(path)); it != maps_.end()) return it->second;
       error = "not found";
@@ -511,7 +512,9 @@ class MapLights : public Objects {
   void visit(const std::string& name, bool place = true, double block = 32) {
     tessel::cleanup();
     ASSERT_TRUE(tessel::loadMap("maps/" + name + ".json"));
-    if (!place) return;
+    if (place) placeAt(block);
+  }
+  static void placeAt(double block) {
     tessel::GotoOptions o;
     o.locX = 8;
     o.locY = 5;
@@ -559,11 +562,7 @@ TEST_F(MapLights, EachPlacementAfterALoadCastsThatMapsLampsOnly) {
 
 TEST_F(MapLights, ALampKeepsItsTileWhenTheBlockSizeChanges) {
   visit("lamps");
-  tessel::GotoOptions o;
-  o.locX = 8;
-  o.locY = 5;
-  o.blockScale = 64;
-  tessel::gotoView(o);
+  placeAt(64);
   // A tile change next to the lamp casts it again, from its own tile at the new size.
   UpdateTileInput in;
   in.locX = 6;
@@ -577,6 +576,12 @@ TEST_F(MapLights, ALampKeepsItsTileWhenTheBlockSizeChanges) {
   // A revisit at another block size lights the same tiles.
   visit("lamps", true, 64);
   EXPECT_EQ(litColor(1, 5, 5), (LitRgb{255, 210, 140}));
+  // On an isometric map, whose block shrinks by cos 45, placed twice at the same block.
+  visit("isoLamps");
+  placeAt(32);
+  updateTile(in);
+  EXPECT_EQ(litColor(1, 5, 5), (LitRgb{255, 210, 140}));
+  EXPECT_TRUE(lit(6, 5));
 }
 
 }  // namespace
