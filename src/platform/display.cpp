@@ -85,7 +85,15 @@ Affine DisplayObject::localTransform() const {
   double rad = rotation * std::numbers::pi / 180.0;
   double cs = std::cos(rad), sn = std::sin(rad);
   if (rotation == 0) cs = 1, sn = 0;
-  return {cs * xScale, sn * xScale, -sn * yScale, cs * yScale, x, y};
+  Affine m{cs * xScale, sn * xScale, -sn * yScale, cs * yScale, x, y};
+  if (kind_ == Kind::Group) {
+    const auto& g = static_cast<const Group&>(*this);
+    const double px = std::isfinite(g.referenceX) ? g.referenceX : 0;
+    const double py = std::isfinite(g.referenceY) ? g.referenceY : 0;
+    m.tx += px - (m.a * px + m.c * py);
+    m.ty += py - (m.b * px + m.d * py);
+  }
+  return m;
 }
 
 Affine DisplayObject::contentTransform() const {
@@ -247,6 +255,7 @@ void resetStage() {
   s->x = s->y = 0;
   s->xScale = s->yScale = 1;
   s->rotation = 0;
+  s->referenceX = s->referenceY = 0;
   s->alpha = 1;
   s->visible = true;
   resetInput();

@@ -2,7 +2,10 @@
 //
 // Transform of every object into its parent:
 //   parent = (x, y) + R(rotation) * diag(xScale, yScale) * local
-// with rotation in degrees clockwise (y down). An object's own box spans
+// with rotation in degrees clockwise (y down). A group scales and rotates about its reference
+// point p instead (a point of its own coordinates, (0, 0) by default):
+//   parent = (x, y) + p + R * S * (local - p)
+// so at scale 1 and no rotation the point changes nothing. An object's own box spans
 // [-anchorX*w, (1-anchorX)*w] x [-anchorY*h, (1-anchorY)*h] in local coordinates, so (x, y) is
 // where its anchor sits. Groups, lines and polygons ignore anchors: their local origin is (x, y).
 //
@@ -127,6 +130,9 @@ class Group : public DisplayObject {
   double width() const override { return localBounds().width(); }
   double height() const override { return localBounds().height(); }
   Bounds localBounds() const override;
+
+  // The point the group scales and rotates about, in its own coordinates.
+  double referenceX = 0, referenceY = 0;
 
   // When set, children are drawn and touched only inside this box of the group's own
   // coordinates (its screen-aligned bounding box when the group is rotated).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
@@ -203,10 +204,7 @@ void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer) {
       if (g) g->insert(sprite->display);
     }
   } else {
-    if (sprite->display) {
-      if (sprite->sourceWidth > 0) sprite->display->xScale = sprite->levelWidth * sfX / sprite->sourceWidth * sx;
-      if (sprite->sourceHeight > 0) sprite->display->yScale = sprite->levelHeight * sfY / sprite->sourceHeight * sy;
-    }
+    scaleSpriteDisplay(*sprite, L);
     if (sprite->levelPosX && sprite->levelPosY && s.blockScaleX) {
       const XY q = IntCon("levelPosToScreenPos", *sprite->levelPosX, *sprite->levelPosY, L);
       if (q.x && q.y) {
@@ -251,14 +249,33 @@ void moveSpriteStep(MapSprite& sprite, double dx, double dy) {
   auto toBound = [](double bound, double camera, double scale, double parallax, double& c) {
     if (scale != 0 && parallax != 0) c = (bound - camera) / scale / parallax;
   };
+  // A camera still outside a bound (a correcting move is bringing it in) is not thrown onto it:
+  // it follows the sprite's step towards the bound, no further than the bound, and stays while
+  // the sprite is beyond the bound. Thrown onto the bound, the correcting move would carry it past.
+  auto outside = [](double bound, double camera, double scale, double parallax, bool spriteBeyond, double& c) {
+    if (spriteBeyond || scale == 0 || parallax == 0) {
+      c = 0;
+      return;
+    }
+    const double room = (bound - camera) / scale / parallax;
+    c = room > 0 ? std::clamp(c, 0.0, room) : std::clamp(c, room, 0.0);
+  };
   const double sx = layerScaleX(L), sy = layerScaleY(L), pxl = layerParallaxX(L), pyl = layerParallaxY(L);
-  if (cam.constrainLeft && (px < *cam.constrainLeft || camX + cx < *cam.constrainLeft))
+  if (cam.constrainLeft && camX < *cam.constrainLeft)
+    outside(*cam.constrainLeft, camX, sx, pxl, px < *cam.constrainLeft, cx);
+  else if (cam.constrainLeft && (px < *cam.constrainLeft || camX + cx < *cam.constrainLeft))
     toBound(*cam.constrainLeft, camX, sx, pxl, cx);
-  if (cam.constrainRight && (px > *cam.constrainRight || camX + cx > *cam.constrainRight))
+  if (cam.constrainRight && camX > *cam.constrainRight)
+    outside(*cam.constrainRight, camX, sx, pxl, px > *cam.constrainRight, cx);
+  else if (cam.constrainRight && (px > *cam.constrainRight || camX + cx > *cam.constrainRight))
     toBound(*cam.constrainRight, camX, sx, pxl, cx);
-  if (cam.constrainTop && (py < *cam.constrainTop || camY + cy < *cam.constrainTop))
+  if (cam.constrainTop && camY < *cam.constrainTop)
+    outside(*cam.constrainTop, camY, sy, pyl, py < *cam.constrainTop, cy);
+  else if (cam.constrainTop && (py < *cam.constrainTop || camY + cy < *cam.constrainTop))
     toBound(*cam.constrainTop, camY, sy, pyl, cy);
-  if (cam.constrainBottom && (py > *cam.constrainBottom || camY + cy > *cam.constrainBottom))
+  if (cam.constrainBottom && camY > *cam.constrainBottom)
+    outside(*cam.constrainBottom, camY, sy, pyl, py > *cam.constrainBottom, cy);
+  else if (cam.constrainBottom && (py > *cam.constrainBottom || camY + cy > *cam.constrainBottom))
     toBound(*cam.constrainBottom, camY, sy, pyl, cy);
   // moveCameraProc splits a step of a tile or more (a far bound), so no window falls behind.
   for (int i = 1; i <= layerCount(); ++i) moveCameraProc(i, cx * layerParallaxX(i), cy * layerParallaxY(i), false);

@@ -27,8 +27,7 @@ platform::Color layerColour(int layer) {
   return platform::Color{ch(l->redLight), ch(l->greenLight), ch(l->blueLight), 1};
 }
 
-platform::Color litFill(int layer, int x, int y) {
-  const LitRgb c = litColor(layer, x, y);
+platform::Color fillOf(const LitRgb& c) {
   auto ch = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 255.0) / 255.0); };
   return platform::Color{ch(c[0]), ch(c[1]), ch(c[2]), 1};
 }
@@ -173,7 +172,10 @@ bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
   const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
   std::shared_ptr<ShapeSource> data;
   if (const PropValue* src = p.find("physicsSource"); src && src->text()) {
-    data = findShapeSource(*src->text(), sfX, "updateBlock");
+    // Made once per scale; a source not found is remembered too, so it warns once.
+    auto& cached = vs.tileShapeSources[*src->text()];
+    if (cached.first != sfX) cached = {sfX, findShapeSource(*src->text(), sfX, "updateBlock")};
+    data = cached.second;
     type = "dynamic";
   }
   if (ts.physicsData && shapeID) {
@@ -325,6 +327,7 @@ void resetViewState() {
   g_view.tintingTiles.clear();
   g_view.tempObjects.clear();
   g_view.firstGotoDone = false;
+  g_view.tileShapeSources.clear();
   g_view.rotOffX = g_view.rotOffY = 0;
   g_view.busy = 0;
   g_view.masterSupplied = false;
@@ -559,7 +562,8 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     auto spr = platform::newSprite(group, sheet, {seq});
     spr->anchorX = spr->anchorY = 0.5;
     spr->xScale = bx * sx / (s.map->tilewidth > 0 ? s.map->tilewidth : 1);
-    spr->yScale = by * sy / (s.map->tileheight > 0 ? s.map->tileheight : 1);
+    // Staggered pictures scale like the x axis, as the tile images do.
+    spr->yScale = orient == 2 ? spr->xScale * sy / sx : by * sy / (s.map->tileheight > 0 ? s.map->tileheight : 1);
     t->sprite = spr;
     t->node = spr;
     t->image.reset();
@@ -594,7 +598,14 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     vs.animatedTiles.add(t.get());
   }
   // 7.8 colour
-  t->node->fill = s.enableLighting ? litFill(layer, static_cast<int>(wx), static_cast<int>(wy)) : layerColour(layer);
+  if (s.enableLighting) {
+    t->color = litColor(layer, static_cast<int>(wx), static_cast<int>(wy), t->litBy);
+    t->node->fill = fillOf(*t->color);
+  } else {
+    t->color.reset();
+    t->litBy.clear();
+    t->node->fill = layerColour(layer);
+  }
   // 7.9 fields
   const auto& gd = groupData(layer);
   t->sX = px;
@@ -724,7 +735,10 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
       if (auto l = makeTileLight(*s.map, props->values, layer, lx, ly, gid, "updateTile")) castLight(*l);
     }
     recastLightsAt(layer, lx, ly, true);
-    if (auto& t = win.rects.at(cx, cy); t && t->node) t->node->fill = litFill(layer, lx, ly);
+    if (auto& t = win.rects.at(cx, cy); t && t->node) {
+      t->color = litColor(layer, lx, ly, t->litBy);
+      t->node->fill = fillOf(*t->color);
+    }
   }
   return nullptr;
 }

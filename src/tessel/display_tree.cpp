@@ -1,6 +1,7 @@
 // The display tree of a loaded map: layer groups, isometric row or diagonal groups, depth rows.
 #include "platform/display.hpp"
 #include "platform/files.hpp"
+#include "platform/renderer.hpp"
 #include "platform/sheet.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
@@ -14,9 +15,38 @@ void clearDisplayTree() {
   state().diagonalGroups.clear();
 }
 
+platform::Point viewCentre() {
+  const auto& m = platform::screenMetrics();
+  return {m.viewableWidth / 2, m.viewableHeight / 2};
+}
+
+void pivotAtViewCentre(platform::Group& g) {
+  const platform::Point c = viewCentre();
+  g.referenceX = c.x;
+  g.referenceY = c.y;
+}
+
+const platform::GroupPtr& ensureMasterGroup() {
+  State& s = state();
+  if (!s.masterGroup) {
+    s.masterGroup = platform::newGroup(nullptr);
+    pivotAtViewCentre(*s.masterGroup);
+  }
+  return s.masterGroup;
+}
+
+namespace {
+// A group of the map's tree: inside its parent, scaling about the view centre.
+platform::GroupPtr treeGroup(const platform::GroupPtr& parent) {
+  auto g = platform::newGroup(parent);
+  pivotAtViewCentre(*g);
+  return g;
+}
+}  // namespace
+
 void buildDisplayTree(MapRecord& m) {
   State& s = state();
-  if (!s.masterGroup) s.masterGroup = platform::newGroup(nullptr);
+  pivotAtViewCentre(*ensureMasterGroup());
   clearDisplayTree();
   const int L = static_cast<int>(m.layers.size());
   const int W = m.width, H = m.height;
@@ -26,23 +56,23 @@ void buildDisplayTree(MapRecord& m) {
     s.diagonalGroups.resize(static_cast<std::size_t>(D) + 1);
     for (int d = 1; d <= D; ++d) {
       DiagonalGroup& g = s.diagonalGroups[d];
-      g.group = platform::newGroup(s.masterGroup);
+      g.group = treeGroup(s.masterGroup);
       g.layers.resize(static_cast<std::size_t>(L) + 1);
-      for (int i = 1; i <= L; ++i) g.layers[i] = platform::newGroup(g.group);
+      for (int i = 1; i <= L; ++i) g.layers[i] = treeGroup(g.group);
     }
     return;
   }
   s.displayGroups.resize(static_cast<std::size_t>(L) + 1);
   for (int i = 1; i <= L; ++i) {
     LayerGroup& g = s.displayGroups[i];
-    g.group = platform::newGroup(s.masterGroup);
+    g.group = treeGroup(s.masterGroup);
     if (m.orient() == 1) {
       g.row.resize(static_cast<std::size_t>(W + H) + 1);
-      for (int d = 1; d <= W + H; ++d) g.row[d] = platform::newGroup(g.group);
+      for (int d = 1; d <= W + H; ++d) g.row[d] = treeGroup(g.group);
     } else if (s.enableSpriteSorting && m.layers[i - 1]->properties->has("spriteLayer")) {
       const long rows = static_cast<long>(H) * std::max(1, s.spriteSortResolution);
       g.depthBuffer.resize(static_cast<std::size_t>(rows) + 1);
-      for (long r = 1; r <= rows; ++r) g.depthBuffer[r] = platform::newGroup(g.group);
+      for (long r = 1; r <= rows; ++r) g.depthBuffer[r] = treeGroup(g.group);
     }
   }
 }

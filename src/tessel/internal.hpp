@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display.hpp"
 #include "tessel/formats.hpp"
 #include "tessel/state.hpp"
 
@@ -49,8 +50,20 @@ void normaliseMap(MapRecord& m);
 std::pair<double, double> layerParallax(const PropertyTable& t);
 // Layer sizes from the file, the size properties and the crop; `report` prints refusals.
 void deriveLayerSizes(MapRecord& m, bool report);
+// An object layer: its properties carry "objectLayer" (the load marks every layer without tile
+// data or image). Its object list may still be absent.
+bool isObjectLayer(const MapLayer& l);
+// A registered sprite's display scale on a layer: its level size at the scale factors and the
+// layer's scale over its source size. On staggered maps, whose rows stand a quarter block apart,
+// the height takes the x factor, as tile pictures do, so sprites keep their proportions.
+void scaleSpriteDisplay(MapSprite& sp, int layer);
 void buildDisplayTree(MapRecord& m);
 void clearDisplayTree();
+// The centre of the viewable content area: every group of the map's tree scales about it.
+platform::Point viewCentre();
+void pivotAtViewCentre(platform::Group& g);
+// The master group, made (pivot at the view centre) when there is none.
+const platform::GroupPtr& ensureMasterGroup();
 void buildWorldGrids(MapRecord& m);
 // Lends the world-grid storage of a map about to be destroyed (no one else holds it or its
 // layers) to the next grid build, which takes what fits and drops the rest.

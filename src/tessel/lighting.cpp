@@ -385,13 +385,37 @@ LitRgb litColor(int layer, int locX, int locY, std::vector<int>& litBy) {
   return out;
 }
 
-void castAllLights() {
-  // Copies, since a cast may not change the registry but a caller's listener might.
-  std::vector<LightPtr> all;
-  all.reserve(state().lights.size());
+void emptyLightGrid(MapLayer& layer) { layer.lighting.emplace().assign(layer.width, layer.height, LightCell{}); }
+
+namespace {
+bool tileLightOf(const Light& l, const MapRecord& m) {
+  return !l.dynamic && l.locX && l.locY && l.map.lock().get() == &m;
+}
+}  // namespace
+
+void castMapLights(MapRecord& m) {
+  for (auto& layer : m.layers)
+    if (layer && layer->lighting) emptyLightGrid(*layer);
+  std::vector<LightPtr> own;
   for (auto& [id, l] : state().lights)
-    if (l) all.push_back(l);
-  for (auto& l : all) castLight(*l);
+    if (l && tileLightOf(*l, m)) own.push_back(l);
+  for (auto& l : own) {
+    // The grids are new: the footprint of an earlier visit names nothing in them.
+    l->area.clear();
+    l->areaIndex = 1;
+    l->levelPosX.reset();
+    l->levelPosY.reset();
+    castLight(*l);
+  }
+}
+
+void rescaleTileLights(const MapRecord& m, double kx, double ky) {
+  if (!std::isfinite(kx) || !std::isfinite(ky)) return;
+  for (auto& [id, l] : state().lights) {
+    if (!l || !tileLightOf(*l, m)) continue;
+    if (l->levelPosX) *l->levelPosX *= kx;
+    if (l->levelPosY) *l->levelPosY *= ky;
+  }
 }
 
 namespace {

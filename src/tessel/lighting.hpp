@@ -31,8 +31,15 @@ void registerLight(MapSprite& sprite, Light& light);
 LitRgb litColor(int layer, int locX, int locY, std::vector<int>& litBy);
 LitRgb litColor(int layer, int locX, int locY);
 
-// Casts every registered light (the first placement of a run does it).
-void castAllLights();
+// Empties a layer's light grid (one column per layer column).
+void emptyLightGrid(MapLayer& layer);
+// The first placement after a load: empties the map's light grids and casts the tile lights that
+// belong to this map, each from its own tile at the present block size; other maps' lights stay
+// registered and dark.
+void castMapLights(MapRecord& m);
+// A change of block size: the stored positions of the map's tile lights follow the scale, so a
+// light cast again later still shines from its own tile.
+void rescaleTileLights(const MapRecord& m, double kx, double ky);
 // A tile change at a loc of a layer: the lights whose own tile stood there are cleared and leave
 // `lights`; the lights that reach the loc are cast again (cleared first when `clearFirst`).
 void dropTileLights(int layer, int locX, int locY);

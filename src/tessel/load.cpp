@@ -9,6 +9,7 @@
 #include <filesystem>
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
+#include "tessel/view_state.hpp"
 
 namespace tessel {
 namespace {
@@ -99,6 +100,7 @@ void resetPerMapValues() {
   s.displayGroupData.clear();
   s.spriteLayers.clear();
   s.syncData.clear();
+  viewState().animatedTiles.clear();
   s.refLayer.reset();
 }
 
@@ -144,7 +146,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   struct SpareGuard {
     ~SpareGuard() { dropSpareGrids(); }
   } spareGuard;
-  if (!s.masterGroup) s.masterGroup = platform::newGroup(nullptr);
+  ensureMasterGroup();
 
   auto name = mapFileName(src);
   if (!knownDir(dir)) {
@@ -231,6 +233,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   platform::print("World Size Y: " + platform::fmtNum(record->height));
   s.map = record;
   normaliseMap(*record);
+  s.mapLightsPending = true;
   platform::print("Map Load Time(ms): " + elapsedText(start));
   return s.masterGroup;
 }

@@ -190,6 +190,7 @@ struct MapTileset {
   // Local tile id to its set; absent and empty differ.
   std::optional<std::map<int, TilePropsPtr>> tileproperties;
   std::shared_ptr<ShapeSource> physicsData;
+  double physicsDataScale = 0;  // the x scale factor physicsData was made at
 };
 using MapTilesetPtr = std::shared_ptr<MapTileset>;
 
@@ -220,7 +221,7 @@ struct MapLayer {
 };
 using MapLayerPtr = std::shared_ptr<MapLayer>;
 
-struct MapRecord {
+struct MapRecord : std::enable_shared_from_this<MapRecord> {
   int width = 0, height = 0;
   double tilewidth = 0, tileheight = 0;
   std::string orientation;  // as read; after the first load `orientationCode` holds the code

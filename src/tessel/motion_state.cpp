@@ -13,6 +13,7 @@ LightingHooks engineLighting() {
   h.clearLightArea = [](Light& l) { clearLightArea(l); };
   h.castLight = [](Light& l) { castLight(l); };
   h.litColor = [](int layer, int x, int y, std::vector<int>& litBy) { return litColor(layer, x, y, litBy); };
+  h.tileLitColour = [](TileObj& t) { return t.color ? &*t.color : nullptr; };
   return h;
 }
 

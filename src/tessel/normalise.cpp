@@ -6,6 +6,7 @@
 
 #include "platform/console.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
 
 namespace tessel {
@@ -573,8 +574,7 @@ void normaliseMap(MapRecord& m) {
     // 6.7
     if (!s.refLayer && layer.parallaxX == 1 && layer.parallaxY == 1) s.refLayer = i;
     // 6.8
-    if (s.enableLighting)
-      layer.lighting.emplace().assign(layer.width, layer.height, LightCell{});
+    if (s.enableLighting) emptyLightGrid(layer);
     // 6.9
     if (buildGrids) buildLayerGrid(m, layer, i, s.enableFlipRotation, gidCheck ? &*gidCheck : nullptr);
     if (first && s.enableLighting && i == 1) {
@@ -709,7 +709,7 @@ LightPtr makeTileLight(MapRecord& m, const PropertyTable& p, int index, int x, i
   light->layerFalloff = lightList(p, "layerFalloff", 3);
   light->levelFalloff = lightList(p, "levelFalloff", 3);
   light->id = s.lightIDs;
-  light->map = &m;
+  light->map = m.weak_from_this();
   s.lights[s.lightIDs] = light;
   ++s.lightIDs;
   return light;

@@ -9,6 +9,7 @@
 #include "platform/json.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/lighting.hpp"
+#include "tessel/motion.hpp"
 #include "tessel/shapes.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view_internal.hpp"
@@ -580,8 +581,9 @@ platform::DisplayObjectPtr drawOne(const MapObjectPtr& objPtr, int layer, bool& 
       sprite->addLight(light);
     }
   }
-  // Draw event.
-  if (s.masterGroup && !o.name.empty() && s.masterGroup->hasEventListener(o.name)) {
+  // Draw event, for the names registered with addObjectDrawListener.
+  const auto& drawNames = objectDrawListeners();
+  if (s.masterGroup && !o.name.empty() && std::find(drawNames.begin(), drawNames.end(), o.name) != drawNames.end()) {
     platform::Event e(o.name);
     e.target = display.get();
     e.setObject("target", display);
@@ -612,7 +614,7 @@ void forEachDrawable(Fn&& fn) {
   const int n = static_cast<int>(s.map->layers.size());
   for (int i = 1; i <= n; ++i) {
     auto l = s.map->layer(i);
-    if (!l || !l->objects) continue;
+    if (!l || !isObjectLayer(*l) || !l->objects) continue;
     // A copy: a draw listener may add or remove objects.
     const std::vector<MapObjectPtr> objs = *l->objects;
     for (const auto& o : objs)

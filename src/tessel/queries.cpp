@@ -31,8 +31,6 @@ int gidAt(int layer, double locX, double locY) {
   return l->world.at(static_cast<int>(x), static_cast<int>(y));
 }
 
-bool isObjectLayer(const MapLayer& l) { return l.properties->has("objectLayer"); }
-
 TilePropEntry entryFor(int layer, double locX, double locY, bool withLayer) {
   const MapLayer& l = *state().map->layer(layer);
   TilePropEntry e;
@@ -55,7 +53,10 @@ bool covers(const MapObject& o, double locX, double locY, double tw, double th) 
 
 }  // namespace
 
+bool isObjectLayer(const MapLayer& l) { return l.properties && l.properties->has("objectLayer"); }
+
 TilePropsPtr tilePropertiesOf(const MapRecord& m, std::uint32_t gid) {
+  if (gid > kGidMask) return nullptr;  // flag bits make it no gid: refused, not masked
   auto t = tileOfGid(m, gid);
   if (!t) return nullptr;
   const MapTileset& ts = *m.tilesets[t->tileset - 1];

@@ -8,10 +8,6 @@
 
 namespace tessel {
 
-namespace {
-bool isObjectLayer(const MapLayer& l) { return l.objects.has_value(); }
-}  // namespace
-
 void setTileProperties(std::int64_t gid, const PropertyTable& table) {
   auto& m = *state().map;
   if (gid <= 0) return;
@@ -111,7 +107,7 @@ void setObjectProperties(std::string_view name, MapObjectPtr table, std::optiona
   bool replaced = false;
   if (!layer) {
     for (auto& l : m.layers) {
-      if (!isObjectLayer(*l)) continue;
+      if (!isObjectLayer(*l) || !l->objects) continue;
       for (auto& o : *l->objects) {
         if (o && o->name == name) {
           o = table;
@@ -125,7 +121,7 @@ void setObjectProperties(std::string_view name, MapObjectPtr table, std::optiona
     auto l = m.layer(*layer);
     if (!l || !isObjectLayer(*l)) {
       platform::print("ERROR: Not an Object Layer.");
-    } else {
+    } else if (l->objects) {
       for (auto& o : *l->objects) {
         if (o && o->name == name) {
           o = table;

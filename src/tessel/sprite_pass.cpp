@@ -8,6 +8,7 @@
 #include "tessel/motion.hpp"
 #include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
@@ -86,11 +87,10 @@ void readBack(MapSprite& sp, platform::Body& body, bool isFocus, bool isHeld) {
   const double zx = s.masterGroup ? s.masterGroup->xScale : 1, zy = s.masterGroup ? s.masterGroup->yScale : 1;
   // A map zoomed to nothing has no position to read.
   if (std::fabs(zx) < 1e-9 || std::fabs(zy) < 1e-9) return;
-  // The zoom is undone about the centre of the viewable area.
-  const auto vm = viewMetrics();
-  const double mcx = vm.originX + vm.width / 2, mcy = vm.originY + vm.height / 2;
-  const double sxp = (c.x - mcx) / zx + mcx;
-  const double syp = (c.y - mcy) / zy + mcy;
+  // The zoom is undone about the centre of the viewable area, the master group's pivot.
+  const platform::Point mc = viewCentre();
+  const double sxp = (c.x - mc.x) / zx + mc.x;
+  const double syp = (c.y - mc.y) / zy + mc.y;
   const double hw = sp.display->width() * std::fabs(sp.display->xScale) / 2;
   const double hh = sp.display->height() * std::fabs(sp.display->yScale) / 2;
   const bool off = sxp - hw > s.screen.right || sxp + hw < s.screen.left || syp - hh > s.screen.bottom ||

@@ -65,6 +65,16 @@ void unregister(MapSprite& sp) {
 
 }  // namespace
 
+void scaleSpriteDisplay(MapSprite& sp, int layer) {
+  if (!sp.display) return;
+  const State& s = state();
+  const double kx = s.scaleFactorX.value_or(1);
+  const double ky = s.map->orient() == 2 ? kx : s.scaleFactorY.value_or(1);
+  if (sp.sourceWidth > 0) sp.display->xScale = sp.levelWidth * kx / sp.sourceWidth * layerScale(layer, "scaleX");
+  if (sp.sourceHeight > 0) sp.display->yScale = sp.levelHeight * ky / sp.sourceHeight * layerScale(layer, "scaleY");
+}
+
+
 double MapSprite::getLevelPosX() const {
   const auto k = state().scaleFactorX;
   return levelPosX && k && *k != 0 ? *levelPosX / *k : 0;
@@ -143,10 +153,8 @@ MapSpritePtr addSprite(const std::shared_ptr<platform::DisplayObject>& display, 
   sp->levelPosY.reset();
   sp->level = m.layer(layer)->properties->number("level").value_or(1);
 
+  scaleSpriteDisplay(*sp, layer);
   const double kx = s.scaleFactorX.value_or(1), ky = s.scaleFactorY.value_or(1);
-  if (sp->sourceWidth > 0) display->xScale = sp->levelWidth * kx / sp->sourceWidth * layerScale(layer, "scaleX");
-  if (sp->sourceHeight > 0) display->yScale = sp->levelHeight * ky / sp->sourceHeight * layerScale(layer, "scaleY");
-  if (m.orient() == 2) display->yScale *= 4;
 
   sp->deltaX = {};
   sp->deltaY = {};

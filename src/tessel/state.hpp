@@ -115,7 +115,7 @@ struct Light : std::enable_shared_from_this<Light> {
   bool created = false;
   bool dynamic = false;
   std::optional<double> lightToggle;
-  const MapRecord* map = nullptr;  // the map a tile light belongs to
+  std::weak_ptr<const MapRecord> map;  // the map a tile light belongs to
 };
 using LightPtr = std::shared_ptr<Light>;
 
@@ -219,6 +219,7 @@ using MapSpritePtr = std::shared_ptr<MapSprite>;
 struct State {
   // ---- settings (callers assign them) ----
   bool enableLighting = false;
+  bool mapLightsPending = false;  // a load happened; its first placement casts its tile lights
   bool enableSpriteSorting = false;
   int spriteSortResolution = 1;
   int isoSort = 1;

@@ -1,8 +1,14 @@
 // Engine switches and map cache control.
+#include <functional>
+
 #include "platform/display.hpp"
+#include "platform/physics.hpp"
 #include "platform/renderer.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
+#include "tessel/view.hpp"
+#include "tessel/view_internal.hpp"
+#include "tessel/view_state.hpp"
 
 namespace tessel {
 
@@ -30,14 +36,42 @@ void toggleWrap(bool& world, std::vector<char>& perLayer, const char* axisKey, s
     if (i < static_cast<int>(perLayer.size())) perLayer[i] = world;
   }
 }
+
+// Every body the layer already has: its drawn tiles, the members of its group (drawn objects) and
+// its registered sprites.
+void forEachLayerBody(int layer, const std::function<void(platform::Body&)>& fn) {
+  auto& physics = platform::physics();
+  auto visit = [&](const platform::DisplayObject* o) {
+    if (!o) return;
+    if (auto b = physics.bodyFor(o); b && b->valid()) fn(*b);
+  };
+  const State& s = state();
+  if (static_cast<std::size_t>(layer) < s.windows.size()) {
+    const auto& w = s.windows[static_cast<std::size_t>(layer)];
+    for (int x = 1; x <= w.rectsWidth; ++x)
+      for (int y = 1; y <= w.rectsHeight; ++y)
+        if (const TileObj* t = cellTile(layer, x, y); t && t->node) visit(t->node.get());
+  }
+  if (orientation() != 1 && validLayer(layer))
+    if (auto g = layerGroup(layer))
+      for (const auto& c : g->children()) visit(c.get());
+  for (const auto& sp : s.objects)
+    if (sp && !sp->removed && sp->layer == layer) visit(sp->display.get());
+}
 }  // namespace
 
 void toggleLayerPhysicsActive(int layer, std::optional<bool> command) {
-  if (auto* lp = layerPhysics(layer)) lp->isActive = command.value_or(false);
+  auto* lp = layerPhysics(layer);
+  if (!lp) return;
+  lp->isActive = command.value_or(false);
+  forEachLayerBody(layer, [on = lp->isActive](platform::Body& b) { b.setActive(on); });
 }
 
 void toggleLayerPhysicsAwake(int layer, std::optional<bool> command) {
-  if (auto* lp = layerPhysics(layer)) lp->isAwake = command.value_or(false);
+  auto* lp = layerPhysics(layer);
+  if (!lp) return;
+  lp->isAwake = command.value_or(false);
+  forEachLayerBody(layer, [on = lp->isAwake](platform::Body& b) { b.setAwake(on); });
 }
 
 void toggleWorldWrapX(std::optional<bool> command) {
@@ -55,6 +89,7 @@ void setParentGroup(const GroupPtr& group) {
     GroupPtr old = s.masterGroup;
     while (old->numChildren() > 0) group->insert(old->child(0));
     old->removeSelf();
+    pivotAtViewCentre(*group);
   }
   s.masterGroup = group;
 }

@@ -74,6 +74,7 @@ void cleanup(bool unload) {
   clearHoldSprite();
   // 10.
   vs.animatedTiles.clear();
+  vs.tileShapeSources.clear();
   vs.fadingTiles.clear();
   vs.tintingTiles.clear();
   vs.tempObjects.clear();

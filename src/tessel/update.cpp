@@ -343,6 +343,7 @@ void refreshLighting() {
         refreshed = true;
         litBy.clear();
         const auto target = hooks.litColor(i, x, y, litBy);
+        t->litBy.assign(litBy.begin(), litBy.end());
         // The tile's lit colour: its own field when the lighting code keeps one, else its fill.
         std::array<double, 3> fromFill{};
         std::array<double, 3>* lit = hooks.tileLitColour ? hooks.tileLitColour(*t) : nullptr;

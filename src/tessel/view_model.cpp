@@ -3,6 +3,7 @@
 
 #include "platform/renderer.hpp"
 #include "tessel/tessel.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/view_internal.hpp"
 
 namespace tessel {
@@ -79,11 +80,7 @@ void ensureLayerRecords() {
   growTo(viewState().layers, n);
 }
 
-platform::GroupPtr masterGroup() {
-  auto& s = state();
-  if (!s.masterGroup) s.masterGroup = platform::newGroup(nullptr);
-  return s.masterGroup;
-}
+platform::GroupPtr masterGroup() { return ensureMasterGroup(); }
 
 platform::GroupPtr layerGroup(int layer) {
   ensureLayerRecords();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ struct TileObj {
   int localId = 0;         // `tile` is this in decimal
   TilePropsPtr properties;
   std::optional<int> sync;
+  // Lighting on: the lit colour given at the draw (the refresh moves it) and the lights met.
+  std::optional<std::array<double, 3>> color;
+  std::vector<int> litBy;
   bool physics = false;
   platform::BodyPtr body;  // the static body of a tile that keeps its cell
   std::string bodyType;    // the type of that body
@@ -102,6 +106,9 @@ struct ViewState {
   TileSet tintingTiles{&TileObj::tintSlot};
   std::vector<std::weak_ptr<platform::DisplayObject>> tempObjects;
   bool firstGotoDone = false;
+  // Shape sources named by tiles' "physicsSource", by name: the scale they were made at and the
+  // source (null when none was found), so a shape file is read once, not at every draw.
+  std::map<std::string, std::pair<double, std::shared_ptr<ShapeSource>>, std::less<>> tileShapeSources;
   double rotOffX = 0, rotOffY = 0;
   // Window-changing work in progress: a fill, a shift or a teardown.
   int busy = 0;

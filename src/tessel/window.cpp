@@ -5,6 +5,7 @@
 
 #include "platform/console.hpp"
 #include "platform/display.hpp"
+#include "platform/physics.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
@@ -146,6 +147,7 @@ void gotoView(GotoOptions o) {
       s.masterGroup->removeSelf();
     }
     s.masterGroup = o.parentGroup;
+    pivotAtViewCentre(*s.masterGroup);
     vs.masterSupplied = true;
   }
   // 2.-6.
@@ -154,18 +156,38 @@ void gotoView(GotoOptions o) {
   if (!placeable("goto")) return;
   saveScaleFactors();
   computeScaleFactors();
-  // 7. shape data of the tilesets that name a source; made for every map's tilesets, not only the
-  // first map of a run, so that later maps' shaped tiles get their shapes too
+  // 7. shape data of the tilesets that name a source, for every map's tilesets (not only the first
+  // map of a run) and made again when the scale changed
   for (auto& ts : s.map->tilesets) {
-    if (ts->physicsData || !ts->properties) continue;
-    if (const PropValue* src = ts->properties->find("physicsSource"); src && src->text())
+    if (!ts->properties || (ts->physicsData && ts->physicsDataScale == *s.scaleFactorX)) continue;
+    if (const PropValue* src = ts->properties->find("physicsSource"); src && src->text()) {
       ts->physicsData = findShapeSource(*src->text(), *s.scaleFactorX, "goto");
+      ts->physicsDataScale = *s.scaleFactorX;
+    }
   }
-  // first scale computation of the run
-  if (!vs.firstGotoDone && !s.prevScaleFactorX && !s.prevScaleFactorY) {
-    vs.firstGotoDone = true;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (s.enableLighting) castAllLights();
+  const bool firstOfRun = !vs.firstGotoDone && !s.prevScaleFactorX && !s.prevScaleFactorY;
+  // A level-position target converts with the block as given (before the isometric reduction).
+  const double givenBlockX = *s.blockScaleX, givenBlockY = *s.blockScaleY;
+  const double givenFactorX = *s.scaleFactorX, givenFactorY = *s.scaleFactorY;
+  // gotoAll, step 2: isometric blocks shrink by cos 45 when a size is given.
+  if (orientation() == 1 && (o.blockScale || (o.blockScaleX && o.blockScaleY))) {
+    const double b = std::round(*s.blockScaleX * isoMod());
+    if (b > 0) s.blockScaleX = s.blockScaleY = b;
+  }
+  // The first placement after each load casts that map's tile lights, and only those, at the
+  // block the placement uses (isometric blocks are reduced by now); a later placement at another
+  // block size moves their stored positions with the scale.
+  const auto t0 = std::chrono::steady_clock::now();
+  if (s.enableLighting && s.mapLightsPending) {
+    castMapLights(*s.map);
+  } else if (s.enableLighting && s.prevScaleFactorX && s.prevScaleFactorY && *s.prevScaleFactorX > 0 &&
+             *s.prevScaleFactorY > 0) {
+    const double kx = *s.blockScaleX / mapTileW() / *s.prevScaleFactorX;
+    const double ky = orientation() == 1 ? kx : *s.blockScaleY / mapTileH() / *s.prevScaleFactorY;
+    rescaleTileLights(*s.map, kx, ky);
+  }
+  s.mapLightsPending = false;
+  if (firstOfRun) {
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     platform::print("Light Load Time(ms): " + platform::fmtNum(std::floor(ms)));
   }
@@ -193,17 +215,12 @@ void gotoView(GotoOptions o) {
     p.locY = o.locY;
   } else if (finite(o.levelPosX) && finite(o.levelPosY)) {
     // 8. a native level position becomes a camera coordinate
-    p.levelPosX = *o.levelPosX * *s.scaleFactorX + *s.blockScaleX / 2;
-    p.levelPosY = *o.levelPosY * *s.scaleFactorY + *s.blockScaleY / 2;
+    p.levelPosX = *o.levelPosX * givenFactorX + givenBlockX / 2;
+    p.levelPosY = *o.levelPosY * givenFactorY + givenBlockY / 2;
   } else {
     platform::print("WARNING(goto): No target given. Using the centre of the map.");
     p.locX = std::ceil(s.map->width / 2.0);
     p.locY = std::ceil(s.map->height / 2.0);
-  }
-  // gotoAll, step 2: isometric blocks shrink by cos 45 when a size is given.
-  if (orientation() == 1 && (o.blockScale || (o.blockScaleX && o.blockScaleY))) {
-    const double b = std::round(*s.blockScaleX * isoMod());
-    if (b > 0) s.blockScaleX = s.blockScaleY = b;
   }
   placeAll(p, true);
   g_pendingMargins.reset();
@@ -246,12 +263,11 @@ void gotoLayerCore(const CoreParams& p) {
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   s.scaleFactorX = bx / mapTileW();
   s.scaleFactorY = orientation() == 1 ? *s.scaleFactorX : by / mapTileH();
-  // 5. layer shape
+  // 5. layer shape, a list or the JSON text a map file gives
   if (auto layerRec = s.map->layer(L); layerRec && layerRec->properties) {
-    if (const auto* v = layerRec->properties->find("shape"); v && v->list()) {
-      NumberList shape = *v->list();
-      for (std::size_t i = 0; i < shape.size(); ++i) shape[i] *= (i % 2 == 0) ? *s.scaleFactorX : *s.scaleFactorY;
-      s.physicsData.layer[L].defaultShape = std::move(shape);
+    if (auto shape = lightList(*layerRec->properties, "shape", 0); shape && shape->size() >= 6 && shape->size() % 2 == 0) {
+      for (std::size_t i = 0; i < shape->size(); ++i) (*shape)[i] *= (i % 2 == 0) ? *s.scaleFactorX : *s.scaleFactorY;
+      s.physicsData.layer[L].defaultShape = std::move(*shape);
     }
   }
   // 6. target loc and remainder
@@ -290,10 +306,7 @@ void gotoLayerCore(const CoreParams& p) {
       if (sp->levelPosX) *sp->levelPosX *= sfX / *s.prevScaleFactorX;
       if (sp->levelPosY) *sp->levelPosY *= sfY / *s.prevScaleFactorY;
     }
-    if (sp->display) {
-      if (sp->sourceWidth > 0) sp->display->xScale = sp->levelWidth * sfX / sp->sourceWidth * layerScaleX(L);
-      if (sp->sourceHeight > 0) sp->display->yScale = sp->levelHeight * sfY / sp->sourceHeight * layerScaleY(L);
-    }
+    scaleSpriteDisplay(*sp, L);
     if (sp->levelPosX && sp->levelPosY && win.rectsWidth > 0) {
       const XY q = IntCon("levelPosToScreenPos", *sp->levelPosX, *sp->levelPosY, L);
       if (q.x && q.y) {
@@ -301,6 +314,9 @@ void gotoLayerCore(const CoreParams& p) {
         sp->sY = *q.y + sp->offsetY * sfY;
       }
     }
+    // Its body rests until the next update places the sprite against the new window.
+    if (sp->display)
+      if (auto body = platform::physics().bodyFor(sp->display.get()); body && body->valid()) body->setActive(false);
   }
   // 11.-12.
   cam.cameraX = cam.cameraY = 0;

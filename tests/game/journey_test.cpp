@@ -14,6 +14,7 @@
 #include "player.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
+#include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "world.hpp"
 #include "world_fixture.hpp"
@@ -93,6 +94,18 @@ TEST_F(Journey, TitleFactionWorldWalkBattleAndBack) {
   EXPECT_FALSE(app.printed("ERROR"));
   app.frames(1);
   EXPECT_TRUE(app.matchesGolden("world"));
+  // Zoomed in by the engine's own frame update, the map grows about the hero at the centre.
+  for (const double z : {2.0, 3.0}) {
+    tessel::zoom(z, 0);
+    app.frames(1);
+    const auto box = v().hero->display->contentBounds();
+    EXPECT_NEAR((box.xMin + box.xMax) / 2, 240, 0.5) << z;
+    EXPECT_NEAR((box.yMin + box.yMax) / 2, 160, 0.5) << z;
+    EXPECT_NEAR(box.width(), 32 * z, 0.5) << z;
+    EXPECT_TRUE(app.matchesGolden(z == 2 ? "world_zoom2" : "world_zoom3"));
+  }
+  tessel::zoom(1, 0);
+  app.frames(1);
 
   // Walk to and fro along the road until the encounter.
   int steps = 0;

@@ -78,6 +78,36 @@ TEST_F(Tree, PointsConvertBothWaysThroughNestedTransforms) {
   EXPECT_NEAR(origin.y, viaParent.y, 1e-9);
 }
 
+TEST_F(Tree, AGroupScalesAndRotatesAboutItsReferencePoint) {
+  struct Case {
+    double x, y, scale, rotation;
+    Point local, content;
+  };
+  // Reference point (240, 160): the point itself stays where it is, whatever the scale or turn.
+  const Case cases[] = {
+      {0, 0, 1, 0, {10, 20}, {10, 20}},         // at scale 1 the point changes nothing
+      {0, 0, 2, 0, {240, 160}, {240, 160}},
+      {0, 0, 2, 0, {256, 176}, {272, 192}},     // one tile off the centre lies two tiles off it
+      {0, 0, 3, 0, {0, 0}, {-480, -320}},       // the top-left corner leaves the view
+      {12, -8, 2, 0, {240, 160}, {252, 152}},   // the position still moves the whole group
+      {0, 0, 1, 90, {250, 160}, {240, 170}},    // a quarter turn clockwise about the point
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " rotation " << c.rotation);
+    auto g = newGroup();
+    g->referenceX = 240, g->referenceY = 160;
+    g->x = c.x, g->y = c.y, g->xScale = g->yScale = c.scale, g->rotation = c.rotation;
+    auto r = newRect(g, c.local.x, c.local.y, 4, 4);
+    const Point got = r->localToContent(0, 0);
+    EXPECT_NEAR(got.x, c.content.x, 1e-9);
+    EXPECT_NEAR(got.y, c.content.y, 1e-9);
+    const Point back = g->contentToLocal(got.x, got.y);
+    EXPECT_NEAR(back.x, c.local.x, 1e-9);
+    EXPECT_NEAR(back.y, c.local.y, 1e-9);
+    g->removeSelf();
+  }
+}
+
 TEST_F(Tree, GroupBoundsComeFromTheChildren) {
   auto g = newGroup();
   g->x = 10;

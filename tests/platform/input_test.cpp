@@ -78,6 +78,17 @@ TEST_F(Input, HitTestFollowsTheTransform) {
   EXPECT_EQ(rec.log, (std::vector<std::string>{"bar:began", "bar:ended"}));
 }
 
+TEST_F(Input, HitTestFollowsTheReferencePoint) {
+  auto g = newGroup();
+  g->referenceX = 240, g->referenceY = 160;
+  g->xScale = g->yScale = 2;
+  auto box = newRect(g, 250, 150, 10, 10);  // drawn at (260..280, 140..160)
+  rec.listen(box, "box", true);
+  p.tap(255, 155);  // where it would lie with the group scaled about its origin or not at all
+  p.tap(270, 150);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"box:began", "box:ended"}));
+}
+
 TEST_F(Input, FocusTakesTheRestOfTheTouch) {
   auto a = newRect(nullptr, 0, 0, 50, 50);
   auto b = newRect(nullptr, 100, 0, 50, 50);

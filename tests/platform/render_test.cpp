@@ -80,6 +80,19 @@ TEST_F(Render, ImagesTintAndClampTheirWidth) {
   p.frames(1);
 }
 
+TEST_F(Render, AGroupIsDrawnScaledAboutItsReferencePoint) {
+  auto g = newGroup();
+  g->referenceX = 240, g->referenceY = 160;
+  g->xScale = g->yScale = 3;
+  auto r = newRect(g, 240, 160, 10, 10);  // grows right and down from the point it stays on
+  r->fill = rgb255(0, 200, 0);
+  p.frames(1);
+  EXPECT_EQ(p.pixel(241, 161), (Pixel{0, 200, 0, 255}));
+  EXPECT_EQ(p.pixel(268, 188), (Pixel{0, 200, 0, 255}));
+  EXPECT_EQ(p.pixel(272, 192), (Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(p.pixel(238, 158), (Pixel{0, 0, 0, 255}));
+}
+
 TEST_F(Render, ResourcePathsStayInsideTheResourceDirectory) {
   for (const char* bad : {"/etc/passwd", "../platform/sheet.png", "a/../../x.png"}) {
     p.clearConsole();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "tessel/motion.hpp"
 #include "tessel/tessel.hpp"
 #include "platform/physics.hpp"
 #include "view_fixture.hpp"
@@ -203,6 +205,14 @@ TEST_F(Cells, AnimatedTileIgnoresOverDraw) {
   EXPECT_EQ(members, static_cast<std::size_t>(drawn));
   redraw(12, 8, 5);
   EXPECT_EQ(tessel::viewState().animatedTiles.size(), members - 1);
+  // A load empties the set: the tiles drawn for the map before it animate no more.
+  tessel::setFileSource([](std::string_view, std::string_view, std::string&) -> std::optional<std::string> {
+    return R"({"width":2,"height":2,"tilewidth":32,"tileheight":32,"orientation":"orthogonal","tilesets":[],
+      "layers":[{"name":"g","type":"tilelayer","width":2,"height":2,"data":[0,0,0,0]}]})";
+  });
+  tessel::loadMap("maps/next.json");
+  tessel::setFileSource(nullptr);
+  EXPECT_EQ(tessel::viewState().animatedTiles.size(), 0u);
 }
 
 // Listeners that try to change the window while a fill runs are refused, never corrupt it.
@@ -341,6 +351,82 @@ TEST_F(TileBodies, StaticStaysDynamicLeavesTheGrid) {
   EXPECT_EQ(state().map->layers.size(), 0u);
 }
 
+// A placement rebuilds the window under the bodies: a crate's body rests until the next update
+// has placed it against the new window, so the read-back finds it where it stood.
+TEST_F(TileBodies, ACrateKeepsItsPlaceAcrossGotoAndJumps) {
+  state().physicsData.layer[2].isActive = true;
+  gotoLoc(8, 6);
+  tessel::SpriteFilter f;
+  f.name = "275";
+  const auto crate = tessel::getSprites(f).at(0);
+  auto body = platform::physics().bodyFor(crate->display.get());
+  ASSERT_TRUE(body);
+  auto settle = [] {
+    for (int i = 0; i < 3; ++i) tessel::update();
+  };
+  settle();
+  ASSERT_TRUE(body->isActive());
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+  };
+  const Case cases[] = {
+      {"goto", [&] { gotoLoc(15, 15); }},
+      {"camera jump", [] {
+         tessel::CameraMove m;
+         m.locX = 3;
+         m.locY = 12;
+         tessel::moveCameraTo(m);
+       }},
+      {"goto back", [&] { gotoLoc(8, 6); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.place();
+    EXPECT_FALSE(body->isActive());  // the next update places it anew
+    settle();
+    EXPECT_TRUE(body->isActive());
+    EXPECT_NEAR(*crate->levelPosX, 208, 1e-6);
+    EXPECT_NEAR(*crate->levelPosY, 144, 1e-6);
+    EXPECT_EQ(*crate->locX, 7);
+    EXPECT_EQ(*crate->locY, 5);
+  }
+}
+
+TEST_F(TileBodies, PhysicsTogglesReachTheBodiesALayerHas) {
+  state().physicsData.layer[2].isActive = true;
+  gotoLoc(8, 6);
+  tessel::update();  // the crate's body wakes up
+  tessel::SpriteFilter f;
+  f.name = "275";
+  auto crate = platform::physics().bodyFor(tessel::getSprites(f).at(0)->display.get());
+  const auto& w = state().windows[2];
+  auto wall = tessel::cellTile(2, 8 - w.rect1LocX + 1, 5 - w.rect1LocY + 1)->body;
+  ASSERT_TRUE(crate && wall);
+  tessel::toggleLayerPhysicsActive(2, false);
+  EXPECT_FALSE(crate->isActive());
+  EXPECT_FALSE(wall->isActive());
+  tessel::toggleLayerPhysicsActive(2, true);
+  EXPECT_TRUE(crate->isActive());
+  EXPECT_TRUE(wall->isActive());
+  tessel::toggleLayerPhysicsAwake(2);  // no command means off
+  EXPECT_FALSE(crate->isAwake());
+  tessel::toggleLayerPhysicsAwake(2, true);
+  EXPECT_TRUE(crate->isAwake());
+  // Another layer's bodies are left alone.
+  tessel::toggleLayerPhysicsActive(1, false);
+  EXPECT_TRUE(crate->isActive());
+}
+
+// A layer shape read from a map file is JSON text; goto scales it like a list.
+TEST_F(TileBodies, ALayerShapeGivenAsTextIsScaledByGoto) {
+  state().map->layer(2)->properties->set("shape", "[0, 0, 16, 0, 16, 16, 0, 16]");
+  gotoLoc(8, 6, 64);
+  const auto& shape = state().physicsData.layer[2].defaultShape;
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(*shape, (tessel::NumberList{0, 0, 32, 0, 32, 32, 0, 32}));
+}
+
 TEST_F(TileBodies, TeardownPutsEmptiedCellsBack) {
   auto layer2 = state().map->layer(2);
   gotoLoc(8, 6);
@@ -397,6 +483,10 @@ TEST_F(TileBodies, ShapeSourcesFromCodeAndFromDataFiles) {
   auto body = platform::physics().bodyFor(got[0]->display.get());
   ASSERT_TRUE(body);
   EXPECT_EQ(body->type(), platform::BodyType::Dynamic);
+  EXPECT_EQ(*(*ts.physicsData->get("7"))[0].radius, 10);
+  // Shape data follow a change of scale.
+  gotoLoc(8, 6, 32);
+  EXPECT_EQ(*(*ts.physicsData->get("7"))[0].radius, 5);
   // A JSON shape file by a plain name; a path is refused.
   auto fromFile = tessel::findShapeSource("barrels", 2, "test");
   ASSERT_TRUE(fromFile);
@@ -410,6 +500,33 @@ TEST_F(TileBodies, ShapeSourcesFromCodeAndFromDataFiles) {
             lines.end());
   EXPECT_FALSE(tessel::findShapeSource("missing", 1, "test"));
   EXPECT_EQ(lines.back(), "WARNING(test): No shape source \"missing\".");
+}
+
+// A tile's own "physicsSource" is made once per scale, not at every draw of every such tile.
+TEST_F(TileBodies, ATilesShapeSourceIsMadeOncePerScale) {
+  int made = 0;
+  tessel::registerShapeSource("pillars", [&made](double scale) {
+    ++made;
+    auto s = std::make_shared<OneShape>();
+    s->scale = scale;
+    return s;
+  });
+  auto& ts = *state().map->tilesets[0];
+  auto pillar = std::make_shared<tessel::TilePropertySet>();
+  pillar->values.set("physicsSource", "pillars");
+  pillar->values.set("shapeID", "7");
+  pillar->values.set("bodyType", "static");
+  (*ts.tileproperties)[3] = pillar;  // gid 4
+  for (int x = 9; x <= 12; ++x) state().map->layer(2)->world.at(x, 5) = 4;
+  gotoLoc(8, 6);
+  gotoLoc(9, 6);
+  EXPECT_EQ(made, 1);
+  const auto& w = state().windows[2];
+  const auto* t = tessel::cellTile(2, 10 - w.rect1LocX + 1, 5 - w.rect1LocY + 1);
+  ASSERT_TRUE(t && t->body);
+  EXPECT_EQ(*t->bodyPart.radius, 5);
+  gotoLoc(9, 6, 64);
+  EXPECT_EQ(made, 2);
 }
 
 }  // namespace
@@ -430,6 +547,32 @@ TEST_F(Cells, StaggeredTileSizeAndRowOffset) {
   EXPECT_EQ(even->w, 64);
   EXPECT_EQ(even->h, 64);
   EXPECT_EQ(odd->offsetX, even->offsetX - 32);
+  // Sprites and animated tiles keep the same proportions as the tile pictures: a sprite of a
+  // tile's size is drawn at the tile's size, when registered, after a goto and on another layer.
+  auto rect = platform::newRect(nullptr, 0, 0, 32, 32);
+  tessel::SpriteSetup setup;
+  setup.kind = "imageRect";
+  setup.layer = 1;
+  setup.locX = 10;
+  setup.locY = 10;
+  setup.levelWidth = 32;
+  setup.levelHeight = 32;
+  auto sp = tessel::addSprite(rect, setup);
+  auto drawnSize = [&] { return std::make_pair(rect->width() * rect->xScale, rect->height() * rect->yScale); };
+  EXPECT_EQ(drawnSize(), std::make_pair(64.0, 64.0));
+  gotoLoc(10, 10, 128);
+  EXPECT_EQ(drawnSize(), std::make_pair(128.0, 128.0));
+  tessel::changeSpriteLayer(sp, 1);
+  EXPECT_EQ(drawnSize(), std::make_pair(128.0, 128.0));
+  auto& ts = *state().map->tilesets[0];
+  ts.tileproperties.emplace();
+  auto anim = std::make_shared<tessel::TilePropertySet>();
+  anim->sequenceData = tessel::SequenceData{"null", {4, 5}, 300, 0};
+  (*ts.tileproperties)[3] = anim;  // gid 4
+  const auto* a = redraw(10, 10, 4);
+  ASSERT_TRUE(a && a->sprite);
+  EXPECT_EQ(a->sprite->width() * a->sprite->xScale, 128);
+  EXPECT_EQ(a->sprite->height() * a->sprite->yScale, 128);
 }
 
 }  // namespace

@@ -141,3 +141,44 @@ TEST_F(Constraints, GetCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// The correcting move slides the camera into its bounds while the focus walks: the steps that
+// carry the camera with the walk neither throw it onto the bound (which made the slide overshoot
+// to 270.2 and snap back to 256) nor take it further out.
+TEST_F(Constraints, ASlidingCorrectionWhileTheFocusWalksNeitherJumpsNorOvershoots) {
+  for (const int dir : {1, -1}) {
+    SCOPED_TRACE(dir);
+    removeAndReset();
+    gotoLoc(4, 10);  // camera 128, left of the bound 256
+    auto sp = hero(1, 4, 10);
+    tessel::setCameraFocus(sp);
+    tessel::update();
+    tessel::ConstrainOptions o;
+    o.time = 300;
+    tessel::constrainCameraToScreen(o);
+    double last = *state().cameras[1].cameraX;
+    for (int f = 1; f <= 15; ++f) {
+      if (!sp->isMoving) {
+        tessel::SpriteMove sm;
+        sm.sprite = sp;
+        sm.locX = *sp->locX + dir;
+        sm.locY = 10;
+        sm.time = 300;
+        tessel::moveSpriteTo(sm);
+      }
+      tessel::update();
+      const double x = *state().cameras[1].cameraX;
+      EXPECT_GE(x, last - 1e-9) << "frame " << f;
+      EXPECT_LE(x, 256 + 1e-9) << "frame " << f;
+      EXPECT_LE(x - last, 128.0 / 9 + 1e-9) << "frame " << f;  // no step beyond the slide's own
+      if (f >= 9) {
+        EXPECT_NEAR(x, 256, 1e-9) << "frame " << f;
+      }
+      last = x;
+    }
+  }
+}
+
+}  // namespace

@@ -119,6 +119,32 @@ TEST_F(DebugAndNoise, SpritePassPlacesAndReadsBack) {
   platform::physics().clear();
 }
 
+
+// The read-back undoes the zoom about the point the master group scales about: a body at rest
+// keeps its level position at every zoom, and is drawn where the zoomed map shows its tile.
+TEST_F(DebugAndNoise, ReadBackAgreesWithTheZoomAtEveryScale) {
+  for (const double z : {1.0, 2.0, 3.0, 0.5}) {
+    SCOPED_TRACE(z);
+    resetAll();
+    makeMap(30, 20, {LayerSpec{}});
+    gotoLoc(15, 10);  // the camera cell centred at (240, 160)
+    auto sp = hero(1, 17, 9);
+    state().physicsData.layer[1].isActive = true;
+    platform::BodyDef def;
+    def.type = platform::BodyType::Static;
+    def.active = false;
+    platform::physics().addBody(sp->display, def);
+    tessel::zoom(z, 0);
+    for (int i = 0; i < 4; ++i) tessel::update();
+    EXPECT_NEAR(*sp->levelPosX, 17 * 32 - 16, 1e-9);
+    EXPECT_NEAR(*sp->levelPosY, 9 * 32 - 16, 1e-9);
+    EXPECT_EQ(*sp->locX, 17);
+    const auto c = sp->display->localToContent(0, 0);
+    EXPECT_NEAR(c.x, 240 + z * 64, 1e-9);
+    EXPECT_NEAR(c.y, 160 - z * 32, 1e-9);
+    platform::physics().clear();
+  }
+}
 }  // namespace
 
 namespace {

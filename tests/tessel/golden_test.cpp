@@ -1,13 +1,15 @@
 // Golden screenshots of a small map of the game's own tilesets: drawn, faded, tinted and zoomed.
-// The queued step lists are played out here as the frame update plays them.
+// The engine's own frame update runs in every frame, as the world scene runs it; nothing here
+// moves, scales or fades a group itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "platform/files.hpp"
+#include "platform/runtime.hpp"
 #include "support/harness.hpp"
-#include "tessel/easing_steps.hpp"
+#include "tessel/motion.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
@@ -39,47 +41,6 @@ std::string goldenMap() {
                  "imageheight":256,"tilewidth":32,"tileheight":32,"margin":0,"spacing":0}]})";
 }
 
-void recolour(int layer) {
-  const auto& l = *state().map->layer(layer);
-  const auto& w = state().windows[layer];
-  for (int x = 1; x <= w.rectsWidth; ++x)
-    for (int y = 1; y <= w.rectsHeight; ++y)
-      if (auto* t = tessel::cellTile(layer, x, y))
-        t->node->fill = platform::Color{static_cast<float>(l.redLight / 255), static_cast<float>(l.greenLight / 255),
-                                        static_cast<float>(l.blueLight / 255), 1};
-}
-
-// Plays every queued list to its end, as frames of the frame update would.
-void playOut() {
-  auto& s = state();
-  for (int L = 1; L <= tessel::layerCount(); ++L) {
-    auto& gd = s.displayGroupData[L];
-    if (gd.deltaFade) {
-      while (!gd.deltaFade->done()) gd.alpha = tessel::takeStep(*gd.deltaFade, gd.alpha);
-      tessel::layerGroup(L)->alpha = gd.alpha;
-      gd.deltaFade.reset();
-    }
-    if (gd.deltaTint) {
-      auto& l = *s.map->layer(L);
-      double* ch[3] = {&l.redLight, &l.greenLight, &l.blueLight};
-      for (int c = 0; c < 3; ++c)
-        while (!(*gd.deltaTint)[c].done()) *ch[c] = tessel::takeStep((*gd.deltaTint)[c], *ch[c]);
-      gd.deltaTint.reset();
-      recolour(L);
-    }
-  }
-  if (s.deltaZoom) {
-    double z = *s.currentScale;
-    while (!s.deltaZoom->done()) z = tessel::takeStep(*s.deltaZoom, z);
-    s.currentScale = z;
-    s.deltaZoom.reset();
-    // The master group scales about the centre of the view.
-    s.masterGroup->xScale = s.masterGroup->yScale = z;
-    s.masterGroup->x = 240 * (1 - z);
-    s.masterGroup->y = 160 * (1 - z);
-  }
-}
-
 class Golden : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,9 +60,14 @@ class Golden : public ::testing::Test {
     o.locY = 5;
     o.blockScale = 32;
     tessel::gotoView(o);
+    updates_ = platform::runtimeEvents().addEventListener("enterFrame", [](platform::Event&) {
+      tessel::update();
+      return false;
+    });
   }
   void TearDown() override {
     if (!platform_) return;
+    platform::runtimeEvents().removeEventListener(updates_);
     tessel::cleanup();
     tessel::setFileSource(nullptr);
     tessel::resetViewState();
@@ -109,11 +75,10 @@ class Golden : public ::testing::Test {
     platform::resetStage();
     platform_.reset();
   }
-  void frame() {
-    playOut();
-    platform_->frames(1);
-  }
+  // Frames of the engine's update: enough for every list queued here to run out.
+  void frame() { platform_->frames(10); }
   std::unique_ptr<harness::Platform> platform_;
+  platform::ListenerToken updates_{};
 };
 
 TEST_F(Golden, Drawn) {

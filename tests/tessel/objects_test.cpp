@@ -2,13 +2,16 @@
 // drawn objects and of a lit map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "platform/files.hpp"
 #include "platform/physics.hpp"
 #include "support/harness.hpp"
 #include "tessel/lighting.hpp"
+#include "tessel/motion.hpp"
 #include "tessel/objects.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
@@ -176,15 +179,25 @@ TEST_F(Objects, FindingDrawingAndRedrawingByName) {
       objectJson("twin", R"("x":96,"y":32,"width":64,"height":32)", R"("lineColor":"[0,255,0]")"),
       objectJson("ghost", R"("x":96,"y":32,"width":64,"height":32)", ""),
   }));
+  // The draw event goes to names registered with addObjectDrawListener, not to any listener of
+  // the master group that happens to carry the name.
+  int stray = 0;
+  state().masterGroup->addEventListener("twin", [&](platform::Event&) {
+    ++stray;
+    return false;
+  });
+  ASSERT_TRUE(drawObject("twin"));
+  EXPECT_EQ(stray, 0);
+  redrawObject("twin");
   int events = 0;
   platform::DisplayObject* target = nullptr;
-  state().masterGroup->addEventListener("twin", [&](platform::Event& e) {
+  addObjectDrawListener("twin", [&](platform::Event& e) {
     ++events;
     target = e.target;
     EXPECT_TRUE(e.any("object"));
-    return true;
+    return false;
   });
-  auto a = drawObject("twin");
+  auto a = redrawObject("twin");
   ASSERT_TRUE(a);
   EXPECT_EQ(events, 1);
   EXPECT_EQ(target, a.get());
@@ -421,12 +434,11 @@ TEST_F(Objects, GoldenDrawnObjects) {
   EXPECT_TRUE(platform_->matchesGolden("tessel_objects_drawn"));
 }
 
-TEST_F(Objects, GoldenLitMap) {
-  state().enableLighting = true;
-  // Tile 5 carries a warm light; tile 3 blocks light. Ambient light is dim.
-  std::string map = objectMap({}, "orthogonal", "", R"("4":{"lightSource":"[255,210,140]","lightRange":"[5,5,5]","lightFalloff":"[40,40,40]"},)"
+// Tile 5 carries a warm light; tile 3 blocks light. Ambient light is dim. Lamps stand at the
+// given locs, and with `wall` a wall of tile 3 runs down column 9.
+std::string litMap(const std::vector<std::pair<int, int>>& lamps, bool wall, const std::string& orientation = "orthogonal") {
+  std::string map = objectMap({}, orientation, "", R"("4":{"lightSource":"[255,210,140]","lightRange":"[5,5,5]","lightFalloff":"[40,40,40]"},)"
                                                     R"("2":{"opacity":"[255,255,255]"})");
-  // Dim the layers, put two lamps and a wall of tile 3 into the ground.
   auto pos = map.find("\"name\":\"ground\"");
   map.insert(pos, R"("properties":{"lightRed":"40","lightGreen":"40","lightBlue":"70"},)");
   map.insert(1, R"("properties":{"lightLayerFalloff":"[0,0,0]"},)");
@@ -434,13 +446,19 @@ TEST_F(Objects, GoldenLitMap) {
   for (int y = 1; y <= 10; ++y)
     for (int x = 1; x <= 15; ++x) {
       int g = 1;
-      if (x == 9 && y >= 2 && y <= 8) g = 3;
-      if ((x == 5 && y == 5) || (x == 12 && y == 3)) g = 5;
+      if (wall && x == 9 && y >= 2 && y <= 8) g = 3;
+      for (const auto& [lx, ly] : lamps)
+        if (x == lx && y == ly) g = 5;
       ground << (x + y > 2 ? "," : "") << g;
     }
   const auto d0 = map.find("\"data\":[") + 8;
   map.replace(d0, map.find(']', d0) - d0, ground.str());
-  load(map);
+  return map;
+}
+
+TEST_F(Objects, GoldenLitMap) {
+  state().enableLighting = true;
+  load(litMap({{5, 5}, {12, 3}}, true));
   platform_->frames(1);
   EXPECT_TRUE(platform_->printed("Light Load Time(ms): "));
   EXPECT_EQ(state().lights.size(), 2u);
@@ -467,6 +485,103 @@ TEST_F(Objects, GoldenLitMap) {
   updateTile(in);
   EXPECT_EQ(state().lights.size(), 1u);
   EXPECT_EQ(litColor(1, 6, 5), (LitRgb{40, 40, 70}));
+}
+
+}  // namespace
+
+namespace {
+
+// Tile lights belong to their map: the first placement after every load casts the current map's
+// lamps and no other map's, a cached revisit casts them again, and they keep their tiles when the
+// block size changes.
+class MapLights : public Objects {
+ protected:
+  void SetUp() override {
+    Objects::SetUp();
+    state().enableLighting = true;
+    maps_ = {{"maps/lamps.json", litMap({{5, 5}}, false)},
+             {"maps/dark.json", litMap({}, false)},
+             {"maps/corner.json", litMap({{12, 3}}, false)},
+             {"maps/isoLamps.json", litMap({{5, 5}}, false, "isometric")}};
+    tessel::setFileSource([this](std::string_view, std::string_view path, std::string& error) -> std::optional<std::string> {
+      if (auto it = maps_.find(std::string(path)); it != maps_.end()) return it->second;
+      error = "not found";
+      return std::nullopt;
+    });
+  }
+  void visit(const std::string& name, bool place = true, double block = 32) {
+    tessel::cleanup();
+    ASSERT_TRUE(tessel::loadMap("maps/" + name + ".json"));
+    if (place) placeAt(block);
+  }
+  static void placeAt(double block) {
+    tessel::GotoOptions o;
+    o.locX = 8;
+    o.locY = 5;
+    o.blockScale = block;
+    tessel::gotoView(o);
+  }
+  static bool lit(int x, int y) { return litColor(1, x, y) != LitRgb{40, 40, 70}; }
+  std::map<std::string, std::string> maps_;
+};
+
+TEST_F(MapLights, EachPlacementAfterALoadCastsThatMapsLampsOnly) {
+  // A map loaded and left before any placement casts nothing onto the next one.
+  visit("lamps", false);
+  visit("dark");
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 5}, {6, 5}, {12, 3}}) EXPECT_FALSE(lit(x, y));
+  struct Case {
+    const char* map;
+    bool atLamp, atCorner;
+  };
+  const Case cases[] = {
+      {"lamps", true, false},   // a map with lamps after one without
+      {"corner", false, true},  // a second map with lamps
+      {"dark", false, false},   // a map without lamps after one with lamps
+      {"lamps", true, false},   // a cached revisit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    visit(c.map);
+    EXPECT_EQ(lit(6, 5), c.atLamp);
+    EXPECT_EQ(lit(11, 3), c.atCorner);
+    // A drawn tile carries the colour it was lit with and the lights that reached it.
+    const auto tile = getTileObj(6, 5, 1);
+    ASSERT_TRUE(tile && tile->color);
+    EXPECT_EQ(*tile->color, litColor(1, 6, 5));
+    EXPECT_EQ(tile->litBy.size(), c.atLamp ? 1u : 0u);
+    if (c.atLamp) {
+      EXPECT_EQ(litColor(1, 5, 5), (LitRgb{255, 210, 140}));
+    }
+  }
+  // "Light Load Time(ms): " stays a line of the first placement of the run.
+  const auto& out = platform_->console();
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("Light Load Time(ms): "); }),
+            1);
+}
+
+TEST_F(MapLights, ALampKeepsItsTileWhenTheBlockSizeChanges) {
+  visit("lamps");
+  placeAt(64);
+  // A tile change next to the lamp casts it again, from its own tile at the new size.
+  UpdateTileInput in;
+  in.locX = 6;
+  in.locY = 5;
+  in.layer = 1;
+  in.tile = 1;
+  updateTile(in);
+  EXPECT_EQ(litColor(1, 5, 5), (LitRgb{255, 210, 140}));
+  EXPECT_TRUE(lit(6, 5));
+  EXPECT_NE(litColor(1, 3, 3), (LitRgb{255, 210, 140}));  // where its old position would put it
+  // A revisit at another block size lights the same tiles.
+  visit("lamps", true, 64);
+  EXPECT_EQ(litColor(1, 5, 5), (LitRgb{255, 210, 140}));
+  // On an isometric map, whose block shrinks by cos 45, placed twice at the same block.
+  visit("isoLamps");
+  placeAt(32);
+  updateTile(in);
+  EXPECT_EQ(litColor(1, 5, 5), (LitRgb{255, 210, 140}));
+  EXPECT_TRUE(lit(6, 5));
 }
 
 }  // namespace

@@ -5,17 +5,23 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/files.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/tessel.hpp"
 #include "support/harness.hpp"
+#include "tessel/view_internal.hpp"
 #include "tiled_fixtures.hpp"
 #include "view_fixture.hpp"
 
@@ -66,6 +72,38 @@ bool rasterize(const fs::path& tmx, const fs::path& png, const std::string& extr
 
 class Oracle : public viewtest::ViewTest {
  protected:
+  // Images resolve inside the runtime's resource directory: the runtime starts again on the map's
+  // folder, and back on the fixtures when the test is done. Headless with SDL's software renderer,
+  // or in a window drawn by SDL's renderer of that name, where the machine has it.
+  static bool startOn(const fs::path& root, const std::string& renderer = "") {
+    platform::shutdown();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    platform::RuntimeOptions ro;
+    ro.headless = renderer.empty();
+    ro.windowWidth = 480;
+    ro.windowHeight = 320;
+    ro.resourceDir = root.string();
+    if (!ro.headless) harness::useRenderer(renderer);
+    if (!platform::init(ro)) return false;
+    platform::setDirectory(platform::Dir::Resource, root);
+    return true;
+  }
+  static bool restart() {
+    tessel::cleanup();
+    return startOn(fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view");
+  }
+  // Loads a map inside `root` and places the view at a loc with a block size.
+  static void place(const std::string& map, double locX, double locY, double block) {
+    ASSERT_TRUE(tessel::loadMap(map));
+    ASSERT_FALSE(state().map->layers.empty()) << map;
+    tessel::GotoOptions o;
+    o.locX = locX;
+    o.locY = locY;
+    o.blockScale = block;
+    tessel::gotoView(o);
+    platform::step();
+  }
   // Draws `map` (inside `root`) at a loc with block = tile size and compares the content area with
   // Tiled's picture; headless with SDL's software renderer, or in a window drawn by SDL's renderer
   // of that name, where the machine has it.
@@ -78,31 +116,16 @@ class Oracle : public viewtest::ViewTest {
     // Named after the folder too: the sheet cases share a map name and may run at the same time.
     const std::string name = root.filename().string() + "-" + fs::path(map).filename().string();
     ASSERT_TRUE(rasterize(root / map, out / (name + ".png"), rasterArgs, pic)) << map;
-    // Images resolve inside the runtime's resource directory: start it on the map's folder.
-    platform::shutdown();
-    platform::RuntimeOptions ro;
-    ro.headless = renderer.empty();
-    ro.windowWidth = 480;
-    ro.windowHeight = 320;
-    ro.resourceDir = root.string();
-    if (!ro.headless) harness::useRenderer(renderer);
-    const bool started = platform::init(ro);
-    if (!ro.headless && (!started || platform::rendererName() != renderer)) {
+    const bool started = startOn(root, renderer);
+    if (!renderer.empty() && (!started || platform::rendererName() != renderer)) {
       const std::string got = platform::rendererName();
-      restartHeadless();
+      ASSERT_TRUE(restart());
       GTEST_SKIP() << "no " << renderer << " renderer on this machine (SDL gave \"" << got << "\")";
     }
     ASSERT_TRUE(started);
-    platform::setDirectory(platform::Dir::Resource, root);
     state().enableFlipRotation = flips;
-    ASSERT_TRUE(tessel::loadMap(map)) << ::testing::PrintToString(lines);
-    ASSERT_FALSE(state().map->layers.empty()) << map;
-    tessel::GotoOptions o;
-    o.locX = locX;
-    o.locY = locY;
-    o.blockScale = tile;
-    tessel::gotoView(o);
-    platform::step();
+    place(map, locX, locY, tile);
+    if (HasFatalFailure()) return;
     // Loc L's centre stands at the view centre: map pixel (mx, my) is drawn at (mx - left, my - top).
     const int left = static_cast<int>((locX - 0.5) * tile - 240), top = static_cast<int>((locY - 0.5) * tile - 160);
     int compared = 0, different = 0;
@@ -122,20 +145,7 @@ class Oracle : public viewtest::ViewTest {
     EXPECT_GT(compared, 480 * 320 / 2) << map;
     EXPECT_EQ(different, 0) << map << " (" << compared << " pixels compared)";
     if (different) platform::saveScreenshot((out / (name + ".tessel.png")).string());
-    tessel::cleanup();
-    restartHeadless();
-  }
-  // The fixture's own platform again, for the tear-down.
-  static void restartHeadless() {
-    platform::shutdown();
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-    platform::RuntimeOptions ro;
-    ro.headless = true;
-    ro.windowWidth = 480;
-    ro.windowHeight = 320;
-    ro.resourceDir = std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view";
-    ASSERT_TRUE(platform::init(ro));
+    ASSERT_TRUE(restart());
   }
 };
 
@@ -235,4 +245,220 @@ TEST_F(Oracle, CurrentFormsDrawAsTiledDrawsThem) {
   }
 }
 
+// Tiled's two projected examples. Staggered rows stand a quarter block apart and overlap three
+// rows down, so their classes of separate tiles and their pairs are spaced further in y.
+struct Projected {
+  const char* file;     // in Tiled's examples; ".gz" is unpacked
+  const char* image;
+  double locX, locY, block;
+  int classX, classY;   // locs in one measurement differ by these (no two overlap)
+  int reachY;           // rows of the offsets whose drawing order is measured
+  int slotY, firstY;    // rows between pairs, and the first pair's row (the picture cuts the top)
+};
+
+// Projected maps are not compared pixel for pixel: the engine's block after the 45 degree
+// projection is not a whole number of pixels (a block of 64 becomes 45, and a tile is drawn
+// 45 / cos 45 = 63.64 wide where Tiled draws 64), so every tile picture is resampled and no pixel
+// of the two pictures corresponds. What is compared is geometry: every drawn tile's centre against
+// where tmxrasterizer puts that tile, Tiled's coordinates scaled by the ratio of the engine's
+// projected block to Tiled's tile width, and the order in which overlapping tiles are drawn.
+// Tiled's positions and order are read from its own pictures of copies of the map whose tiles
+// are solid colours naming them, placed so that the tiles measured together do not overlap (or,
+// for the order, overlap only in pairs). Staggered maps go the same way: their blocks are whole
+// pixels, but the check of each tile's size and place is what tests their tile height.
+class IsometricOracle : public Oracle {
+ protected:
+  using Loc = std::pair<int, int>;
+  struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    long pixels = 0;
+    double cx() const { return (x0 + x1 + 1) / 2.0; }
+    double cy() const { return (y0 + y1 + 1) / 2.0; }
+  };
+  static constexpr int kIds = 256;  // solid tiles in the id tileset, 16 x 16
+
+  // The id tileset: tile k (gid k + 1) filled with the colour (k, 77, 155).
+  static bool writeIdTileset(const fs::path& png, int tw, int th) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16 * tw, 16 * th, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    for (int k = 0; k < kIds; ++k) {
+      SDL_Rect r{(k % 16) * tw, (k / 16) * th, tw, th};
+      SDL_FillRect(s, &r, SDL_MapRGBA(s->format, static_cast<Uint8>(k), 77, 155, 255));
+    }
+    const bool ok = IMG_SavePNG(s, png.string().c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+  }
+  // Tiled's boxes of the id tiles placed at the given locs (id = position in the list).
+  std::map<int, Box> measure(const fs::path& dir, const std::string& name, const std::vector<Loc>& locs) {
+    const auto& m = *state().map;
+    const auto& ts = *m.tilesets[0];
+    std::vector<int> data(static_cast<std::size_t>(m.width * m.height), 0);
+    for (std::size_t i = 0; i < locs.size(); ++i)
+      data[static_cast<std::size_t>((locs[i].second - 1) * m.width + locs[i].first - 1)] = static_cast<int>(i) + 1;
+    std::ostringstream tmx;
+    tmx << R"(<?xml version="1.0" encoding="UTF-8"?>)" << "\n"
+        << R"(<map version="1.4" orientation=")" << (m.orient() == 2 ? "staggered" : "isometric") << R"(" renderorder=")"
+        << (m.renderorder.empty() ? "right-down" : m.renderorder) << R"(" width=")" << m.width << R"(" height=")" << m.height
+        << R"(" tilewidth=")" << m.tilewidth << R"(" tileheight=")" << m.tileheight << R"(" infinite="0")";
+    if (!m.staggeraxis.empty()) tmx << R"( staggeraxis=")" << m.staggeraxis << R"(")";
+    if (!m.staggerindex.empty()) tmx << R"( staggerindex=")" << m.staggerindex << R"(")";
+    tmx << ">\n"
+        << R"( <tileset firstgid="1" name="ids" tilewidth=")" << ts.tilewidth << R"(" tileheight=")" << ts.tileheight
+        << R"(" tilecount="256" columns="16"><image source="ids.png" width=")" << 16 * ts.tilewidth << R"(" height=")"
+        << 16 * ts.tileheight << R"("/></tileset>)" << "\n"
+        << R"( <layer id="1" name="ids" width=")" << m.width << R"(" height=")" << m.height << R"("><data encoding="csv">)";
+    for (std::size_t i = 0; i < data.size(); ++i) tmx << (i ? "," : "") << data[i];
+    tmx << "</data></layer>\n</map>\n";
+    const fs::path file = dir / (name + ".tmx");
+    std::ofstream(file) << tmx.str();
+    Picture pic;
+    std::map<int, Box> boxes;
+    if (!rasterize(file, dir / (name + ".png"), "", pic)) {
+      ADD_FAILURE() << "tmxrasterizer failed on " << file;
+      return boxes;
+    }
+    for (int y = 0; y < pic.h; ++y)
+      for (int x = 0; x < pic.w; ++x) {
+        std::uint8_t c[3];
+        pic.at(x, y, c);
+        if (c[1] != 77 || c[2] != 155 || c[0] >= locs.size()) continue;
+        Box& b = boxes[c[0]];
+        b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+        ++b.pixels;
+      }
+    return boxes;
+  }
+  // Every drawn tile's centre, size and drawing order against Tiled's picture of the same map.
+  void check(const fs::path& dir, const Projected& c) {
+    const auto& m = *state().map;
+    const auto& ts = *m.tilesets[0];
+    ASSERT_TRUE(writeIdTileset(dir / "ids.png", static_cast<int>(ts.tilewidth), static_cast<int>(ts.tileheight)));
+
+    // The engine's drawn tiles: centre and place in the drawing order.
+    std::map<const platform::DisplayObject*, int> order;
+    platform::forEachObject(*platform::stage(), [&](platform::DisplayObject& d) { order[&d] = static_cast<int>(order.size()); });
+    struct Drawn {
+      double cx, cy, w, h;
+      int order;
+    };
+    std::map<Loc, Drawn> drawn;
+    const auto& w = state().windows[1];
+    for (int gx = 1; gx <= w.rectsWidth; ++gx)
+      for (int gy = 1; gy <= w.rectsHeight; ++gy)
+        if (const auto* t = tessel::cellTile(1, gx, gy); t && t->node) {
+          const auto b = t->node->contentBounds();
+          drawn[{t->locX, t->locY}] = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, b.width(), b.height(),
+                                       order.at(t->node.get())};
+        }
+    ASSERT_GT(drawn.size(), 100u);
+    const Loc centre{static_cast<int>(c.locX), static_cast<int>(c.locY)};
+    ASSERT_TRUE(drawn.count(centre));
+
+    // Tiled's centres, in classes of locs in which no two tiles overlap.
+    std::map<Loc, Box> tiled;
+    for (int cls = 0; cls < c.classX * c.classY; ++cls) {
+      std::vector<Loc> locs;
+      for (int y = 1 + cls / c.classX; y <= m.height; y += c.classY)
+        for (int x = 1 + cls % c.classX; x <= m.width; x += c.classX)
+          if (m.layer(1)->world.at(x, y) != 0) locs.push_back({x, y});
+      ASSERT_LE(locs.size(), static_cast<std::size_t>(kIds));
+      const auto boxes = measure(dir, "centres" + std::to_string(cls), locs);
+      // Tiles cut by the edge of Tiled's picture (the tall tiles of the top row) have no box to
+      // measure; the engine's window never reaches them.
+      for (const auto& [id, box] : boxes)
+        if (box.pixels == static_cast<long>(ts.tilewidth * ts.tileheight)) tiled[locs[static_cast<std::size_t>(id)]] = box;
+
+    }
+    // Staggered blocks are whole pixels; isometric ones shrink by cos 45 and are projected back.
+    const double ratio = *state().blockScaleX / (m.orient() == 1 ? state().isoScaleMod : 1.0) / m.tilewidth;
+    const Drawn& ref = drawn.at(centre);
+    const Box& tref = tiled.at(centre);
+    int checked = 0;
+    for (const auto& [loc, d] : drawn) {
+      auto it = tiled.find(loc);
+      if (it == tiled.end()) {
+      // Only the top rows, whose tall tiles Tiled's picture cuts, have no whole box.
+      EXPECT_LT(loc.second, c.firstY) << "no Tiled box for " << loc.first << "," << loc.second;
+      continue;
+    }
+      const double ex = ref.cx + (it->second.cx() - tref.cx()) * ratio;
+      const double ey = ref.cy + (it->second.cy() - tref.cy()) * ratio;
+      EXPECT_LE(std::fabs(d.cx - ex), 1.0) << "loc " << loc.first << "," << loc.second << ": x " << d.cx << " vs " << ex;
+      EXPECT_LE(std::fabs(d.cy - ey), 1.0) << "loc " << loc.first << "," << loc.second << ": y " << d.cy << " vs " << ey;
+      EXPECT_LE(std::fabs(d.w - (it->second.x1 - it->second.x0 + 1) * ratio), 1.0);
+      EXPECT_LE(std::fabs(d.h - (it->second.y1 - it->second.y0 + 1) * ratio), 1.0);
+      ++checked;
+    }
+    EXPECT_GT(checked, static_cast<int>(drawn.size()) * 9 / 10);
+
+    // Tiled's drawing order of two tiles at every offset up to two columns and `reachY` rows,
+    // measured in pairs far enough apart that no two pairs touch, away from the top rows, which the
+    // picture cuts: the tile drawn later shows whole, the other does not.
+    std::vector<Loc> offsets;
+    for (int dy = -c.reachY; dy <= c.reachY; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (dx || dy) offsets.push_back({dx, dy});
+    std::map<Loc, int> tiledLater;  // +1: the offset tile is drawn later; -1: earlier; 0: no overlap
+    for (std::size_t first = 0; first < offsets.size(); first += 9) {
+      std::vector<Loc> locs;
+      std::vector<Loc> measured;
+      for (std::size_t k = first; k < offsets.size() && k < first + 9; ++k) {
+        const int slot = static_cast<int>(k - first);
+        const Loc a{4 + 7 * (slot % 3), c.firstY + c.slotY * (slot / 3)};
+        locs.push_back(a);
+        locs.push_back({a.first + offsets[k].first, a.second + offsets[k].second});
+        measured.push_back(offsets[k]);
+      }
+      const auto boxes = measure(dir, "order" + std::to_string(first / 9), locs);
+      const long whole = static_cast<long>(ts.tilewidth * ts.tileheight);
+      for (std::size_t i = 0; i < measured.size(); ++i) {
+        const long a = boxes.count(int(2 * i)) ? boxes.at(int(2 * i)).pixels : 0;
+        const long b = boxes.count(int(2 * i + 1)) ? boxes.at(int(2 * i + 1)).pixels : 0;
+        ASSERT_TRUE(a == whole || b == whole) << "pair " << i << " is covered by another";
+        tiledLater[measured[i]] = a == b ? 0 : (b == whole ? 1 : -1);
+      }
+    }
+    int pairs = 0;
+    for (const auto& [loc, d] : drawn)
+      for (const auto& [off, later] : tiledLater) {
+        if (!later) continue;
+        auto other = drawn.find({loc.first + off.first, loc.second + off.second});
+        if (other == drawn.end()) continue;
+        EXPECT_EQ(other->second.order > d.order, later > 0)
+            << "loc " << loc.first << "," << loc.second << " and the tile " << off.first << "," << off.second << " from it";
+        ++pairs;
+      }
+    EXPECT_GT(pairs, 500);
+  }
+};
+
+
+TEST_F(IsometricOracle, TiledsProjectedExamples) {
+  if (!haveRasterizer()) GTEST_SKIP() << "tmxrasterizer is not installed";
+  const Projected cases[] = {
+      {"isometric_grass_and_water.tmx", "isometric_grass_and_water.png", 13, 13, 64, 2, 2, 2, 7, 4},
+      {"isometric_staggered_grass_and_water.tmx.gz", "isometric_grass_and_water.png", 13, 25, 64, 2, 4, 4, 13, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path example = fs::path(kExamples) / c.file;
+    if (!fs::exists(example)) GTEST_SKIP() << "no tiled examples";
+    const fs::path dir = fs::path(GALE_BUILD_DIR) / "oracle" / "projected";
+    fs::create_directories(dir);
+    std::string map = c.file;
+    if (map.ends_with(".gz")) {
+      map.resize(map.size() - 3);
+      ASSERT_EQ(std::system(("gzip -dc '" + example.string() + "' > '" + (dir / map).string() + "'").c_str()), 0);
+    } else {
+      fs::copy_file(example, dir / map, fs::copy_options::overwrite_existing);
+    }
+    fs::copy_file(fs::path(kExamples) / c.image, dir / c.image, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(startOn(dir));
+    place(map, c.locX, c.locY, c.block);
+    if (HasFatalFailure()) return;
+    check(dir, c);
+    ASSERT_TRUE(restart());
+  }
+}
 }  // namespace

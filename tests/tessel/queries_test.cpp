@@ -57,6 +57,11 @@ TEST_F(QueriesTest, TilePropertiesByTileLocLayerAndLevel) {
   EXPECT_TRUE(std::get<TilePropsPtr>(getTileProperties(second))->values.isText("door", "yes"));
   TileQuery zero{.tile = 0};
   EXPECT_TRUE(std::holds_alternative<std::monostate>(getTileProperties(zero)));
+  // A number with flag bits is no gid: refused, not read as the tile under the bits.
+  TileQuery flipped{.tile = double(0x80000005u)};
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(getTileProperties(flipped)));
+  EXPECT_FALSE(tilePropertiesOf(*tessel::state().map, 0x80000005u));
+  EXPECT_EQ(tilePropertiesOf(*tessel::state().map, 5), set);
   TileQuery wins{.tile = 5, .locX = 1, .locY = 1, .layer = 1};  // tile wins whatever else is given
   EXPECT_EQ(std::get<TilePropsPtr>(getTileProperties(wins)), set);
   TileQuery byLoc{.locX = 0, .locY = 1, .layer = 1};  // column 10 holds gid 10, key 9

@@ -91,7 +91,9 @@ TEST_F(SpritesTest, LayerChoiceMessages) {
   EXPECT_EQ(getSprites().size(), 3u);
 }
 
-TEST_F(SpritesTest, LinesTakeNoLightAndStaggeredMapsStretchVertically) {
+// On staggered maps rows stand a quarter block apart, but pictures keep their proportions, as the
+// tiles do: no fourfold vertical stretch.
+TEST_F(SpritesTest, LinesTakeNoLightAndStaggeredSpritesKeepTheirProportions) {
   load("staggered");
   auto obj = rect();
   obj->fill = platform::kBlack;
@@ -99,7 +101,7 @@ TEST_F(SpritesTest, LinesTakeNoLightAndStaggeredMapsStretchVertically) {
   auto sp = addSprite(obj, setup);
   EXPECT_FALSE(sp->lighting);
   EXPECT_EQ(obj->fill, platform::kBlack);
-  EXPECT_DOUBLE_EQ(obj->yScale, 4);
+  EXPECT_DOUBLE_EQ(obj->yScale, obj->xScale);
 }
 
 TEST_F(SpritesTest, WrappedWorldDrawsTheNearerCopy) {

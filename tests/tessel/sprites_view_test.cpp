@@ -74,10 +74,13 @@ TEST_F(ViewSprites, LeftBoundStopsTheCameraNotTheSprite) {
   tessel::moveSpriteStep(*sp, 6.4, 0);
   EXPECT_NEAR(*state().cameras[1].cameraX, 376.4, 1e-9);  // back on the inner side: full steps
   expectWindowConsistent(1, "after the bound");
-  // A far bound asks for a step of several tiles: the window stays in step.
+  // A camera outside a bound set far away is not thrown onto it (a correcting move brings it in):
+  // it stays while the sprite lies beyond the bound, and never moves further out.
   state().cameras[1].constrainLeft = 900;
   tessel::moveSpriteStep(*sp, 0.1, 0);
-  EXPECT_NEAR(*state().cameras[1].cameraX, 900, 1e-9);
+  EXPECT_NEAR(*state().cameras[1].cameraX, 376.4, 1e-9);
+  tessel::moveSpriteStep(*sp, -6.4, 0);
+  EXPECT_NEAR(*state().cameras[1].cameraX, 376.4, 1e-9);
   expectWindowConsistent(1, "far bound");
 }
 

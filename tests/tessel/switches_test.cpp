@@ -3,6 +3,7 @@
 
 #include "fixture.hpp"
 #include "platform/files.hpp"
+#include "platform/renderer.hpp"
 
 using namespace tessel;
 
@@ -71,11 +72,16 @@ TEST_F(SwitchesTest, ParentGroupTakesTheMastersMembers) {
   EXPECT_EQ(mine->child(0), own);
   EXPECT_EQ(mine->child(1), first);
   EXPECT_TRUE(old->removed());
+  // It scales about the centre of the viewable area from now on, as the groups of the tree do.
+  const auto& vm = platform::screenMetrics();
+  EXPECT_EQ(mine->referenceX, vm.viewableWidth / 2);
+  EXPECT_EQ(mine->referenceY, vm.viewableHeight / 2);
   setParentGroup(mine);
   EXPECT_EQ(mine->numChildren(), 4);
   // The next load builds into it.
   loadMap("maps/w");
   EXPECT_EQ(state().displayGroups[1].group->parent(), mine.get());
+  EXPECT_EQ(state().displayGroups[1].group->referenceX, vm.viewableWidth / 2);
 }
 
 TEST_F(SwitchesTest, FlipSwitchActsAtTheNextFirstLoad) {

@@ -146,6 +146,7 @@ TEST_F(Setters, LayerPropertiesAndMessages) {
 
 TEST_F(Setters, ObjectPropertiesMessages) {
   makeMap(10, 10, {LayerSpec{}, LayerSpec{}});
+  state().map->layer(2)->properties->set("objectLayer", true);
   auto& objs = state().map->layer(2)->objects.emplace();
   auto a = std::make_shared<tessel::MapObject>();
   a->name = "door";
@@ -161,6 +162,16 @@ TEST_F(Setters, ObjectPropertiesMessages) {
   EXPECT_EQ(lines.back(), "ERROR: Object Not Found.");
   tessel::setObjectProperties("window", repl);
   EXPECT_EQ(lines.back(), "ERROR: Object Not Found.");
+  // Setters and queries share one definition of an object layer: the "objectLayer" property, not
+  // the presence of an object list; a marked layer without a list holds no object.
+  state().map->layer(1)->objects.emplace().push_back(std::make_shared<tessel::MapObject>(*a));
+  tessel::setObjectProperties("door", repl, 1);
+  EXPECT_EQ(lines[lines.size() - 2], "ERROR: Not an Object Layer.");
+  EXPECT_FALSE(tessel::getObject(tessel::ObjectQuery{.layer = 1}));
+  state().map->layer(2)->objects.reset();
+  tessel::setObjectProperties("door", repl, 2);
+  EXPECT_EQ(lines.back(), "ERROR: Object Not Found.");
+  EXPECT_FALSE(tessel::getObject(tessel::ObjectQuery{.layer = 2}));
 }
 
 TEST_F(Setters, RefreshRedrawsWithNewPropertiesAndRescalesOnce) {
