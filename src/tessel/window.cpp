@@ -36,7 +36,7 @@ double mapTileH() {
   return h > 0 && std::isfinite(h) ? h : 1;
 }
 
-// Block size from options, as steps 3 and 4 of goto and step 1 of gotoAll take it.
+// Block size from options, as goto and gotoAll take it.
 void takeBlockSize(std::optional<double> bs, std::optional<double> bx, std::optional<double> by) {
   auto& s = state();
   auto usable = [](const std::optional<double>& v) { return v && std::isfinite(*v) && *v > 0; };
@@ -169,7 +169,7 @@ void gotoView(GotoOptions o) {
   // A level-position target converts with the block as given (before the isometric reduction).
   const double givenBlockX = *s.blockScaleX, givenBlockY = *s.blockScaleY;
   const double givenFactorX = *s.scaleFactorX, givenFactorY = *s.scaleFactorY;
-  // gotoAll, step 2: isometric blocks shrink by cos 45 when a size is given.
+  // gotoAll: isometric blocks shrink by cos 45 when a size is given.
   if (orientation() == 1 && (o.blockScale || (o.blockScaleX && o.blockScaleY))) {
     const double b = std::round(*s.blockScaleX * isoMod());
     if (b > 0) s.blockScaleX = s.blockScaleY = b;

@@ -62,12 +62,12 @@ void expectGroundArt() {
 TEST_P(Seams, AWalkShowsNoClearColourBetweenTiles) {
   const SeamCase& c = GetParam();
   expectGroundArt();
-  worldfix::MapSpec spec;
-  spec.width = 60;
-  spec.height = 40;
-  spec.roofs = false;
-  spec.objects = {worldfix::startPos(30, 20)};
-  worldfix::writeMap("seams", spec);
+  worldfix::MapSpec layout;
+  layout.width = 60;
+  layout.height = 40;
+  layout.roofs = false;
+  layout.objects = {worldfix::startPos(30, 20)};
+  worldfix::writeMap("seams", layout);
   enter("seams");
   platform::setBackground(kClear);
   if (c.zoom != 1) {
