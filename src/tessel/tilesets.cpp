@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/sheet.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/xml.hpp"
@@ -103,8 +104,17 @@ void loadTileSetSheet(int index) {
   MapTileset& ts = *m.tilesets[index - 1];
   if (m.numFrames.size() < m.tilesets.size()) m.numFrames.resize(m.tilesets.size(), 0);
   if (s.tileSets.size() < m.tilesets.size()) s.tileSets.resize(m.tilesets.size());
-  m.numFrames[index - 1] = tileSheetLayout(ts).frames();
   auto& sheet = s.tileSets[index - 1];
+  const std::int64_t frames = tileSheetLayout(ts).frames();
+  if (frames > platform::kMaxSheetFrames) {
+    // No image of that many frames is opened; the tileset's tiles are drawn empty.
+    print("ERROR: tileset " + ts.name + " would hold " + std::to_string(frames) + " frames, more than " +
+          std::to_string(platform::kMaxSheetFrames) + "; it has no sheet");
+    m.numFrames[index - 1] = 0;
+    sheet.reset();
+    return;
+  }
+  m.numFrames[index - 1] = static_cast<int>(frames);
 
   auto reg = s.loadedTileSets.find(ts.name);
   if (reg != s.loadedTileSets.end()) {
