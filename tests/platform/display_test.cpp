@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/display.hpp"
 #include "support/harness.hpp"
@@ -193,4 +198,68 @@ TEST_F(Tree, LinesAppendInTheCreationFrame) {
   l->append(30, 40);
   EXPECT_EQ(l->x, 10);
   expectBox(l->contentBounds(), 10, 10, 30, 40);
+}
+
+// ---- image files over the pixel limit ------------------------------------------------------
+namespace {
+void putBE32(std::string& s, std::uint32_t v) {
+  for (int sh = 24; sh >= 0; sh -= 8) s += static_cast<char>((v >> sh) & 0xFF);
+}
+void chunk(std::string& png, const char* type, const std::string& data) {
+  putBE32(png, static_cast<std::uint32_t>(data.size()));
+  std::string body = std::string(type, 4) + data;
+  png += body;
+  putBE32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                static_cast<uInt>(body.size()))));
+}
+// A real PNG of w x h black pixels, one bit each, so even a large one is a small file.
+std::string blackPng(std::uint32_t w, std::uint32_t h) {
+  const std::size_t row = 1 + (w + 7) / 8;
+  std::string raw(row * h, '\0');
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 9);
+  packed.resize(size);
+  std::string ihdr;
+  putBE32(ihdr, w);
+  putBE32(ihdr, h);
+  ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, greyscale
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", "");
+  return png;
+}
+}  // namespace
+
+// The size comes from the file's header, so an image too large to hold is refused before it is
+// decoded; one at the limit loads.
+TEST(ImageFiles, AnImageOverThePixelLimitIsRefusedFromItsHeader) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("gale_images_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    std::uint32_t w, h;
+    bool loads;
+  };
+  const Case cases[] = {{20000, 20000, false}, {4097, 4096, false}, {2048, 8192, true}, {16, 16, true}};
+  harness::Platform p{{.resourceDir = dir.string()}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+    SCOPED_TRACE(name);
+    std::ofstream(dir / name, std::ios::binary) << blackPng(c.w, c.h);
+    p.clearConsole();
+    auto img = newImage(nullptr, name);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width() == c.w, c.loads);
+    const std::string line = "ERROR: image \"" + name + "\" is " + std::to_string(c.w) + " x " + std::to_string(c.h) +
+                             " pixels, more than 16777216; not loaded";
+    EXPECT_EQ(p.printed(line), !c.loads);
+    EXPECT_EQ(p.console().size(), c.loads ? 0u : 1u);
+    EXPECT_EQ(imageSize(name).x, c.loads ? c.w : 0);
+    img->removeSelf();
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
