@@ -58,20 +58,6 @@ bool openCatalogue() {
   return true;
 }
 
-void showError(const platform::GroupPtr& view, double cx, double cy) {
-  errorBox = platform::newGroup(view);
-  auto panel = platform::newRoundedRect(errorBox, cx - 130, cy - 16, 260, 32, 8);
-  panel->fill = platform::rgbF(0, 0, 0, 0.75);
-  panel->stroke = platform::rgb255(200, 60, 40);
-  panel->strokeWidth = 1;
-  auto text = platform::newText(errorBox, "The unit catalogue is missing.", cx, cy, font::getFont(),
-                                font::getButtonFontSize());
-  text->anchorX = text->anchorY = 0.5;
-  text->x = cx;
-  text->y = cy;
-  text->fill = platform::kWhite;
-}
-
 void onCreate(platform::Scene& scene) {
   const game::Metrics& m = game::metrics();
   const platform::GroupPtr& view = scene.view();
@@ -87,7 +73,7 @@ void onCreate(platform::Scene& scene) {
 
   const double bx = w * 0.5 - 48, by = h - 125;
   if (!ready) {
-    showError(view, bx + 48, by + 16);
+    errorBox = ui::notice(view, "The unit catalogue is missing.", bx + 48, by + 16);
     return;
   }
   platform::ButtonOptions o = ui::buttonOptions(ui::kBlueButton, "Play Now", 96, onPlayBtnRelease);
