@@ -1,5 +1,6 @@
 #include "menu.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,20 @@ bool hasTables(platform::Database& db) {
   return ok && found == 2;
 }
 
+// SQLite's own check of every page; a garbled page would otherwise only show as failing queries,
+// a battle won at once for want of enemies. The first problem found names what is wrong.
+bool pagesIntact(platform::Database& db, std::string& problem) {
+  bool ok = true;
+  const bool ran = db.query("PRAGMA quick_check(1)", {}, [&](const platform::DbRow& r) {
+    problem = r.values().empty() ? std::string() : r.values().front().text();
+    ok = problem == "ok";
+    std::replace(problem.begin(), problem.end(), '\n', ' ');  // one console line
+    return false;
+  });
+  if (!ran && problem.empty()) problem = "the check could not run";
+  return ran && ok;
+}
+
 // Copy (replacing a copy an earlier run left), open read-only, check the tables. Any failure
 // leaves worldData.db empty, so no run can start without the catalogue.
 bool openCatalogue() {
@@ -46,6 +61,11 @@ bool openCatalogue() {
   auto db = platform::Database::open(*path);
   if (!db) {
     platform::print("ERROR: the unit catalogue could not be opened: " + path->string());
+    return false;
+  }
+  if (std::string problem; !pagesIntact(*db, problem)) {
+    platform::print("ERROR: the unit catalogue is damaged (" + problem + "): " + path->string());
+    db->close();
     return false;
   }
   if (!hasTables(*db)) {
