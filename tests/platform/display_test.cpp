@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/display.hpp"
 #include "support/harness.hpp"
+#include "support/png.hpp"
 
 using namespace platform;
 
@@ -202,34 +202,10 @@ TEST_F(Tree, LinesAppendInTheCreationFrame) {
 
 // ---- image files over the pixel limit ------------------------------------------------------
 namespace {
-void putBE32(std::string& s, std::uint32_t v) {
-  for (int sh = 24; sh >= 0; sh -= 8) s += static_cast<char>((v >> sh) & 0xFF);
-}
-void chunk(std::string& png, const char* type, const std::string& data) {
-  putBE32(png, static_cast<std::uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  png += body;
-  putBE32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                static_cast<uInt>(body.size()))));
-}
 // A real PNG of w x h black pixels, one bit each, so even a large one is a small file.
 std::string blackPng(std::uint32_t w, std::uint32_t h) {
   const std::size_t row = 1 + (w + 7) / 8;
-  std::string raw(row * h, '\0');
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 9);
-  packed.resize(size);
-  std::string ihdr;
-  putBE32(ihdr, w);
-  putBE32(ihdr, h);
-  ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, greyscale
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  chunk(png, "IHDR", ihdr);
-  chunk(png, "IDAT", packed);
-  chunk(png, "IEND", "");
-  return png;
+  return pngfile::encode(w, h, 1, 0, std::string(row * h, '\0'));
 }
 }  // namespace
 
