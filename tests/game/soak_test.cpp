@@ -5,12 +5,10 @@
 // GALE_SOAK_SECONDS sets the virtual play time (scripts/soak runs a long one); the default is a
 // short run for the ordinary suite.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -32,6 +30,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "main.hpp"
+#include "shipped_game_fixture.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
@@ -43,8 +42,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "tessel/view.hpp"
 #include "world.hpp"
 #include "worlddata.hpp"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,37 +66,9 @@ double soakSeconds() {
   return v > 0 ? v : 180;
 }
 
-class Soak : public ::testing::Test {
+class Soak : public ShippedGame {
  protected:
-  Soak() : app(options()) {}
-  static harness::Options options() {
-    harness::Options o;
-    o.width = 480;
-    o.height = 320;
-    o.seed = 2027;
-    return o;
-  }
-  void SetUp() override {
-    docs = fs::temp_directory_path() / ("gale-soak-" + std::to_string(::getpid()));
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    platform::setDirectory(platform::Dir::Documents, docs);
-    platform::resetScenes();
-    tessel::resetState();
-    resetWorldData();
-  }
-  void TearDown() override {
-    if (platform::currentSceneName() == "world") platform::gotoScene("menu");
-    platform::resetScenes();
-    tessel::cleanup(false);
-    tessel::resetState();
-    platform::resetStage();
-    player.reset();
-    resetWorldData();
-    platform::setDirectory(platform::Dir::Documents, {});
-    std::error_code ec;
-    fs::remove_all(docs, ec);
-  }
+  Soak() : ShippedGame("soak", 2027) {}
 
   // What a touch would reach, probed on a grid over the content area: the first object under
   // each point that listens to touches (the full-screen blocker of a modal overlay only blocks).
@@ -128,9 +97,6 @@ class Soak : public ::testing::Test {
     app.ended(t.x, t.y);
     app.frames(platform::random(2, 12));
   }
-
-  fs::path docs;
-  harness::Platform app;
 };
 
 }  // namespace
