@@ -6,6 +6,7 @@
 #include "platform/console.hpp"
 #include "platform/random.hpp"
 #include "platform/runtime.hpp"
+#include "platform/scenes.hpp"
 #include "player.hpp"
 #include "ui.hpp"
 #include "worlddata.hpp"
@@ -19,7 +20,8 @@ struct State {
   std::vector<UnitPtr> enemies;
   BattlePtr battle;
   platform::ListenerToken frameToken = 0;
-  bool requested = false;  // the change of scene is asked for once
+  bool settled = false;    // the outcome has been acted on (a defeat taken from the record)
+  bool requested = false;  // the change of scene is asked for once, when no other change runs
 };
 State& g = *new State();  // never destroyed: it may hold display objects at exit
 
@@ -29,16 +31,18 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool onFrame(platform::Event& e) {
   const BattlePtr b = g.battle;  // a change of scene below forgets the module's battle
   if (!b || g.requested) return false;
-  b->update(e);
+  if (!g.settled) b->update(e);
   const auto& outcome = b->getOutcome();
-  if (outcome == "victory") {
-    g.requested = true;
-    ui::fadeTo("world");
-  } else if (outcome == "defeat") {
-    g.requested = true;
-    if (player) player->defeated();
-    ui::fadeTo("defeat");
+  if (outcome != "victory" && outcome != "defeat") return false;
+  if (!g.settled) {
+    g.settled = true;
+    if (outcome == "defeat" && player) player->defeated();
   }
+  // A battle may end while the fade into it still runs, which would refuse the request: it is
+  // asked for in the first frame after that change.
+  if (platform::sceneTransitionRunning()) return false;
+  g.requested = true;
+  ui::fadeTo(outcome == "victory" ? "world" : "defeat");
   return false;
 }
 
@@ -55,7 +59,7 @@ void create() {
   g.battle = Battle::create(std::move(party), g.enemies);
   g.battle->start();
   worldData().currentBattle = g.battle;
-  g.requested = false;
+  g.settled = g.requested = false;
   if (g.frameToken != 0) platform::runtimeEvents().removeEventListener(g.frameToken);
   g.frameToken = platform::runtimeEvents().addEventListener("enterFrame", onFrame);
 }

@@ -1,10 +1,15 @@
 // The dialog box: a dark band across the top of the screen with one line of an NPC's talk.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/display.hpp"
+
+// Bytes of one line the box lays out: far more than its band shows, and a line from map data may
+// be of any length (wrapping costs time that grows faster than the text).
+inline constexpr std::size_t kMaxDialogBytes = 1000;
 
 class Dialog {
  public:

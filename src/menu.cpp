@@ -1,5 +1,6 @@
 #include "menu.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,20 @@ bool hasTables(platform::Database& db) {
   return ok && found == 2;
 }
 
+// SQLite's own check of every page; a garbled page would otherwise only show as failing queries,
+// a battle won at once for want of enemies. The first problem found names what is wrong.
+bool pagesIntact(platform::Database& db, std::string& problem) {
+  bool ok = true;
+  const bool ran = db.query("PRAGMA quick_check(1)", {}, [&](const platform::DbRow& r) {
+    problem = r.values().empty() ? std::string() : r.values().front().text();
+    ok = problem == "ok";
+    std::replace(problem.begin(), problem.end(), '\n', ' ');  // one console line
+    return false;
+  });
+  if (!ran && problem.empty()) problem = "the check could not run";
+  return ran && ok;
+}
+
 // Copy (replacing a copy an earlier run left), open read-only, check the tables. Any failure
 // leaves worldData.db empty, so no run can start without the catalogue.
 bool openCatalogue() {
@@ -48,6 +63,11 @@ bool openCatalogue() {
     platform::print("ERROR: the unit catalogue could not be opened: " + path->string());
     return false;
   }
+  if (std::string problem; !pagesIntact(*db, problem)) {
+    platform::print("ERROR: the unit catalogue is damaged (" + problem + "): " + path->string());
+    db->close();
+    return false;
+  }
   if (!hasTables(*db)) {
     platform::print("ERROR: the unit catalogue lacks the tables units_unit and units_unitanimation: " +
                     path->string());
@@ -56,20 +76,6 @@ bool openCatalogue() {
   }
   worldData().db = std::move(db);
   return true;
-}
-
-void showError(const platform::GroupPtr& view, double cx, double cy) {
-  errorBox = platform::newGroup(view);
-  auto panel = platform::newRoundedRect(errorBox, cx - 130, cy - 16, 260, 32, 8);
-  panel->fill = platform::rgbF(0, 0, 0, 0.75);
-  panel->stroke = platform::rgb255(200, 60, 40);
-  panel->strokeWidth = 1;
-  auto text = platform::newText(errorBox, "The unit catalogue is missing.", cx, cy, font::getFont(),
-                                font::getButtonFontSize());
-  text->anchorX = text->anchorY = 0.5;
-  text->x = cx;
-  text->y = cy;
-  text->fill = platform::kWhite;
 }
 
 void onCreate(platform::Scene& scene) {
@@ -87,7 +93,7 @@ void onCreate(platform::Scene& scene) {
 
   const double bx = w * 0.5 - 48, by = h - 125;
   if (!ready) {
-    showError(view, bx + 48, by + 16);
+    errorBox = ui::notice(view, "The unit catalogue is missing.", bx + 48, by + 16);
     return;
   }
   platform::ButtonOptions o = ui::buttonOptions(ui::kBlueButton, "Play Now", 96, onPlayBtnRelease);

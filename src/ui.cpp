@@ -47,6 +47,20 @@ platform::ButtonPtr button(const char* image, std::string label, double width, d
   return b;
 }
 
+platform::GroupPtr notice(const platform::GroupPtr& parent, std::string text, double cx, double cy) {
+  auto box = platform::newGroup(parent);
+  auto panel = platform::newRoundedRect(box, cx - 130, cy - 16, 260, 32, 8);
+  panel->fill = platform::rgbF(0, 0, 0, 0.75);
+  panel->stroke = platform::rgb255(200, 60, 40);
+  panel->strokeWidth = 1;
+  auto label = platform::newText(box, std::move(text), cx, cy, font::getFont(), font::getButtonFontSize());
+  label->anchorX = label->anchorY = 0.5;
+  label->x = cx;
+  label->y = cy;
+  label->fill = platform::kWhite;
+  return box;
+}
+
 platform::RectPtr blueBackground() {
   const game::Metrics& m = game::metrics();
   auto r = platform::newRect(nullptr, m.originX, m.originY, m.maximumX, m.maximumY);

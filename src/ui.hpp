@@ -25,6 +25,10 @@ platform::ButtonOptions buttonOptions(const char* image, std::string label, doub
 platform::ButtonPtr button(const char* image, std::string label, double width, double cx, double cy,
                            platform::Listener onRelease, const platform::GroupPtr& parent = nullptr);
 
+// A notice that something the screen needs is missing: one line of white text on a dark,
+// red-edged panel centred on (cx, cy), in a group of its own inside parent.
+platform::GroupPtr notice(const platform::GroupPtr& parent, std::string text, double cx, double cy);
+
 // A blue rectangle over the whole screen, on the stage until a view takes it.
 platform::RectPtr blueBackground();
 

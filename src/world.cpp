@@ -16,6 +16,7 @@
 #include "tessel/motion.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
+#include "ui.hpp"
 #include "worlddata.hpp"
 
 namespace world {
@@ -287,6 +288,11 @@ void willEnter() {
     npcs().clear();
   }
   makeControls();
+  // Without a map the screen would be black: say so where the map would be.
+  if (!loaded) {
+    const auto& sm = platform::screenMetrics();
+    ui::notice(v.notificationGroup, "The map could not be loaded.", sm.contentWidth / 2, sm.contentHeight / 2);
+  }
 
   if (loaded && player) {
     Player::WalkingSprite ws = player->getSprite();

@@ -13,6 +13,7 @@
 // it (and everything under it) removed: it gets no events, sprites stop, bound tweens and delayed
 // calls end without firing. Inserting it again brings it back.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -339,6 +340,8 @@ TextPtr newTextBox(const GroupPtr& parent, std::string_view text, double x, doub
                    double boxHeight, std::string_view face, double size);
 SpritePtr newSprite(const GroupPtr& parent, const ImageSheetPtr& sheet, std::vector<Sequence> sequences);
 
+// Pixels one image file may hold; a larger one is refused from its header, before decoding.
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{4096} * 4096;
 // Natural pixel size of an image file (0, 0 when it cannot be read).
 Point imageSize(std::string_view path);
 

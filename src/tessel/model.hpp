@@ -256,5 +256,7 @@ inline constexpr int kMaxMapSide = 1 << 15;                  // tiles per axis
 inline constexpr std::int64_t kMaxLayerCells = 1 << 24;      // cells per layer grid
 inline constexpr std::int64_t kMaxMapCells = std::int64_t{1} << 26;  // cells over all layers
 inline constexpr std::int64_t kMaxDisplayGroups = std::int64_t{1} << 18;  // groups of one display tree
+// Map pixels an object position or size may reach either way: the widest map of 1024-pixel tiles.
+inline constexpr double kMaxObjectCoordinate = double{kMaxMapSide} * 1024;
 
 }  // namespace tessel

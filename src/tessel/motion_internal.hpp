@@ -1,4 +1,4 @@
-// Internal operations of the motion code shared by update.cpp and sprite_pass.cpp.
+// Internal operations of the motion code shared by update.cpp, moves.cpp and sprite_pass.cpp.
 #pragma once
 #include "platform/display.hpp"
 #include "tessel/state.hpp"
@@ -10,5 +10,7 @@ void spritePass();
 // The isometric depth group of a sprite at a loc, clamped to the groups that exist; null when
 // the map has none.
 platform::GroupPtr spriteDepthGroup(const MapSprite& sprite, double locX, double locY);
+// Every layer's camera follows a focus sprite that was placed by (mx, my).
+void cameraFollowsJump(const MapSprite& sprite, double mx, double my);
 
 }  // namespace tessel

@@ -7,6 +7,7 @@
 #include "platform/physics.hpp"
 #include "tessel/easing_steps.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
@@ -65,7 +66,13 @@ void fillList(StepList& l, double distance, int n, std::string_view easing, doub
   for (auto& v : l.steps) v *= k;
 }
 
-// Every layer's camera follows a focus sprite that was placed by (mx, my).
+bool isFocus(const MapSprite& sp) {
+  auto f = cameraFocus();
+  return f && f.get() == &sp;
+}
+
+}  // namespace
+
 void cameraFollowsJump(const MapSprite& sp, double mx, double my) {
   if (mx == 0 && my == 0) return;
   const auto& cam = cameraOf(sp.layer);
@@ -74,13 +81,6 @@ void cameraFollowsJump(const MapSprite& sp, double mx, double my) {
   o.levelPosY = cam.cameraY.value_or(0) + my;
   gotoAll(o);
 }
-
-bool isFocus(const MapSprite& sp) {
-  auto f = cameraFocus();
-  return f && f.get() == &sp;
-}
-
-}  // namespace
 
 void sendSpriteToScaled(const SpritePlacement& r, bool toggle1) {
   auto& s = state();

@@ -373,6 +373,32 @@ void deriveBaseColours(MapRecord& m) {
   }
 }
 
+// Positions and sizes beyond the engine's range are held at its edge, with one line per map: a
+// sprite placed there would take a frame without end to walk back.
+void holdObjectsInRange(MapRecord& m) {
+  int held = 0;
+  auto hold = [&](double& v) {
+    const double h = std::isnan(v) ? 0 : std::clamp(v, -kMaxObjectCoordinate, kMaxObjectCoordinate);
+    if (h != v) ++held;
+    v = h;
+  };
+  for (auto& layer : m.layers) {
+    if (!layer->objects) continue;
+    for (auto& o : *layer->objects) {
+      for (double* v : {&o->x, &o->y, &o->width, &o->height}) hold(*v);
+      for (auto* pts : {&o->polygon, &o->polyline})
+        if (*pts)
+          for (auto& p : **pts) {
+            hold(p.x);
+            hold(p.y);
+          }
+    }
+  }
+  if (held)
+    print("WARNING(loadMap): " + std::to_string(held) + " object coordinates beyond " + fmtNum(kMaxObjectCoordinate) +
+          " map pixels are held at that edge");
+}
+
 void doubleIsometricObjects(MapRecord& m) {
   for (auto& layer : m.layers) {
     if (!layer->objects || !layer->properties->has("objectLayer")) continue;
@@ -629,6 +655,7 @@ void normaliseMap(MapRecord& m) {
   s.worldScaleX = m.tilewidth;
   s.worldScaleY = m.tileheight;
   // 12
+  if (first) holdObjectsInRange(m);
   if (first && m.orient() == 1) doubleIsometricObjects(m);
   // 13
   m.modified = true;

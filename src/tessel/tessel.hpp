@@ -1,5 +1,6 @@
 // Public operations of the tile engine.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,7 +51,8 @@ void loadTileSetSheet(int index);
 // Frames of a tileset laid out as Tiled writes it (margin around the block, spacing between).
 struct TileSheetLayout {
   int columns = 0, rows = 0;
-  int frames() const { return columns * rows; }
+  // 64-bit: each axis may count up to a million frames.
+  std::int64_t frames() const { return std::int64_t{columns} * rows; }
 };
 TileSheetLayout tileSheetLayout(const MapTileset& ts);
 // The tileset of a gid (flag bits already removed): the last whose firstgid is at most the gid.

@@ -5,6 +5,7 @@
 #include "platform/console.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
+#include "platform/sheet.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/xml.hpp"
@@ -39,12 +40,27 @@ void adoptRealImageSize(MapTileset& ts, const std::string& path) {
   if (ts.tilecount) ts.tilecount = layout.frames();
 }
 
-// `frames` gets the frame count of the sheet's geometry.
+// `frames` gets the frame count of a tileset's geometry, counted in 64 bits; a count beyond what
+// one sheet may hold is refused with a line and leaves 0, so the tileset's tiles draw empty.
+bool countFrames(const MapTileset& ts, int& frames) {
+  const std::int64_t n = tileSheetLayout(ts).frames();
+  if (n <= platform::kMaxSheetFrames) {
+    frames = static_cast<int>(n);
+    return true;
+  }
+  print("ERROR: tileset " + ts.name + " would hold " + std::to_string(n) + " frames, more than " +
+        std::to_string(platform::kMaxSheetFrames) + "; it has no sheet");
+  frames = 0;
+  return false;
+}
+
+// `frames` gets the frame count of the sheet's geometry once the real image size is known. An
+// image found whose geometry holds too many frames makes no sheet, but is not searched again.
 bool makeSheet(const std::string& path, MapTileset& ts, int& frames, std::shared_ptr<platform::ImageSheet>& out) {
   out.reset();
   if (path.empty()) return false;
   adoptRealImageSize(ts, path);
-  frames = tileSheetLayout(ts).frames();
+  if (!countFrames(ts, frames)) return true;
   const SheetMaker& maker = installedMaker() ? installedMaker() : defaultSheetMaker();
   return maker(path, ts, out);
 }
@@ -129,9 +145,12 @@ void loadTileSetSheet(int index) {
   MapTileset& ts = *m.tilesets[index - 1];
   if (m.numFrames.size() < m.tilesets.size()) m.numFrames.resize(m.tilesets.size(), 0);
   if (s.tileSets.size() < m.tilesets.size()) s.tileSets.resize(m.tilesets.size());
-  int& frames = m.numFrames[index - 1];
-  frames = tileSheetLayout(ts).frames();
   auto& sheet = s.tileSets[index - 1];
+  int& frames = m.numFrames[index - 1];
+  if (!countFrames(ts, frames)) {
+    sheet.reset();
+    return;
+  }
 
   auto reg = s.loadedTileSets.find(ts.name);
   if (reg != s.loadedTileSets.end()) {

@@ -46,10 +46,33 @@ void renewIsoOffsets() {
   }
 }
 
-// Sub-steps of at most a fifth of a tile per axis; a step of 0 counts as positive.
+// A step of more sub-steps than this (over twelve tiles in a frame) is taken whole, as a jump: a
+// position from data may lie arbitrarily far away, and past about 1e17 units a sub-step no longer
+// changes what is left of the step.
+constexpr double kMaxSubSteps = 64;
+
+bool fitsSubSteps(double dx, double dy) {
+  const auto& s = state();
+  return !(std::fabs(dx) / (*s.blockScaleX / 5) > kMaxSubSteps) &&
+         !(std::fabs(dy) / (*s.blockScaleY / 5) > kMaxSubSteps);
+}
+
+void jumpSprite(MapSprite& sp, double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  if (sp.levelPosX) *sp.levelPosX += dx;
+  if (sp.levelPosY) *sp.levelPosY += dy;
+  if (cameraFocus().get() == &sp) cameraFollowsJump(sp, dx, dy);
+}
+
+// Sub-steps of at most a fifth of a tile per axis; a step of 0 counts as positive. A step too
+// long for kMaxSubSteps is taken in one call.
 template <class F>
 void subSteps(double dx, double dy, F&& take) {
   const auto& s = state();
+  if (!fitsSubSteps(dx, dy)) {
+    take(dx, dy);
+    return;
+  }
   const double fx = *s.blockScaleX / 5, fy = *s.blockScaleY / 5;
   double rx = std::fabs(dx), ry = std::fabs(dy);
   const double sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
@@ -85,7 +108,8 @@ void stepSpriteMoves() {
       pop(sp->deltaX);
       pop(sp->deltaY);
     } else {
-      subSteps(dx, dy, [&](double a, double b) { moveSpriteStep(*sp, a, b); });
+      if (fitsSubSteps(dx, dy)) subSteps(dx, dy, [&](double a, double b) { moveSpriteStep(*sp, a, b); });
+      else jumpSprite(*sp, dx, dy);
       pop(sp->deltaX);
       pop(sp->deltaY);
       // The last element lands exactly on the end position (no float residue).

@@ -13,6 +13,7 @@
 #include "player.hpp"
 #include "support/harness.hpp"
 #include "timebar.hpp"
+#include "ui.hpp"
 #include "victory.hpp"
 #include "worlddata.hpp"
 
@@ -264,6 +265,33 @@ TEST_F(SceneFlow, ADefeatLeadsToTheDefeatScreenAndItsExitStartsAgain) {
   EXPECT_EQ(worldEntries, 1);
   EXPECT_TRUE(exitButton->removed());
   EXPECT_FALSE(defeat::exitButton());
+}
+
+// The battle is lost in its first frame, while the fade into it still runs and refuses every
+// request; the defeat screen follows once that change is over.
+TEST_F(SceneFlow, ABattleLostDuringItsFadeInStillReachesTheDefeatScreen) {
+  Player::Party& party = player->getBattleParty();
+  for (auto& [slot, u] : party) u->cleanup();
+  party.clear();
+  pool("Troll:2");
+  ASSERT_TRUE(ui::fadeTo("battleScene"));
+  // The battle starts at the fade's black midpoint and is lost in its first frames, while the
+  // fade in still runs.
+  for (int f = 0; f < 30 && !bs::battle(); ++f) app.frames(1);
+  battle = bs::battle();
+  ASSERT_TRUE(battle);
+  app.frames(2);
+  ASSERT_EQ(battle->getOutcome(), "defeat");
+  EXPECT_TRUE(platform::sceneTransitionRunning());
+  EXPECT_EQ(platform::currentSceneName(), "battleScene");
+  app.advance(600);  // the fade in ends, the fade out to the defeat screen runs
+  EXPECT_TRUE(platform::sceneTransitionRunning());
+  app.advance(600);
+  EXPECT_EQ(platform::currentSceneName(), "defeat");
+  EXPECT_FALSE(platform::sceneTransitionRunning());
+  EXPECT_FALSE(app.printed("\"defeat\" ignored"));
+  ASSERT_TRUE(defeat::exitButton());
+  EXPECT_TRUE(defeat::exitButton()->isOnStage());
 }
 
 TEST_F(SceneFlow, DefeatExitByFaction) {

@@ -2,10 +2,6 @@
 // direction pad, a random battle won, and back on the map.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "battle.hpp"
 #include "main.hpp"
 #include "platform/files.hpp"
@@ -16,45 +12,16 @@
 #include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
+#include "shipped_game_fixture.hpp"
 #include "world.hpp"
 #include "world_fixture.hpp"
 #include "worlddata.hpp"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class Journey : public ::testing::Test {
+class Journey : public ShippedGame {
  protected:
-  Journey() : app(options()) {}
-  static harness::Options options() {
-    harness::Options o;
-    o.width = 480;
-    o.height = 320;
-    o.seed = 7;
-    return o;
-  }
-  void SetUp() override {
-    docs = fs::temp_directory_path() / ("gale-journey-" + std::to_string(::getpid()));
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    platform::setDirectory(platform::Dir::Documents, docs);
-    platform::resetScenes();
-    tessel::resetState();
-    resetWorldData();
-  }
-  void TearDown() override {
-    if (platform::currentSceneName() == "world") platform::gotoScene("menu");
-    platform::resetScenes();
-    tessel::cleanup(false);
-    tessel::resetState();
-    platform::resetStage();
-    player.reset();
-    resetWorldData();
-    platform::setDirectory(platform::Dir::Documents, {});
-    std::error_code ec;
-    fs::remove_all(docs, ec);
-  }
+  Journey() : ShippedGame("journey", 7) {}
 
   const world::Visit& v() const { return world::visit(); }
   void touchControl(const char* name, platform::TouchPhase phase) {
@@ -71,9 +38,6 @@ class Journey : public ::testing::Test {
     app.frames(1);
     return platform::currentSceneName() != "world" || !v().hero || *v().hero->locX != x || *v().hero->locY != y;
   }
-
-  fs::path docs;
-  harness::Platform app;
 };
 
 }  // namespace

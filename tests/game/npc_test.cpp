@@ -116,3 +116,40 @@ TEST_F(Npc, TheDialogCyclesThroughItsLinesAndStartsOver) {
   EXPECT_FALSE(quiet->dialog());
   EXPECT_TRUE(quiet->canMove());
 }
+
+// A line from map data may be of any length; the box lays out a bounded part of it, cut on a
+// whole character, with a line, and the frame that shows it is drawn at once.
+TEST_F(Npc, AnOverlongLineIsCutBeforeItIsLaidOut) {
+  struct Case {
+    std::string line;
+    std::size_t shown;
+    const char* warning;
+  };
+  std::string accented;
+  for (int i = 0; i < 20000; ++i) accented += "\xC3\xA9";  // é
+  const Case cases[] = {
+      {std::string(200000, 'w'), 1000, "WARNING(dialog): a line of 200000 bytes is cut to 1000"},
+      {"x" + accented, 999, "WARNING(dialog): a line of 40001 bytes is cut to 999"},
+      {std::string(1000, 'w'), 1000, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.size());
+    app.clearConsole();
+    auto n = NPC::create("n", 32, 32, 32, 32, "0", "images/npc_sheet.png", keys({"a1", "a2"}),
+                         {{"a1", c.line}, {"a2", c.line}});
+    ASSERT_TRUE(n);
+    for (int shown = 0; shown < 2; ++shown) {  // opened, then its text replaced
+      n->showDialog();
+      ASSERT_TRUE(n->dialog());
+      EXPECT_EQ(n->dialog()->text()->text(), c.line.substr(0, c.shown));
+      app.frames(1);
+    }
+    int warned = 0;
+    for (const auto& l : app.console()) warned += l.rfind("WARNING(dialog)", 0) == 0;
+    EXPECT_EQ(warned, c.warning ? 2 : 0);
+    if (c.warning) {
+      EXPECT_TRUE(app.printed(c.warning));
+    }
+    n->closeDialog();
+  }
+}

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,20 +259,27 @@ TEST_F(Title, GoldenScreenshot) {
 TEST(TitleFailure, NoRunStartsWithoutTheCatalogue) {
   struct Case {
     const char* what;
-    const char* bytes;  // nullptr: no gale.db in the resources
+    std::optional<std::string> bytes;  // none: no gale.db in the resources
     const char* line;
   };
+  // The shipped catalogue with the data page of units_unit (page 2 of 4096 bytes) garbled: the
+  // file opens and its tables are listed, but no unit can be read.
+  std::ifstream shipped(fs::path(harness::buildDir()) / "assets" / "gale.db", std::ios::binary);
+  std::string garbled((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  ASSERT_GE(garbled.size(), 3 * 4096u);
+  garbled.replace(4096, 4096, 4096, 'Z');
   const Case cases[] = {
-      {"missing", nullptr, "ERROR: the unit catalogue could not be copied"},
+      {"missing", std::nullopt, "ERROR: the unit catalogue could not be copied"},
       {"garbage", "this is not a database", "ERROR: the unit catalogue could not be opened"},
       {"no tables", "", "ERROR: the unit catalogue lacks the tables"},
+      {"garbled page", garbled, "ERROR: the unit catalogue is damaged ("},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Game g;
     fs::path res = g.roots.resources();
     fs::copy(fs::path(harness::buildDir()) / "assets" / "fonts", res / "fonts", fs::copy_options::recursive);
-    if (c.bytes) writeFile(res / "gale.db", c.bytes);
+    if (c.bytes) writeFile(res / "gale.db", *c.bytes);
     game::startUp();
     EXPECT_TRUE(g.p.printed(c.line));
     EXPECT_FALSE(menu::catalogueReady());

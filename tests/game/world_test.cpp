@@ -528,3 +528,51 @@ TEST_F(World, ADefeatStartsAgainAtTheKingdomsStart) {
   EXPECT_EQ(player->getBattleParty().at(1)->dump(), "Valkyrie\t1");
   EXPECT_TRUE(player->getReserves().empty());
 }
+
+// Positions from map data may lie anywhere: an NPC far off the map walks back onto it in a few
+// bounded frames (its far steps are jumps), and one beyond the engine's range is held at its edge
+// when the map loads, with one line.
+TEST_F(World, AnNPCPlacedFarOffTheMapComesBackWithoutFreezingTheGame) {
+  struct Case {
+    double y;
+    bool held;
+  };
+  for (const Case c : {Case{1e12, true}, Case{1e7, false}, Case{-1e300, true}}) {
+    SCOPED_TRACE(c.y);
+    MapSpec m = plainsMap();
+    m.objects.push_back({"far", "npc", 64, c.y, 32, 32, {{"spriteSheet", "images/npc_sheet.png"}}});
+    worldfix::writeMap("faraway", m);
+    tessel::unloadMap("maps/faraway.json");
+    app.clearConsole();
+    enter("faraway");
+    int held = 0;
+    for (const auto& l : app.console()) held += l.find("object coordinates beyond 33554432 map pixels") != l.npos;
+    EXPECT_EQ(held, c.held ? 1 : 0);
+    ASSERT_EQ(v().npcRegistrations.size(), 1u);
+    const auto reg = v().npcRegistrations.begin()->second;
+    for (int i = 0; i < 600 && !(reg->locY && *reg->locY >= 1 && *reg->locY <= 16); ++i) app.frames(1);
+    ASSERT_TRUE(reg->locY);
+    EXPECT_GE(*reg->locY, 1);
+    EXPECT_LE(*reg->locY, 16);
+    platform::gotoScene("menu");
+  }
+}
+
+// A start map that does not load leaves no black screen: a line, and a notice where the map
+// would be, over which the controls still work.
+TEST_F(World, AStartMapThatDoesNotLoadShowsANotice) {
+  enter("nowhere");
+  EXPECT_TRUE(app.printed("ERROR: world: no map to show"));
+  const platform::TextPtr notice = harness::findText("The map could not be loaded.");
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->isOnStage());
+  app.frames(1);
+  const auto b = notice->contentBounds();
+  int bright = 0;
+  for (double x = b.xMin; x < b.xMax; x += 1)
+    for (double y = b.yMin; y < b.yMax; y += 1) bright += app.pixel(x, y).r > 200 ? 1 : 0;
+  EXPECT_GT(bright, 20);
+  EXPECT_TRUE(v().menuBtn && v().menuBtn->isOnStage());
+  platform::gotoScene("menu");
+  EXPECT_FALSE(notice->isOnStage());
+}

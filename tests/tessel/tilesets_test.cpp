@@ -144,3 +144,37 @@ TEST_F(TilesetTest, TilesetWithoutImageWarns) {
   EXPECT_TRUE(printed("WARNING(loadTileSetSheet): tileset basic has no image"));
   EXPECT_FALSE(printedPrefix("Searching"));
 }
+
+// A declared image size is a number from the file: its frame count is counted in 64 bits, and a
+// sheet of more frames than one image may hold is not made.
+TEST_F(TilesetTest, AHugeDeclaredSheetIsRefusedWithALine) {
+  struct Case {
+    int side, tile;
+    int frames;  // kept in numFrames
+    bool tried;
+    const char* line;
+  };
+  const Case cases[] = {
+      {999999, 1, 0, false, "ERROR: tileset big would hold 999998000001 frames, more than 1048576; it has no sheet"},
+      {1025, 1, 0, false, "ERROR: tileset big would hold 1050625 frames, more than 1048576; it has no sheet"},
+      {1024, 1, 1 << 20, true, nullptr},
+      {64, 32, 4, true, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.side) + "/" + std::to_string(c.tile));
+    lines.clear();
+    tried.clear();
+    const std::string side = std::to_string(c.side), tile = std::to_string(c.tile);
+    put("maps/huge.json",
+        jsonMap(1, 1, tileLayer(1, 1, {1}), "",
+                R"([{"firstgid":1,"name":"big","image":"big.png","imagewidth":)" + side + R"(,"imageheight":)" +
+                    side + R"(,"tilewidth":)" + tile + R"(,"tileheight":)" + tile + R"(,"spacing":0,"margin":0}])"));
+    images.insert("big.png");
+    unloadMap("maps/huge.json");
+    loadMap("maps/huge.json");
+    ASSERT_TRUE(state().map);
+    EXPECT_EQ(state().map->numFrames, std::vector<int>{c.frames});
+    EXPECT_EQ(!tried.empty(), c.tried);
+    if (c.line) EXPECT_TRUE(printed(c.line));
+    else EXPECT_FALSE(printedPrefix("ERROR: tileset big would hold"));
+  }
+}

@@ -106,6 +106,37 @@ TEST_F(FrameUpdate, OneTileMoveArrivesExactlyWithTheCamera) {
   }
 }
 
+// A step too long for a bounded number of sub-steps is a jump: the move still takes its frames and
+// ends on its target, the camera still follows, and no frame loops over the distance.
+TEST_F(FrameUpdate, AFarMoveJumpsInBoundedSteps) {
+  for (double toX : {1e18, 1e6, -5e4, 560.0}) {
+    SCOPED_TRACE(toX);
+    resetAll();
+    makeMap(40, 30, {LayerSpec{}});
+    gotoLoc(12, 8);
+    auto sp = hero();
+    tessel::setCameraFocus(sp);
+    tessel::SpriteMove m;
+    m.sprite = sp;
+    m.levelPosX = toX;
+    m.levelPosY = *sp->levelPosY;
+    m.time = 300;
+    m.constrainToMap = std::make_shared<std::array<bool, 4>>(std::array<bool, 4>{false, false, false, false});
+    tessel::moveSpriteTo(m);
+    for (int f = 1; f <= 9; ++f) {
+      ASSERT_TRUE(sp->isMoving) << f;
+      tessel::update();
+      // The camera has a range of its own, far short of 1e18.
+      if (std::fabs(toX) <= 1e6) {
+        EXPECT_NEAR(*state().cameras[1].cameraX - *sp->levelPosX, 16, 1e-6) << f;
+      }
+      expectWindowConsistent(1, "frame " + std::to_string(f));
+    }
+    EXPECT_FALSE(sp->isMoving);
+    EXPECT_DOUBLE_EQ(*sp->levelPosX, toX);
+  }
+}
+
 TEST_F(FrameUpdate, MoveEndLocWrapsOnlyOnWrappingAxes) {
   for (bool wrap : {true, false}) {
     resetAll();

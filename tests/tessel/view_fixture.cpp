@@ -9,6 +9,18 @@
 
 namespace viewtest {
 
+namespace {
+// The platform started by the first view test serves every later one and is shut down after the
+// last, so nothing it holds is left to the leak check.
+class PlatformShutdown : public ::testing::Environment {
+  void TearDown() override {
+    if (platform::initialized()) platform::shutdown();
+  }
+};
+[[maybe_unused]] const ::testing::Environment* const kPlatformShutdown =
+    ::testing::AddGlobalTestEnvironment(new PlatformShutdown);
+}  // namespace
+
 void ViewTest::SetUp() {
   if (!platform::initialized()) {
     platform::RuntimeOptions o;
