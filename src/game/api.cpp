@@ -1,4 +1,4 @@
-#include "api.hpp"
+#include "game/api.hpp"
 
 namespace api {
 

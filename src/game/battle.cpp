@@ -1,14 +1,14 @@
-#include "battle.hpp"
+#include "game/battle.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 
 namespace {
 

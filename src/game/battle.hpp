@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "main.hpp"
+#include "game/startup.hpp"
 #include "platform/display.hpp"
 #include "platform/event.hpp"
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 class Battle : public platform::Group {
  public:

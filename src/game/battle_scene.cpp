@@ -1,4 +1,4 @@
-#include "battleScene.hpp"
+#include "game/battle_scene.hpp"
 
 #include <cstdlib>
 #include <limits>
@@ -6,9 +6,9 @@
 #include "platform/console.hpp"
 #include "platform/random.hpp"
 #include "platform/runtime.hpp"
-#include "player.hpp"
-#include "ui.hpp"
-#include "worlddata.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
+#include "game/worlddata.hpp"
 
 namespace battleScene {
 namespace {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "battle.hpp"
+#include "game/battle.hpp"
 #include "platform/scenes.hpp"
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 namespace battleScene {
 

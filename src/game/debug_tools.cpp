@@ -1,4 +1,4 @@
-#include "debug/debug_tools.hpp"
+#include "game/debug_tools.hpp"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "defeat.hpp"
+#include "game/defeat.hpp"
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
-#include "player.hpp"
-#include "ui.hpp"
-#include "unit.hpp"
-#include "worlddata.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
+#include "game/unit.hpp"
+#include "game/worlddata.hpp"
 
 namespace defeat {
 namespace {

@@ -1,7 +1,7 @@
-#include "dialog.hpp"
+#include "game/dialog.hpp"
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 
 std::shared_ptr<Dialog> Dialog::create(std::string_view text) {
   const game::Metrics& m = game::metrics();

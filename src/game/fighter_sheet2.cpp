@@ -1,4 +1,4 @@
-#include "images/fighter_sheet2.hpp"
+#include "game/fighter_sheet2.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "font.hpp"
+#include "game/font.hpp"
 
 #include "platform/system.hpp"
 

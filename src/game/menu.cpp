@@ -1,17 +1,17 @@
-#include "menu.hpp"
+#include "game/menu.hpp"
 
 #include <memory>
 #include <string>
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "platform/widgets.hpp"
-#include "ui.hpp"
-#include "worlddata.hpp"
+#include "game/ui.hpp"
+#include "game/worlddata.hpp"
 
 namespace menu {
 

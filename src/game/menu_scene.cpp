@@ -1,13 +1,13 @@
-#include "menuScene.hpp"
+#include "game/menu_scene.hpp"
 
 #include <cmath>
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
-#include "player.hpp"
-#include "ui.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
 
 namespace {
 const platform::Color kSlotBlue = platform::rgbF(0, 114 / 255.0, 188 / 255.0);

@@ -9,7 +9,7 @@
 #include "platform/event.hpp"
 #include "platform/scenes.hpp"
 #include "platform/widgets.hpp"
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 namespace menuScene {
 

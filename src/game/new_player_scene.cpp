@@ -1,16 +1,16 @@
-#include "new_player_scene.hpp"
+#include "game/new_player_scene.hpp"
 
 #include <cmath>
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
-#include "player.hpp"
-#include "ui.hpp"
-#include "unit.hpp"
-#include "worlddata.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
+#include "game/unit.hpp"
+#include "game/worlddata.hpp"
 
 namespace new_player_scene {
 namespace {

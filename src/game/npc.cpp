@@ -1,4 +1,4 @@
-#include "npc.hpp"
+#include "game/npc.hpp"
 
 #include <cctype>
 #include <cmath>

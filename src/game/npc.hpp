@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialog.hpp"
+#include "game/dialog.hpp"
 #include "platform/display.hpp"
 
 class NPC {

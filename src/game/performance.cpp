@@ -1,4 +1,4 @@
-#include "performance.hpp"
+#include "game/performance.hpp"
 
 #include <cmath>
 

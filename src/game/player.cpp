@@ -1,4 +1,4 @@
-#include "player.hpp"
+#include "game/player.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/display.hpp"
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 class Player {
  public:

@@ -1,13 +1,13 @@
-#include "splitUnitScene.hpp"
+#include "game/split_unit_scene.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "font.hpp"
+#include "game/font.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
-#include "player.hpp"
-#include "ui.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
 
 namespace splitUnitScene {
 namespace {

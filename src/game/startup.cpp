@@ -2,24 +2,24 @@
 #include <cctype>
 #include <cmath>
 
-#include "battleScene.hpp"
-#include "defeat.hpp"
-#include "font.hpp"
-#include "main.hpp"
-#include "menu.hpp"
-#include "menuScene.hpp"
-#include "new_player_scene.hpp"
+#include "game/battle_scene.hpp"
+#include "game/defeat.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
+#include "game/menu.hpp"
+#include "game/menu_scene.hpp"
+#include "game/new_player_scene.hpp"
 #include "platform/console.hpp"
 #include "platform/display.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
-#include "splitUnitScene.hpp"
-#include "unitInfoScene.hpp"
-#include "unitShopScene.hpp"
-#include "victory.hpp"
-#include "world.hpp"
+#include "game/split_unit_scene.hpp"
+#include "game/unit_info_scene.hpp"
+#include "game/unit_shop_scene.hpp"
+#include "game/victory.hpp"
+#include "game/world.hpp"
 
 namespace game {
 

@@ -1,1 +1,1 @@
-#include "status.hpp"
+#include "game/status.hpp"

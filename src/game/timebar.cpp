@@ -1,6 +1,6 @@
-#include "timebar.hpp"
+#include "game/timebar.hpp"
 
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 namespace {
 constexpr const char* kFullImage = "images/pixel_timebar_full.png";

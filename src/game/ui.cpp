@@ -1,9 +1,9 @@
-#include "ui.hpp"
+#include "game/ui.hpp"
 
 #include <utility>
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 

@@ -1,4 +1,4 @@
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -250,14 +250,14 @@ int barWidthForFraction(double fraction) {
 // ---------------------------------------------------------------------------------------------
 // The stack.
 
-#include "font.hpp"
+#include "game/font.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/time.hpp"
 #include "platform/widgets.hpp"
-#include "status.hpp"
-#include "timebar.hpp"
-#include "worlddata.hpp"
+#include "game/status.hpp"
+#include "game/timebar.hpp"
+#include "game/worlddata.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "unitInfoScene.hpp"
+#include "game/unit_info_scene.hpp"
 
-#include "font.hpp"
+#include "game/font.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
-#include "ui.hpp"
+#include "game/ui.hpp"
 
 namespace unitInfoScene {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/display.hpp"
 #include "platform/scenes.hpp"
 #include "platform/widgets.hpp"
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 namespace unitInfoScene {
 

@@ -1,11 +1,11 @@
-#include "unitShopScene.hpp"
+#include "game/unit_shop_scene.hpp"
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
-#include "player.hpp"
-#include "ui.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
 
 namespace unitShopScene {
 namespace {

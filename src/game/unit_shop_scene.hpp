@@ -8,7 +8,7 @@
 #include "platform/scenes.hpp"
 #include "platform/time.hpp"
 #include "platform/widgets.hpp"
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 namespace unitShopScene {
 

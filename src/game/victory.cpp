@@ -1,9 +1,9 @@
-#include "victory.hpp"
+#include "game/victory.hpp"
 
-#include "font.hpp"
+#include "game/font.hpp"
 #include "platform/renderer.hpp"
 #include "platform/widgets.hpp"
-#include "ui.hpp"
+#include "game/ui.hpp"
 
 namespace victory {
 namespace {

@@ -1,4 +1,4 @@
-#include "world.hpp"
+#include "game/world.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,17 +6,17 @@
 #include <cmath>
 #include <vector>
 
-#include "main.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 namespace world {
 namespace {

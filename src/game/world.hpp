@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "npc.hpp"
+#include "game/npc.hpp"
 #include "platform/display.hpp"
 #include "platform/scenes.hpp"
 #include "platform/time.hpp"

@@ -1,4 +1,4 @@
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 WorldData& worldData() {
   static WorldData data;

@@ -6,18 +6,18 @@
 
 #include <filesystem>
 
-#include "battle.hpp"
-#include "main.hpp"
+#include "game/battle.hpp"
+#include "game/startup.hpp"
 #include "platform/files.hpp"
 #include "platform/random.hpp"
 #include "platform/scenes.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
 #include "tessel/view.hpp"
-#include "world.hpp"
+#include "game/world.hpp"
 #include "world_fixture.hpp"
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // The unit shop: the offer from the record's unlocked kinds, purchases for hearts, the help
 // text when hearts run out, and leaving while its reset is pending.
 #include "menu_fixture.hpp"
-#include "unitShopScene.hpp"
+#include "game/unit_shop_scene.hpp"
 
 namespace {
 
