@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "map_fuzz.hpp"
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dialog.hpp"
+#include "game/dialog.hpp"
 #include "map_fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

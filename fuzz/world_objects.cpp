@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "main.hpp"
+#include "game/startup.hpp"
 #include "map_fuzz.hpp"
 #include "platform/database.hpp"
 #include "platform/input.hpp"
 #include "platform/scenes.hpp"
-#include "player.hpp"
-#include "world.hpp"
-#include "worlddata.hpp"
+#include "game/player.hpp"
+#include "game/world.hpp"
+#include "game/worlddata.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "main.hpp"
+#include "game/startup.hpp"
 #include "platform/runtime.hpp"
 
 int main() {

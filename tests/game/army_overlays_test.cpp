@@ -1,8 +1,8 @@
 // The split and information overlays, opened over the army menu with the parameters it gives.
-#include "menuScene.hpp"
+#include "game/menu_scene.hpp"
 #include "menu_fixture.hpp"
-#include "splitUnitScene.hpp"
-#include "unitInfoScene.hpp"
+#include "game/split_unit_scene.hpp"
+#include "game/unit_info_scene.hpp"
 
 namespace {
 

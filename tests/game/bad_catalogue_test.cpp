@@ -7,9 +7,9 @@
 
 #include "game_fixture.hpp"
 #include "platform/time.hpp"
-#include "player.hpp"
-#include "unit.hpp"
-#include "worlddata.hpp"
+#include "game/player.hpp"
+#include "game/unit.hpp"
+#include "game/worlddata.hpp"
 
 namespace {
 

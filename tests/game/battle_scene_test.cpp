@@ -3,19 +3,19 @@
 #include <filesystem>
 #include <map>
 
-#include "battleScene.hpp"
-#include "defeat.hpp"
-#include "font.hpp"
+#include "game/battle_scene.hpp"
+#include "game/defeat.hpp"
+#include "game/font.hpp"
 #include "game_fixture.hpp"
 #include "platform/database.hpp"
 #include "platform/scenes.hpp"
 #include "platform/widgets.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "support/harness.hpp"
-#include "timebar.hpp"
-#include "ui.hpp"
-#include "victory.hpp"
-#include "worlddata.hpp"
+#include "game/timebar.hpp"
+#include "game/ui.hpp"
+#include "game/victory.hpp"
+#include "game/worlddata.hpp"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // the victory box, rewards and the touch flow of an attack order.
 #include <algorithm>
 
-#include "battle.hpp"
-#include "main.hpp"
+#include "game/battle.hpp"
+#include "game/startup.hpp"
 #include "game_fixture.hpp"
 #include "platform/input.hpp"
 #include "platform/time.hpp"
-#include "player.hpp"
-#include "timebar.hpp"
-#include "unit.hpp"
+#include "game/player.hpp"
+#include "game/timebar.hpp"
+#include "game/unit.hpp"
 
 namespace {
 

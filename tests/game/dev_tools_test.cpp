@@ -1,10 +1,10 @@
 // Developer tools, the boss stub and the spare fighter sheet.
 #include <functional>
 
-#include "api.hpp"
-#include "debug/debug_tools.hpp"
-#include "images/fighter_sheet2.hpp"
-#include "performance.hpp"
+#include "game/api.hpp"
+#include "game/debug_tools.hpp"
+#include "game/fighter_sheet2.hpp"
+#include "game/performance.hpp"
 #include "platform/console.hpp"
 #include "platform/runtime.hpp"
 #include "platform/system.hpp"

@@ -12,7 +12,7 @@
 #include "platform/display.hpp"
 #include "platform/random.hpp"
 #include "platform/runtime.hpp"
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 class GameFixture : public ::testing::Test {
  protected:

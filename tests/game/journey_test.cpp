@@ -2,20 +2,20 @@
 // direction pad, a random battle won, and back on the map.
 #include <gtest/gtest.h>
 
-#include "battle.hpp"
-#include "main.hpp"
+#include "game/battle.hpp"
+#include "game/startup.hpp"
 #include "platform/files.hpp"
 #include "platform/random.hpp"
 #include "platform/scenes.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "shipped_game_fixture.hpp"
-#include "world.hpp"
+#include "game/world.hpp"
 #include "world_fixture.hpp"
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 namespace {
 

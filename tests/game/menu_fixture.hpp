@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <string>
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "support/harness.hpp"
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 namespace fixture {
 

@@ -4,11 +4,11 @@
 #include <map>
 #include <sstream>
 
-#include "menuScene.hpp"
+#include "game/menu_scene.hpp"
 #include "menu_fixture.hpp"
 #include "platform/input.hpp"
-#include "splitUnitScene.hpp"
-#include "unitInfoScene.hpp"
+#include "game/split_unit_scene.hpp"
+#include "game/unit_info_scene.hpp"
 
 namespace {
 

@@ -3,16 +3,16 @@
 
 #include <filesystem>
 
-#include "font.hpp"
-#include "main.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
 #include "menu_fixture.hpp"
-#include "new_player_scene.hpp"
+#include "game/new_player_scene.hpp"
 #include "platform/files.hpp"
 #include "platform/database.hpp"
 #include "platform/scenes.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "support/harness.hpp"
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "font.hpp"
-#include "npc.hpp"
+#include "game/font.hpp"
+#include "game/npc.hpp"
 #include "support/harness.hpp"
 
 namespace {

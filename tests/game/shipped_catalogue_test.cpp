@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/database.hpp"
-#include "unit.hpp"
-#include "worlddata.hpp"
+#include "game/unit.hpp"
+#include "game/worlddata.hpp"
 
 namespace {
 

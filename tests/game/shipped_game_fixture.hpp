@@ -10,11 +10,11 @@
 
 #include "platform/files.hpp"
 #include "platform/scenes.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
 #include "tessel/view.hpp"
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 class ShippedGame : public ::testing::Test {
  protected:

@@ -33,19 +33,19 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#include "main.hpp"
+#include "game/startup.hpp"
 #include "shipped_game_fixture.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "support/harness.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
-#include "world.hpp"
-#include "worlddata.hpp"
+#include "game/world.hpp"
+#include "game/worlddata.hpp"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "font.hpp"
-#include "main.hpp"
-#include "menu.hpp"
+#include "game/font.hpp"
+#include "game/startup.hpp"
+#include "game/menu.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
 #include "platform/widgets.hpp"
 #include "support/harness.hpp"
-#include "worlddata.hpp"
+#include "game/worlddata.hpp"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
-#include "unit.hpp"
+#include "game/unit.hpp"
 
 namespace {
 

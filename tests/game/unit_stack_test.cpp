@@ -4,9 +4,9 @@
 #include "game_fixture.hpp"
 #include "platform/input.hpp"
 #include "platform/time.hpp"
-#include "status.hpp"
-#include "timebar.hpp"
-#include "unit.hpp"
+#include "game/status.hpp"
+#include "game/timebar.hpp"
+#include "game/unit.hpp"
 
 namespace {
 

@@ -9,21 +9,21 @@
 
 #include <unistd.h>
 
-#include "battle.hpp"
-#include "main.hpp"
+#include "game/battle.hpp"
+#include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
-#include "player.hpp"
+#include "game/player.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
-#include "world.hpp"
-#include "worlddata.hpp"
+#include "game/world.hpp"
+#include "game/worlddata.hpp"
 
 namespace worldfix {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "battle.hpp"
+#include "game/battle.hpp"
 #include "world_fixture.hpp"
 
 using worldfix::at;

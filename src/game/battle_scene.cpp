@@ -1,0 +1,163 @@
+#include "game/battle_scene.hpp"
+
+#include <cstdlib>
+#include <limits>
+
+#include "platform/console.hpp"
+#include "platform/random.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scenes.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
+#include "game/worlddata.hpp"
+
+namespace battleScene {
+namespace {
+
+constexpr const char* kSceneName = "battleScene";
+
+struct State {
+  std::vector<UnitPtr> enemies;
+  BattlePtr battle;
+  platform::ListenerToken frameToken = 0;
+  bool settled = false;    // the outcome has been acted on (a defeat taken from the record)
+  bool requested = false;  // the change of scene is asked for once, when no other change runs
+};
+State& g = *new State();  // never destroyed: it may hold display objects at exit
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool onFrame(platform::Event& e) {
+  const BattlePtr b = g.battle;  // a change of scene below forgets the module's battle
+  if (!b || g.requested) return false;
+  if (!g.settled) b->update(e);
+  const auto& outcome = b->getOutcome();
+  if (outcome != "victory" && outcome != "defeat") return false;
+  if (!g.settled) {
+    g.settled = true;
+    if (outcome == "defeat" && player) player->defeated();
+  }
+  // A battle may end while the fade into it still runs, which would refuse the request: it is
+  // asked for in the first frame after that change.
+  if (platform::sceneTransitionRunning()) return false;
+  g.requested = true;
+  ui::fadeTo(outcome == "victory" ? "world" : "defeat");
+  return false;
+}
+
+void create() {
+  g.enemies = getBattleEnemies();
+  std::shared_ptr<Battle::Party> party;
+  if (player) {
+    party = std::shared_ptr<Battle::Party>(player, &player->getBattleParty());
+  } else {
+    platform::print("battleScene: no player record; the party is empty");
+    party = std::make_shared<Battle::Party>();
+  }
+  // The battle's group stays out of the scene's view: it holds the player's own stacks.
+  g.battle = Battle::create(std::move(party), g.enemies);
+  g.battle->start();
+  worldData().currentBattle = g.battle;
+  g.settled = g.requested = false;
+  if (g.frameToken != 0) platform::runtimeEvents().removeEventListener(g.frameToken);
+  g.frameToken = platform::runtimeEvents().addEventListener("enterFrame", onFrame);
+}
+
+void onExit() {
+  if (g.frameToken != 0) platform::runtimeEvents().removeEventListener(g.frameToken);
+  g.frameToken = 0;
+  worldData().currentBattle.reset();
+  // Nothing shows the battle any more. One left unfinished lets go of its stacks first, so no
+  // charge bar or target box stays on the stage; the party's stacks come back wherever the next
+  // scene inserts them.
+  if (g.battle) {
+    if (!g.battle->getOutcome()) g.battle->finish();
+    g.battle->removeSelf();
+  }
+  g.battle.reset();
+  g.enemies.clear();
+}
+
+}  // namespace
+
+std::vector<GroupToken> parseGroup(std::string_view text) {
+  std::vector<GroupToken> out;
+  std::size_t i = 0;
+  std::size_t from = 0;  // letters before this belong to an earlier token
+  while (i < text.size()) {
+    if (text[i] != ':') {
+      ++i;
+      continue;
+    }
+    std::size_t begin = i;
+    while (begin > from && isLetter(text[begin - 1])) --begin;
+    std::size_t end = i + 1;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    if (begin == i || end == i + 1) {
+      ++i;
+      continue;
+    }
+    GroupToken t;
+    t.kind = std::string(text.substr(begin, i - begin));
+    bool capped = false;
+    for (std::size_t k = i + 1; k < end; ++k) {
+      t.count = t.count * 10 + (text[k] - '0');
+      if (t.count > maxGroupSoldiers) {
+        t.count = maxGroupSoldiers;
+        capped = true;
+        break;
+      }
+    }
+    if (capped)
+      platform::print("WARNING(getBattleEnemies): " + std::string(text.substr(begin, end - begin)) +
+                      ": soldier count capped at " + std::to_string(maxGroupSoldiers));
+    out.push_back(std::move(t));
+    i = from = end;
+  }
+  return out;
+}
+
+std::vector<UnitPtr> getBattleEnemies() {
+  std::vector<UnitPtr> list;
+  const WorldData& w = worldData();
+  if (!w.enemyPool || !w.enemyPoolLength || *w.enemyPoolLength < 1) {
+    platform::print("WARNING(getBattleEnemies): the map has no enemy groups; the battle has no enemies");
+    return list;
+  }
+  const int n = *w.enemyPoolLength;
+  const int r = platform::random(1, n);
+  const int last = w.lastEnemyGroup.value_or(n);
+  const long long number = std::llabs(static_cast<long long>(r) - last) + 1;
+  auto it = number <= std::numeric_limits<int>::max() ? w.enemyPool->find(static_cast<int>(number))
+                                                      : w.enemyPool->end();
+  if (it == w.enemyPool->end()) {
+    platform::print("WARNING(getBattleEnemies): no enemy group " + std::to_string(number));
+    return list;
+  }
+  for (const GroupToken& t : parseGroup(it->second)) {
+    if (t.count < 1) {
+      platform::print("WARNING(getBattleEnemies): " + t.kind + ":0 has no soldiers and is left out");
+      continue;
+    }
+    UnitPtr u = Unit::create(t.kind, t.count);
+    if (!u->valid()) {
+      platform::print("WARNING(getBattleEnemies): unknown kind " + t.kind + " is left out");
+      continue;
+    }
+    list.push_back(std::move(u));
+  }
+  return list;
+}
+
+void load(platform::Scene& scene) {
+  scene.on("create", create);
+  scene.on("exit", onExit);
+}
+
+void registerScene() { platform::registerScene(kSceneName, load); }
+
+const BattlePtr& battle() { return g.battle; }
+const std::vector<UnitPtr>& enemies() { return g.enemies; }
+
+}  // namespace battleScene

@@ -1,0 +1,86 @@
+#include "game/defeat.hpp"
+
+#include "game/font.hpp"
+#include "game/startup.hpp"
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
+#include "game/unit.hpp"
+#include "game/worlddata.hpp"
+
+namespace defeat {
+namespace {
+
+constexpr const char* kSceneName = "defeat";
+constexpr const char* kRestartMap = "kingdom";
+
+platform::ButtonPtr& g_exit = *new platform::ButtonPtr();  // never destroyed: a display object
+
+void create(platform::Scene& scene) {
+  const game::Metrics& m = game::metrics();
+  const platform::ScreenMetrics& sm = platform::screenMetrics();
+
+  auto background = platform::newImageRect(nullptr, "images/menu_background.png", m.maximumX, m.maximumY);
+  background->anchorX = background->anchorY = 0;
+  background->x = m.originX;
+  background->y = m.originY;
+
+  auto title = platform::newText(nullptr, "DEFEAT!", sm.contentWidth / 3, 24, font::getFont(), font::getTitleSize());
+  title->anchorX = title->anchorY = 0;
+  title->x = sm.contentWidth / 3;
+  title->y = 24;
+
+  g_exit = ui::button(ui::kGreenButton, "Exit", 96, m.screenWidth - 192, m.screenHeight - 64, onExitBtnRelease);
+  platform::print(platform::fmtNum(g_exit->x) + platform::fmtNum(g_exit->y));
+
+  const platform::GroupPtr& view = scene.view();
+  view->insert(background);
+  view->insert(title);
+  view->insert(g_exit);
+}
+
+void destroy() {
+  if (g_exit) g_exit->removeSelf();
+  g_exit.reset();
+}
+
+}  // namespace
+
+std::string starterKind(const std::string& faction) {
+  if (faction == "Human") return "Valkyrie";
+  if (faction == "Imp") return "Archer";
+  if (faction == "Golem") return "CogGolem";
+  return "";
+}
+
+bool onExitBtnRelease(platform::Event&) {
+  if (player) {
+    player->dump();
+    const std::string kind = starterKind(player->getFaction());
+    if (kind.empty())
+      platform::print("defeat: no starting kind for the faction \"" + player->getFaction() + "\"");
+    else
+      player->addBattlePartyUnit(1, Unit::create(kind, player->getLevel()));
+    player->dump();
+  } else {
+    platform::print("defeat: no player record");
+  }
+  worldData().prevMap.reset();
+  worldData().nextMap = kRestartMap;
+  // The world then places the hero at the map's start object.
+  if (player) player->setLastLocation(std::nullopt, std::nullopt);
+  ui::fadeTo("world");
+  return true;
+}
+
+void load(platform::Scene& scene) {
+  scene.on("create", create);
+  scene.on("destroy", destroy);
+}
+
+void registerScene() { platform::registerScene(kSceneName, load); }
+
+const platform::ButtonPtr& exitButton() { return g_exit; }
+
+}  // namespace defeat

@@ -1,0 +1,28 @@
+// The unit information overlay, scene "unitInfoScene": a stack's picture playing its attack
+// beside its statistics; "Ok" closes it.
+#pragma once
+#include <string>
+
+#include "platform/display.hpp"
+#include "platform/scenes.hpp"
+#include "platform/widgets.hpp"
+#include "game/unit.hpp"
+
+namespace unitInfoScene {
+
+inline constexpr double OFFSET = 40;
+
+void load(platform::Scene& scene);
+
+// The eight lines of statistics of a stack, joined by line breaks.
+std::string statisticsText(const Unit& unit);
+
+struct View {
+  platform::GroupPtr group;
+  platform::ButtonPtr okButton;
+  platform::TextPtr statistics;
+  UnitPtr shown, copy;
+};
+const View& view();
+
+}  // namespace unitInfoScene

@@ -1,0 +1,164 @@
+#include "game/unit_shop_scene.hpp"
+
+#include "game/font.hpp"
+#include "game/startup.hpp"
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
+#include "game/player.hpp"
+#include "game/ui.hpp"
+
+namespace unitShopScene {
+namespace {
+
+View& g = *new View();  // never destroyed: it may hold display objects at exit
+
+platform::TextPtr text(const platform::GroupPtr& parent, const std::string& s, double size, platform::Color c) {
+  auto t = platform::newText(parent, s, 0, 0, font::getFont(), size);
+  t->fill = c;
+  return t;
+}
+
+// Row objects are centred on their points explicitly: rows are drawn when they first show.
+bool renderRow(platform::RowEvent& r) {
+  const std::size_t i = static_cast<std::size_t>(r.index - 1);
+  if (i >= g.buyableUnits.size()) return true;
+  platform::print(std::to_string(r.index) + ": is now onscreen");
+  const double h = r.contentHeight;
+  auto row = std::static_pointer_cast<platform::Group>(r.row.shared_from_this());
+  UnitPtr u = Unit::create(g.buyableUnits[i], 1);
+  if (g.rowUnits.size() <= i) g.rowUnits.resize(i + 1);
+  g.rowUnits[i] = u;
+  const double picture = Unit::minSpriteWidth * 0.75;
+  u->setPos(ROW_HEIGHT - picture / 2, h * 0.5 - picture / 2);
+  u->shopDisplay();
+  row->insert(u);
+  const double ux = ROW_HEIGHT;
+
+  auto name = text(row, u->getName(), font::getShopSize(), platform::kBlack);
+  name->anchorX = name->anchorY = 0.5;
+  name->x = ux + 75;
+  name->y = h * 0.5;
+
+  auto heart = platform::newImage(row, "images/heart.png");
+  heart->anchorX = heart->anchorY = 0.5;
+  heart->x = ux + 150;
+  heart->y = h * 0.5;
+
+  auto price = text(row, "1", font::getShopSize(), platform::kWhite);
+  price->anchorX = price->anchorY = 0.5;
+  price->x = heart->x;
+  price->y = h * 0.5;
+  return true;
+}
+
+bool rowOnScreen(platform::RowEvent& r) {
+  platform::print(std::to_string(r.index) + ": is now onscreen");
+  return true;
+}
+
+bool touchRow(platform::RowEvent& r) {
+  if (r.phase != "press") return true;
+  const std::size_t i = static_cast<std::size_t>(r.index - 1);
+  if (i >= g.rowUnits.size() || !g.rowUnits[i] || !player) return true;
+  const std::string kind = g.rowUnits[i]->getName();
+  platform::print("Touched row:" + kind);
+  if (player->getHearts() > 0) {
+    player->buyUnit(kind, 1, 1);
+    if (g.counter) g.counter->setText("x " + std::to_string(player->getHearts()));
+    return true;
+  }
+  if (!g.helpText) return true;
+  g.helpText->setText("Not enough hearts!");
+  // Each refusal resets the text 800 ms after itself, whatever came before.
+  std::erase_if(g.helpResets, [](platform::TimerId id) { return !platform::timerPending(id); });
+  g.helpResets.push_back(platform::timer(
+      800,
+      [] {
+        if (g.helpText) g.helpText->setText(kHelpWording);
+      },
+      g.helpText));
+  return true;
+}
+
+void create(platform::Scene& scene) {
+  const game::Metrics& m = game::metrics();
+  const double W = platform::screenMetrics().contentWidth, H = platform::screenMetrics().contentHeight;
+  g = View{};
+  if (player) g.buyableUnits = player->getUnlockedUnits();
+  else platform::print("unitShopScene: no player record");
+
+  auto background = ui::blueBackground();
+
+  g.title = text(nullptr, "Unit Recruitment Shop", font::getShopSize(), platform::kWhite);
+  g.title->anchorX = g.title->anchorY = 0;
+  g.title->x = H * 0.5 - g.title->width() / 2;
+  g.title->y = 0;
+  const double titleH = g.title->height();
+
+  g.helpText = platform::newTextBox(nullptr, kHelpWording, 330, titleH, 130, 200, font::getFont(), font::getShopSize());
+  g.helpText->anchorX = g.helpText->anchorY = 0;
+  g.helpText->x = 330;
+  g.helpText->y = titleH;
+  g.helpText->fill = platform::kWhite;
+
+  platform::TableViewOptions to;
+  to.left = m.originX;
+  to.top = titleH;
+  to.width = 320;
+  to.height = m.maximumY;
+  to.maxVelocity = 1;
+  to.friction = 0.972;
+  to.noLines = false;
+  to.isBounceEnabled = false;
+  to.onRowRender = renderRow;
+  to.onRowUpdate = rowOnScreen;
+  to.onRowTouch = touchRow;
+  g.list = platform::newTableView(to);
+  for (std::size_t i = 0; i < g.buyableUnits.size(); ++i) {
+    platform::RowOptions ro;
+    ro.isCategory = false;
+    ro.rowHeight = ROW_HEIGHT;
+    ro.rowColor = platform::kWhite;
+    ro.rowOverColor = platform::rgbF(0, 175 / 255.0, 250 / 255.0);
+    ro.lineColor = platform::rgbF(150 / 255.0, 150 / 255.0, 150 / 255.0, 50 / 255.0);
+    g.list->insertRow(ro);
+  }
+
+  g.exitButton = ui::button(ui::kGreenButton, "Exit", 96, W - 96, H - 64,
+                                 ui::fadeOnRelease("world"));
+
+  g.heart = platform::newImage(nullptr, "images/heart.png");
+  g.heart->anchorX = g.heart->anchorY = 0;
+  g.heart->x = g.list->width() + 40;
+  g.heart->y = g.helpText->height();
+
+  g.counter = text(nullptr, " x " + std::to_string(player ? player->getHearts() : 0), font::getMenuSize(),
+                   platform::kWhite);
+  g.counter->anchorX = g.counter->anchorY = 0;
+  g.counter->x = g.heart->x + 30;
+  g.counter->y = g.heart->y + 5;
+
+  const platform::GroupPtr& v = scene.view();
+  for (const platform::DisplayObjectPtr& o : std::initializer_list<platform::DisplayObjectPtr>{
+           background, g.title, g.helpText, g.list, g.exitButton, g.heart, g.counter})
+    v->insert(o);
+}
+
+void destroy() {
+  for (platform::TimerId id : g.helpResets) platform::cancelTimer(id);
+  if (g.list) g.list->removeSelf();
+  if (g.exitButton) g.exitButton->removeSelf();
+  if (g.helpText) g.helpText->removeSelf();
+  g = View{};
+}
+
+}  // namespace
+
+const View& view() { return g; }
+
+void load(platform::Scene& scene) {
+  scene.on("create", create);
+  scene.on("destroy", destroy);
+}
+
+}  // namespace unitShopScene

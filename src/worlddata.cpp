@@ -1,8 +1,0 @@
-#include "worlddata.hpp"
-
-WorldData& worldData() {
-  static WorldData data;
-  return data;
-}
-
-void resetWorldData() { worldData() = WorldData{}; }
