@@ -17,7 +17,7 @@ inline std::uint32_t structuredGid(int layer, int x, int y, bool lamps) {
     case 1:
       if (lamps && x % 16 == 8 && y % 16 == 8) return 6;
       return x % 32 == 0 || y % 32 == 0 ? 9 : 0;
-    default: return (x / 64 + y / 64) % 3 == 0 ? 17 + static_cast<std::uint32_t>(x % 4) : 0;
+    default: return (x / 64 + y / 64) % 3 == 0 ? 13 + static_cast<std::uint32_t>(x % 4) : 0;
   }
 }
 

@@ -1,6 +1,7 @@
 // loadMap of a structured 1024 x 1024 JSON map of three tile layers, divided by simdjson alone
 // parsing the same file, both measured side by side in one run: map_load_json_ratio for the legacy
-// form, map_load_tiled_json_ratio for the form current Tiled writes.
+// form, map_load_tiled_json_ratio for the form current Tiled writes; the *_warm_parser figures
+// compare with a parser kept from round to round.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,18 +16,24 @@ namespace {
 
 constexpr int kSide = 1024;
 
-// Median of the rounds' ratios of a load to a parse of the same file, interleaved.
-double loadRatio(const std::filesystem::path& dir, const std::string& key, int rounds) {
+// Median of the rounds' ratios of a load to a parse of the same file, interleaved. The engine
+// gives a large map's parser buffers back after the load, so its parse starts from fresh memory
+// as a program's one parse of a file does: the reference parse makes its parser anew (`warm`
+// false). With `warm` the reference reuses one parser, whose buffers stay mapped.
+double loadRatio(const std::filesystem::path& dir, const std::string& key, int rounds, bool warm) {
   platform::setDirectory(platform::Dir::Resource, dir);
   const auto file = (dir / key).string();
-  simdjson::dom::parser parser;
+  simdjson::dom::parser kept;
   std::vector<double> ratios;
   bench::Quiet quiet;
   for (int r = 0; r < rounds; ++r) {
     auto a = std::chrono::steady_clock::now();
-    simdjson::dom::element doc;
-    if (parser.load(file).get(doc) != simdjson::SUCCESS) std::abort();
-    benchmark::DoNotOptimize(doc);
+    {
+      simdjson::dom::parser fresh;
+      simdjson::dom::element doc;
+      if ((warm ? kept : fresh).load(file).get(doc) != simdjson::SUCCESS) std::abort();
+      benchmark::DoNotOptimize(doc);
+    }
     auto b = std::chrono::steady_clock::now();
     tessel::unloadMap(key);
     tessel::loadMap(key);
@@ -61,9 +68,11 @@ int main(int argc, char** argv) {
     auto dir = bench::scratchDir("tessel_bench_");
     bench::writeStructuredMap(dir, "legacy", kSide, bench::MapForm::Legacy, false);
     bench::writeStructuredMap(dir, "tiled", kSide, bench::MapForm::Tiled, false);
-    loadRatio(dir, "maps/tiled.json", 1);  // warm-up
-    std::printf("map_load_json_ratio %.3f ratio\n", loadRatio(dir, "maps/legacy.json", 7));
-    std::printf("map_load_tiled_json_ratio %.3f ratio\n", loadRatio(dir, "maps/tiled.json", 7));
+    loadRatio(dir, "maps/tiled.json", 1, false);  // warm-up
+    std::printf("map_load_json_ratio %.3f ratio\n", loadRatio(dir, "maps/legacy.json", 7, false));
+    std::printf("map_load_tiled_json_ratio %.3f ratio\n", loadRatio(dir, "maps/tiled.json", 7, false));
+    std::printf("map_load_json_ratio_warm_parser %.3f ratio\n", loadRatio(dir, "maps/legacy.json", 5, true));
+    std::printf("map_load_tiled_json_ratio_warm_parser %.3f ratio\n", loadRatio(dir, "maps/tiled.json", 5, true));
     std::filesystem::remove_all(dir);
     return 0;
   }

@@ -5,53 +5,114 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace platform {
 
-bool JsonValue::boolean(bool fallback) const {
-  auto* b = std::get_if<bool>(&v_);
-  return b ? *b : fallback;
+JsonValue::JsonValue(JsonArray a) : type_(Type::Array), a_(std::move(a)) {}
+JsonValue::JsonValue(JsonObject o) : type_(Type::Object), o_(std::move(o)) {}
+JsonValue::JsonValue(const JsonValue& o) { copyFrom(o); }
+JsonValue::JsonValue(JsonValue&& o) noexcept { moveFrom(std::move(o)); }
+
+JsonValue& JsonValue::operator=(const JsonValue& o) {
+  if (this != &o) {
+    JsonValue copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
 }
 
-double JsonValue::number(double fallback) const {
-  auto* d = std::get_if<double>(&v_);
-  return d ? *d : fallback;
+JsonValue& JsonValue::operator=(JsonValue&& o) noexcept {
+  if (this != &o) {
+    // A value may be assigned one of its own members: take it out before letting go.
+    JsonValue taken;
+    taken.moveFrom(std::move(o));
+    if (type_ > Type::Number) destroy();
+    type_ = Type::Null;
+    moveFrom(std::move(taken));
+  }
+  return *this;
+}
+
+void JsonValue::destroy() noexcept {
+  switch (type_) {
+    case Type::String: s_.~basic_string(); break;
+    case Type::Array: a_.~JsonArray(); break;
+    case Type::Object: o_.~JsonObject(); break;
+    default: break;
+  }
+}
+
+// Into a value holding nothing that needs destroying.
+void JsonValue::copyFrom(const JsonValue& o) {
+  switch (o.type_) {
+    case Type::Null: break;
+    case Type::Boolean: b_ = o.b_; break;
+    case Type::Number: d_ = o.d_; break;
+    case Type::String: new (&s_) std::string(o.s_); break;
+    case Type::Array: new (&a_) JsonArray(o.a_); break;
+    case Type::Object: new (&o_) JsonObject(o.o_); break;
+  }
+  type_ = o.type_;
+}
+
+// Into a value holding nothing that needs destroying; the source is left null.
+void JsonValue::moveFrom(JsonValue&& o) noexcept {
+  switch (o.type_) {
+    case Type::Null: break;
+    case Type::Boolean: b_ = o.b_; break;
+    case Type::Number: d_ = o.d_; break;
+    case Type::String: new (&s_) std::string(std::move(o.s_)); break;
+    case Type::Array: new (&a_) JsonArray(std::move(o.a_)); break;
+    case Type::Object: new (&o_) JsonObject(std::move(o.o_)); break;
+  }
+  type_ = o.type_;
+  if (o.type_ > Type::Number) o.destroy();
+  o.type_ = Type::Null;
+}
+
+bool JsonValue::operator==(const JsonValue& o) const {
+  if (type_ != o.type_) return false;
+  switch (type_) {
+    case Type::Null: return true;
+    case Type::Boolean: return b_ == o.b_;
+    case Type::Number: return d_ == o.d_;
+    case Type::String: return s_ == o.s_;
+    case Type::Array: return a_ == o.a_;
+    case Type::Object: return o_ == o.o_;
+  }
+  return false;
 }
 
 const std::string& JsonValue::string() const {
   static const std::string empty;
-  auto* s = std::get_if<std::string>(&v_);
-  return s ? *s : empty;
+  return type_ == Type::String ? s_ : empty;
 }
 
 const JsonArray& JsonValue::array() const {
   static const JsonArray empty;
-  auto* a = std::get_if<JsonArray>(&v_);
-  return a ? *a : empty;
+  return type_ == Type::Array ? a_ : empty;
 }
 
 const JsonObject& JsonValue::object() const {
   static const JsonObject empty;
-  auto* o = std::get_if<JsonObject>(&v_);
-  return o ? *o : empty;
+  return type_ == Type::Object ? o_ : empty;
 }
 
 const JsonValue* JsonValue::find(std::string_view key) const {
-  auto* o = std::get_if<JsonObject>(&v_);
-  if (!o) return nullptr;
-  for (auto it = o->rbegin(); it != o->rend(); ++it)
+  if (type_ != Type::Object) return nullptr;
+  for (auto it = o_.rbegin(); it != o_.rend(); ++it)
     if (it->first == key) return &it->second;
   return nullptr;
 }
 
 const JsonValue* JsonValue::at(size_t index) const {
-  auto* a = std::get_if<JsonArray>(&v_);
-  return a && index < a->size() ? &(*a)[index] : nullptr;
+  return type_ == Type::Array && index < a_.size() ? &a_[index] : nullptr;
 }
 
 size_t JsonValue::size() const {
-  if (auto* a = std::get_if<JsonArray>(&v_)) return a->size();
-  if (auto* o = std::get_if<JsonObject>(&v_)) return o->size();
+  if (type_ == Type::Array) return a_.size();
+  if (type_ == Type::Object) return o_.size();
   return 0;
 }
 
@@ -60,34 +121,47 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// Builds in place, element by element; the parser's depth limit bounds this recursion.
+JsonValue scalar(element el) {
+  switch (el.type()) {
+    case element_type::INT64: return JsonValue(static_cast<double>(el.get_int64().value_unsafe()));
+    case element_type::UINT64: return JsonValue(static_cast<double>(el.get_uint64().value_unsafe()));
+    case element_type::DOUBLE: return JsonValue(el.get_double().value_unsafe());
+    case element_type::STRING: return JsonValue(std::string(el.get_string().value_unsafe()));
+    case element_type::BOOL: return JsonValue(el.get_bool().value_unsafe());
+    default: return JsonValue();
+  }
+}
+
+// Builds in place, element by element, into a null value; the parser's depth limit bounds this
+// recursion.
 void convert(element el, JsonValue& out) {
   switch (el.type()) {
     case element_type::ARRAY: {
       simdjson::dom::array arr = el.get_array().value_unsafe();
-      out = JsonValue(JsonArray(arr.size()));
-      JsonArray& a = *out.mutableArray();
-      size_t i = 0;
-      for (element child : arr) convert(child, a[i++]);
+      JsonArray a;
+      a.reserve(arr.size());
+      for (element child : arr) {
+        const auto t = child.type();
+        if (t == element_type::ARRAY || t == element_type::OBJECT)
+          convert(child, a.emplace_back());
+        else
+          a.push_back(scalar(child));
+      }
+      out = JsonValue(std::move(a));
       return;
     }
     case element_type::OBJECT: {
       simdjson::dom::object obj = el.get_object().value_unsafe();
-      out = JsonValue(JsonObject());
-      JsonObject& o = *out.mutableObject();
+      JsonObject o;
       o.reserve(obj.size());
       for (simdjson::dom::key_value_pair field : obj) {
         o.emplace_back(std::string(field.key), JsonValue());
         convert(field.value, o.back().second);
       }
+      out = JsonValue(std::move(o));
       return;
     }
-    case element_type::INT64: out = JsonValue(static_cast<double>(el.get_int64().value_unsafe())); return;
-    case element_type::UINT64: out = JsonValue(static_cast<double>(el.get_uint64().value_unsafe())); return;
-    case element_type::DOUBLE: out = JsonValue(el.get_double().value_unsafe()); return;
-    case element_type::STRING: out = JsonValue(std::string(el.get_string().value_unsafe())); return;
-    case element_type::BOOL: out = JsonValue(el.get_bool().value_unsafe()); return;
-    case element_type::NULL_VALUE: out = JsonValue(); return;
+    default: out = scalar(el); return;
   }
 }
 
@@ -165,14 +239,17 @@ void encode(std::string& out, const JsonValue& v) {
 
 JsonResult decodeJson(std::string_view text) {
   thread_local simdjson::dom::parser parser;
+  // The parser's buffers take about 14 bytes per byte of text: given back after a large text.
+  constexpr size_t kKeptText = 256 * 1024;
   JsonResult result;
   element doc;
   auto err = parser.parse(text.data(), text.size(), true).get(doc);
   if (err) {
     result.error = simdjson::error_message(err);
-    return result;
+  } else {
+    convert(doc, result.value);
   }
-  convert(doc, result.value);
+  if (parser.capacity() > kKeptText) parser = simdjson::dom::parser{};
   return result;
 }
 
