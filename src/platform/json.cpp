@@ -12,7 +12,6 @@ namespace platform {
 JsonValue::JsonValue(JsonArray a) : type_(Type::Array), a_(std::move(a)) {}
 JsonValue::JsonValue(JsonObject o) : type_(Type::Object), o_(std::move(o)) {}
 JsonValue::JsonValue(const JsonValue& o) { copyFrom(o); }
-JsonValue::JsonValue(JsonValue&& o) noexcept { moveFrom(std::move(o)); }
 
 JsonValue& JsonValue::operator=(const JsonValue& o) {
   if (this != &o) {
@@ -121,14 +120,16 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-JsonValue scalar(element el) {
+// Appends a scalar in place; false for an array or object, which the caller builds.
+inline bool appendScalar(JsonArray& a, element el) {
   switch (el.type()) {
-    case element_type::INT64: return JsonValue(static_cast<double>(el.get_int64().value_unsafe()));
-    case element_type::UINT64: return JsonValue(static_cast<double>(el.get_uint64().value_unsafe()));
-    case element_type::DOUBLE: return JsonValue(el.get_double().value_unsafe());
-    case element_type::STRING: return JsonValue(std::string(el.get_string().value_unsafe()));
-    case element_type::BOOL: return JsonValue(el.get_bool().value_unsafe());
-    default: return JsonValue();
+    case element_type::INT64: a.emplace_back(static_cast<double>(el.get_int64().value_unsafe())); return true;
+    case element_type::UINT64: a.emplace_back(static_cast<double>(el.get_uint64().value_unsafe())); return true;
+    case element_type::DOUBLE: a.emplace_back(el.get_double().value_unsafe()); return true;
+    case element_type::STRING: a.emplace_back(std::string(el.get_string().value_unsafe())); return true;
+    case element_type::BOOL: a.emplace_back(el.get_bool().value_unsafe()); return true;
+    case element_type::NULL_VALUE: a.emplace_back(); return true;
+    default: return false;
   }
 }
 
@@ -140,13 +141,8 @@ void convert(element el, JsonValue& out) {
       simdjson::dom::array arr = el.get_array().value_unsafe();
       JsonArray a;
       a.reserve(arr.size());
-      for (element child : arr) {
-        const auto t = child.type();
-        if (t == element_type::ARRAY || t == element_type::OBJECT)
-          convert(child, a.emplace_back());
-        else
-          a.push_back(scalar(child));
-      }
+      for (element child : arr)
+        if (!appendScalar(a, child)) convert(child, a.emplace_back());
       out = JsonValue(std::move(a));
       return;
     }
@@ -161,7 +157,12 @@ void convert(element el, JsonValue& out) {
       out = JsonValue(std::move(o));
       return;
     }
-    default: out = scalar(el); return;
+    default: {
+      JsonArray one;
+      appendScalar(one, el);
+      out = std::move(one.front());
+      return;
+    }
   }
 }
 

@@ -29,7 +29,15 @@ class JsonValue {
   JsonValue(JsonArray a);
   JsonValue(JsonObject o);
   JsonValue(const JsonValue& o);
-  JsonValue(JsonValue&& o) noexcept;
+  // Scalars move inline: arrays of numbers grow and shrink quickly.
+  JsonValue(JsonValue&& o) noexcept : type_(o.type_) {
+    switch (type_) {
+      case Type::Null: break;
+      case Type::Boolean: b_ = o.b_; break;
+      case Type::Number: d_ = o.d_; break;
+      default: type_ = Type::Null, moveFrom(std::move(o));
+    }
+  }
   JsonValue& operator=(const JsonValue& o);
   JsonValue& operator=(JsonValue&& o) noexcept;
   // Scalars need no work: the check stays inline, so large arrays of numbers go quickly.
