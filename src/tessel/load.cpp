@@ -240,6 +240,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   platform::print("World Size Y: " + platform::fmtNum(record->height));
   s.map = record;
   normaliseMap(*record);
+  indexObjects(*record);
   platform::print("Map Load Time(ms): " + elapsedText(start));
   return s.masterGroup;
 }
