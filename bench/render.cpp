@@ -136,7 +136,8 @@ Raw buildRaw() {
       raw.verts.push_back({{float(p[i].x), float(p[i].y)}, {255, 255, 255, 255}, {uv[i][0], uv[i][1]}});
     raw.index.insert(raw.index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   };
-  platform::Affine screen{m.scale, 0, 0, m.scale, -m.originX * m.scale, -m.originY * m.scale};
+  const double margin = platform::targetMargin();
+  platform::Affine screen{m.scale, 0, 0, m.scale, -m.originX * m.scale + margin, -m.originY * m.scale + margin};
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
       platform::Affine t{1, 0, 0, 1, c * kTileW, r * kTileH};

@@ -90,14 +90,24 @@ void press(const char* control, platform::TouchPhase phase) {
   platform::sendTouch(phase, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
 }
 
-// Walks `steps` tiles one way and back, holding the control; frames until each move ends.
-void walk(int steps) {
+struct Walked {
+  long mallocs = 0, frames = 0;
+};
+
+// Walks `steps` tiles one way and back, holding the control; counts the malloc-family calls of
+// the frames while it is held (the touches themselves come between frames).
+Walked walk(int steps) {
+  Walked w;
   for (const char* control : {"dpadRight", "dpadLeft"}) {
     press(control, platform::TouchPhase::Began);
+    const long m0 = bench::g_mallocs.load();
     platform::advanceFrames(steps * 9);
+    w.mallocs += bench::g_mallocs.load() - m0;
+    w.frames += steps * 9;
     press(control, platform::TouchPhase::Ended);
     platform::advanceFrames(10);
   }
+  return w;
 }
 
 void BM_IdleFrame(benchmark::State& st) {
@@ -125,7 +135,20 @@ int main(int argc, char** argv) {
   writeObjectMap(dir, "objects10", 10);
   writeObjectMap(dir, "objects100k", 100000);
 
-  if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
+  if (argc > 1 && std::strcmp(argv[1], "--trace-mallocs") == 0) {
+    // The call stacks of the mallocs of a few frames after warm-up, idle and walking.
+    void* warm[4];
+    backtrace(warm, 4);
+    enter("kingdom");
+    platform::advanceFrames(60);
+    walk(3);
+    bench::g_traceMallocs = true;
+    platform::advanceFrames(3);
+    press("dpadRight", platform::TouchPhase::Began);
+    platform::advanceFrames(12);
+    bench::g_traceMallocs = false;
+    press("dpadRight", platform::TouchPhase::Ended);
+  } else if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
     enter("kingdom");
     platform::advanceFrames(60);
     walk(3);  // warm-up: every path a walk takes
@@ -133,10 +156,8 @@ int main(int argc, char** argv) {
     long m0 = bench::g_mallocs.load();
     platform::advanceFrames(idleFrames);
     const long idle = bench::g_mallocs.load() - m0;
-    m0 = bench::g_mallocs.load();
-    const auto f0 = platform::frameCount();
-    walk(3);
-    const long walking = bench::g_mallocs.load() - m0, walkFrames = static_cast<long>(platform::frameCount() - f0);
+    const Walked walked = walk(3);
+    const long walking = walked.mallocs, walkFrames = walked.frames;
 
     std::vector<double> few, many;
     for (int round = 0; round < 3; ++round) {

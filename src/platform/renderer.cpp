@@ -21,7 +21,8 @@ std::vector<SDL_Vertex> g_verts;
 std::vector<int> g_index;
 SDL_Texture* g_batchTex = nullptr;
 std::vector<SDL_FPoint> g_outline;  // scratch for shapes
-float g_viewW = 0, g_viewH = 0;
+int g_margin = 0;                   // the frame's offset inside the drawing surface
+float g_viewX0 = 0, g_viewY0 = 0, g_viewX1 = 0, g_viewY1 = 0;  // the frame, in surface pixels
 
 void flush() {
   if (!g_index.empty()) {
@@ -59,7 +60,7 @@ bool offscreen(const SDL_FPoint* p, int n) {
     x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
     y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
   }
-  return x1 < 0 || y1 < 0 || x0 > g_viewW || y0 > g_viewH;
+  return x1 < g_viewX0 || y1 < g_viewY0 || x0 > g_viewX1 || y0 > g_viewY1;
 }
 
 // A quad of corners p0..p3 with texture coordinates u0..u1, v0..v1.
@@ -324,7 +325,11 @@ void setMetrics(int pw, int ph) { g_metrics = computeMetrics(pw, ph); }
 void setBackground(Color c) { g_background = c; }
 
 SDL_Surface* targetSurface() { return g_target; }
-void setTargetSurface(SDL_Surface* s) { g_target = s; }
+void setTargetSurface(SDL_Surface* s, int margin) {
+  g_target = s;
+  g_margin = s ? margin : 0;
+}
+int targetMargin() { return g_margin; }
 
 const DrawStats& drawStats() { return g_stats; }
 
@@ -332,15 +337,17 @@ void drawStage() {
   SDL_Renderer* r = currentRenderer();
   if (!r) return;
   g_stats = {};
-  g_viewW = static_cast<float>(g_metrics.pixelWidth);
-  g_viewH = static_cast<float>(g_metrics.pixelHeight);
+  g_viewX0 = static_cast<float>(g_margin);
+  g_viewY0 = static_cast<float>(g_margin);
+  g_viewX1 = g_viewX0 + static_cast<float>(g_metrics.pixelWidth);
+  g_viewY1 = g_viewY0 + static_cast<float>(g_metrics.pixelHeight);
   SDL_Color bg = toSdl(g_background, 1);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(r);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   const double s = g_metrics.scale;
-  Affine base{s, 0, 0, s, -g_metrics.originX * s, -g_metrics.originY * s};
+  Affine base{s, 0, 0, s, -g_metrics.originX * s + g_margin, -g_metrics.originY * s + g_margin};
   g_batchTex = nullptr;
   drawObject(*stage(), base, 1.0);
   flush();
