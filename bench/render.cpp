@@ -1,6 +1,6 @@
 // Frame cost of the platform renderer against one hand-built SDL_RenderGeometry call drawing the
 // same quads to the same software target; the renderer's own CPU outside SDL against a flat loop
-// filling the same vertices; heap allocations per frame after warm-up.
+// filling the same vertices, frame by frame; heap allocations per frame after warm-up.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <SDL_image.h>
@@ -232,16 +232,21 @@ int figures() {
   }
   double ratio = bench::median(ratios);
 
-  // The renderer's own share: a frame's CPU less SDL's calls, against the flat fill, interleaved.
+  // The renderer's own share: a frame's CPU less SDL's calls, against the flat fill. The two
+  // alternate frame by frame, so both start from the caches the rasteriser leaves.
   Flat flat = buildFlat();
   std::vector<double> walks;
   for (int round = 0; round < 15; ++round) {
-    const double sdl0 = sdltime::g_ms, t0 = bench::cpuMs();
-    for (int i = 0; i < frames; ++i) platform::step();
-    const double t1 = bench::cpuMs(), own = (t1 - t0) - (sdltime::g_ms - sdl0);
-    for (int i = 0; i < frames; ++i) flatFill(flat);
-    const double t2 = bench::cpuMs();
-    if (t2 > t1) walks.push_back(own / (t2 - t1));
+    double own = 0, fill = 0;
+    for (int i = 0; i < frames; ++i) {
+      const double sdl0 = sdltime::g_ms, t0 = bench::cpuMs();
+      platform::step();
+      const double t1 = bench::cpuMs();
+      own += (t1 - t0) - (sdltime::g_ms - sdl0);
+      flatFill(flat);
+      fill += bench::cpuMs() - t1;
+    }
+    if (fill > 0) walks.push_back(own / fill);
   }
 
   const int countFrames = 100;

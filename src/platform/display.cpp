@@ -46,11 +46,6 @@ void Bounds::add(const Bounds& o) {
   add(o.xMax, o.yMax);
 }
 
-Affine Affine::operator*(const Affine& r) const {
-  return {a * r.a + c * r.b, b * r.a + d * r.b, a * r.c + c * r.d, b * r.c + d * r.d,
-          a * r.tx + c * r.ty + tx, b * r.tx + d * r.ty + ty};
-}
-
 Affine Affine::inverse() const {
   double det = a * d - b * c;
   if (!std::isfinite(det) || std::abs(det) < 1e-12) return {};
@@ -82,9 +77,10 @@ DisplayObject::DisplayObject(Kind k) : anchorX(g_defaultAnchor.x), anchorY(g_def
 DisplayObject::~DisplayObject() = default;
 
 Affine DisplayObject::localTransform() const {
+  // Most objects are unrotated: no cosine and sine for them, in every frame's walk.
+  if (rotation == 0) return {xScale, 0, 0, yScale, x, y};
   double rad = rotation * std::numbers::pi / 180.0;
   double cs = std::cos(rad), sn = std::sin(rad);
-  if (rotation == 0) cs = 1, sn = 0;
   return {cs * xScale, sn * xScale, -sn * yScale, cs * yScale, x, y};
 }
 

@@ -46,7 +46,11 @@ struct Bounds {
 struct Affine {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
-  Affine operator*(const Affine& r) const;  // this after r
+  // This after r; inline, as the frame's walk composes one per drawn object.
+  Affine operator*(const Affine& r) const {
+    return {a * r.a + c * r.b, b * r.a + d * r.b, a * r.c + c * r.d, b * r.c + d * r.d,
+            a * r.tx + c * r.ty + tx, b * r.tx + d * r.ty + ty};
+  }
   Affine inverse() const;                   // identity when singular
 };
 

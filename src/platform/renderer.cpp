@@ -41,8 +41,17 @@ void useTexture(SDL_Texture* t) {
   }
 }
 
+// lround of a value in 0..255, inline: four per drawn object.
+inline Uint8 roundChannel(double v) {
+  if (!(v > 0)) return 0;  // NaN too
+  int r = static_cast<int>(v + 0.5);
+  if (r - v > 0.5) --r;  // v + 0.5 rounded up in floating point
+  return static_cast<Uint8>(r);
+}
+
 SDL_Color toSdl(const Color& c, double alpha) {
-  auto ch = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+  if (c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1 && alpha == 1) return {255, 255, 255, 255};
+  auto ch = [](double v) { return roundChannel(std::clamp(v, 0.0, 1.0) * 255.0); };
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
 }
 
@@ -66,11 +75,13 @@ bool offscreen(const SDL_FPoint* p, int n) {
 // A quad of corners p0..p3 with texture coordinates u0..u1, v0..v1.
 void quad(const SDL_FPoint* p, SDL_Color col, float u0, float v0, float u1, float v1) {
   if (offscreen(p, 4)) return;
-  int base = static_cast<int>(g_verts.size());
-  g_verts.push_back({p[0], col, {u0, v0}});
-  g_verts.push_back({p[1], col, {u1, v0}});
-  g_verts.push_back({p[2], col, {u1, v1}});
-  g_verts.push_back({p[3], col, {u0, v1}});
+  const int base = static_cast<int>(g_verts.size());
+  g_verts.resize(g_verts.size() + 4);
+  SDL_Vertex* v = g_verts.data() + base;
+  v[0] = {p[0], col, {u0, v0}};
+  v[1] = {p[1], col, {u1, v0}};
+  v[2] = {p[2], col, {u1, v1}};
+  v[3] = {p[3], col, {u0, v1}};
   // SDL's software renderer turns two triangles that form an upright rectangle into a blit, which
   // can mirror but not transpose: a quad whose texture runs across gets an empty triangle between its
   // two halves, so that SDL draws them as triangles.
@@ -78,7 +89,10 @@ void quad(const SDL_FPoint* p, SDL_Color col, float u0, float v0, float u1, floa
   if (ex * fy - ey * fx < 0 && std::fabs(ex) < std::fabs(ey)) {
     g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base, base, base, base + 2, base + 3});
   } else {
-    g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    const std::size_t at = g_index.size();
+    g_index.resize(at + 6);
+    int* i = g_index.data() + at;
+    i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
   }
   ++g_stats.quads;
 }
@@ -165,6 +179,13 @@ void fillLocalOutline(const Affine& m, SDL_Color col) {
 
 void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha);
 
+constexpr std::size_t kPrefetchAhead = 8;
+// The cache lines of an object that the walk reads (its fields reach past the third line).
+inline void prefetchObject(const DisplayObject* o) {
+  const char* p = reinterpret_cast<const char*>(o);
+  for (int line = 0; line < 5; ++line) __builtin_prefetch(p + line * 64);
+}
+
 // The clip in force, in window pixels; w < 0 when none.
 SDL_Rect g_clip{0, 0, -1, -1};
 
@@ -204,7 +225,14 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
         drawClipped(g, m, alpha);
         return;
       }
-      for (const auto& c : g.children()) drawObject(*c, m, alpha);
+      // The walk's cost is mostly waiting for objects to come from memory, after the rasteriser
+      // of the last frame has been through the caches: ask for a few objects ahead.
+      const auto& kids = g.children();
+      const std::size_t n = kids.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) prefetchObject(kids[i + kPrefetchAhead].get());
+        drawObject(*kids[i], m, alpha);
+      }
       return;
     }
     case Kind::Image: {
