@@ -5,69 +5,38 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 namespace platform {
 
-JsonValue::JsonValue(JsonArray a) : type_(Type::Array), a_(std::move(a)) {}
-JsonValue::JsonValue(JsonObject o) : type_(Type::Object), o_(std::move(o)) {}
-JsonValue::JsonValue(const JsonValue& o) { copyFrom(o); }
+JsonValue::JsonValue(std::string s) : type_(Type::String), p_(new std::string(std::move(s))) {}
+JsonValue::JsonValue(const char* s) : type_(Type::String), p_(new std::string(s)) {}
+JsonValue::JsonValue(JsonArray a) : type_(Type::Array), p_(new JsonArray(std::move(a))) {}
+JsonValue::JsonValue(JsonObject o) : type_(Type::Object), p_(new JsonObject(std::move(o))) {}
 
-JsonValue& JsonValue::operator=(const JsonValue& o) {
-  if (this != &o) {
-    JsonValue copy(o);
-    *this = std::move(copy);
+JsonValue::JsonValue(const JsonValue& o) {
+  switch (o.type_) {
+    case Type::Null: break;
+    case Type::Boolean: b_ = o.b_; break;
+    case Type::Number: d_ = o.d_; break;
+    case Type::String: p_ = new std::string(o.string()); break;
+    case Type::Array: p_ = new JsonArray(o.array()); break;
+    case Type::Object: p_ = new JsonObject(o.object()); break;
   }
-  return *this;
+  type_ = o.type_;
 }
 
-JsonValue& JsonValue::operator=(JsonValue&& o) noexcept {
-  if (this != &o) {
-    // A value may be assigned one of its own members: take it out before letting go.
-    JsonValue taken;
-    taken.moveFrom(std::move(o));
-    if (type_ > Type::Number) destroy();
-    type_ = Type::Null;
-    moveFrom(std::move(taken));
-  }
+JsonValue& JsonValue::operator=(const JsonValue& o) {
+  if (this != &o) *this = JsonValue(o);
   return *this;
 }
 
 void JsonValue::destroy() noexcept {
   switch (type_) {
-    case Type::String: s_.~basic_string(); break;
-    case Type::Array: a_.~JsonArray(); break;
-    case Type::Object: o_.~JsonObject(); break;
+    case Type::String: delete static_cast<std::string*>(p_); break;
+    case Type::Array: delete static_cast<JsonArray*>(p_); break;
+    case Type::Object: delete static_cast<JsonObject*>(p_); break;
     default: break;
   }
-}
-
-// Into a value holding nothing that needs destroying.
-void JsonValue::copyFrom(const JsonValue& o) {
-  switch (o.type_) {
-    case Type::Null: break;
-    case Type::Boolean: b_ = o.b_; break;
-    case Type::Number: d_ = o.d_; break;
-    case Type::String: new (&s_) std::string(o.s_); break;
-    case Type::Array: new (&a_) JsonArray(o.a_); break;
-    case Type::Object: new (&o_) JsonObject(o.o_); break;
-  }
-  type_ = o.type_;
-}
-
-// Into a value holding nothing that needs destroying; the source is left null.
-void JsonValue::moveFrom(JsonValue&& o) noexcept {
-  switch (o.type_) {
-    case Type::Null: break;
-    case Type::Boolean: b_ = o.b_; break;
-    case Type::Number: d_ = o.d_; break;
-    case Type::String: new (&s_) std::string(std::move(o.s_)); break;
-    case Type::Array: new (&a_) JsonArray(std::move(o.a_)); break;
-    case Type::Object: new (&o_) JsonObject(std::move(o.o_)); break;
-  }
-  type_ = o.type_;
-  if (o.type_ > Type::Number) o.destroy();
-  o.type_ = Type::Null;
 }
 
 bool JsonValue::operator==(const JsonValue& o) const {
@@ -76,42 +45,43 @@ bool JsonValue::operator==(const JsonValue& o) const {
     case Type::Null: return true;
     case Type::Boolean: return b_ == o.b_;
     case Type::Number: return d_ == o.d_;
-    case Type::String: return s_ == o.s_;
-    case Type::Array: return a_ == o.a_;
-    case Type::Object: return o_ == o.o_;
+    case Type::String: return string() == o.string();
+    case Type::Array: return array() == o.array();
+    case Type::Object: return object() == o.object();
   }
   return false;
 }
 
 const std::string& JsonValue::string() const {
   static const std::string empty;
-  return type_ == Type::String ? s_ : empty;
+  return type_ == Type::String ? *static_cast<const std::string*>(p_) : empty;
 }
 
 const JsonArray& JsonValue::array() const {
   static const JsonArray empty;
-  return type_ == Type::Array ? a_ : empty;
+  return type_ == Type::Array ? *static_cast<const JsonArray*>(p_) : empty;
 }
 
 const JsonObject& JsonValue::object() const {
   static const JsonObject empty;
-  return type_ == Type::Object ? o_ : empty;
+  return type_ == Type::Object ? *static_cast<const JsonObject*>(p_) : empty;
 }
 
 const JsonValue* JsonValue::find(std::string_view key) const {
   if (type_ != Type::Object) return nullptr;
-  for (auto it = o_.rbegin(); it != o_.rend(); ++it)
+  const JsonObject& o = object();
+  for (auto it = o.rbegin(); it != o.rend(); ++it)
     if (it->first == key) return &it->second;
   return nullptr;
 }
 
 const JsonValue* JsonValue::at(size_t index) const {
-  return type_ == Type::Array && index < a_.size() ? &a_[index] : nullptr;
+  return type_ == Type::Array && index < array().size() ? &array()[index] : nullptr;
 }
 
 size_t JsonValue::size() const {
-  if (type_ == Type::Array) return a_.size();
-  if (type_ == Type::Object) return o_.size();
+  if (type_ == Type::Array) return array().size();
+  if (type_ == Type::Object) return object().size();
   return 0;
 }
 
@@ -120,8 +90,14 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// Appends a scalar in place; false for an array or object, which the caller builds.
+// Appends a scalar in place; false for an array or object, which the caller builds. Numbers,
+// which fill the long arrays, take one look at the element.
 inline bool appendScalar(JsonArray& a, element el) {
+  double d = 0;
+  if (el.get_double().get(d) == simdjson::SUCCESS) {
+    a.emplace_back(d);
+    return true;
+  }
   switch (el.type()) {
     case element_type::INT64: a.emplace_back(static_cast<double>(el.get_int64().value_unsafe())); return true;
     case element_type::UINT64: a.emplace_back(static_cast<double>(el.get_uint64().value_unsafe())); return true;

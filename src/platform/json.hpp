@@ -13,6 +13,8 @@ using JsonArray = std::vector<JsonValue>;
 // Members in the order the text gives them.
 using JsonObject = std::vector<std::pair<std::string, JsonValue>>;
 
+// Sixteen bytes: a kind and a scalar, or the text, array or object held apart, so that large
+// arrays of numbers stay compact and move as plain bytes.
 class JsonValue {
  public:
   enum class Type { Null, Boolean, Number, String, Array, Object };
@@ -24,22 +26,21 @@ class JsonValue {
   template <typename T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
   JsonValue(T n) noexcept : type_(Type::Number), d_(static_cast<double>(n)) {}
-  JsonValue(std::string s) : type_(Type::String), s_(std::move(s)) {}
-  JsonValue(const char* s) : type_(Type::String), s_(s) {}
+  JsonValue(std::string s);
+  JsonValue(const char* s);
   JsonValue(JsonArray a);
   JsonValue(JsonObject o);
   JsonValue(const JsonValue& o);
-  // Scalars move inline: arrays of numbers grow and shrink quickly.
-  JsonValue(JsonValue&& o) noexcept : type_(o.type_) {
-    switch (type_) {
-      case Type::Null: break;
-      case Type::Boolean: b_ = o.b_; break;
-      case Type::Number: d_ = o.d_; break;
-      default: type_ = Type::Null, moveFrom(std::move(o));
-    }
-  }
+  JsonValue(JsonValue&& o) noexcept { take(o); }
   JsonValue& operator=(const JsonValue& o);
-  JsonValue& operator=(JsonValue&& o) noexcept;
+  JsonValue& operator=(JsonValue&& o) noexcept {
+    // A value may be given one of its own members: take it before letting go of the old one.
+    JsonValue taken(std::move(o));
+    if (type_ > Type::Number) destroy();
+    type_ = Type::Null;
+    take(taken);
+    return *this;
+  }
   // Scalars need no work: the check stays inline, so large arrays of numbers go quickly.
   ~JsonValue() {
     if (type_ > Type::Number) destroy();
@@ -59,8 +60,8 @@ class JsonValue {
   const std::string& string() const;  // "" for a non-string
   const JsonArray& array() const;     // empty for a non-array
   const JsonObject& object() const;   // empty for a non-object
-  JsonArray* mutableArray() { return type_ == Type::Array ? &a_ : nullptr; }
-  JsonObject* mutableObject() { return type_ == Type::Object ? &o_ : nullptr; }
+  JsonArray* mutableArray() { return type_ == Type::Array ? static_cast<JsonArray*>(p_) : nullptr; }
+  JsonObject* mutableObject() { return type_ == Type::Object ? static_cast<JsonObject*>(p_) : nullptr; }
 
   // A member of an object (the last of that name, as later members override), or nullptr.
   const JsonValue* find(std::string_view key) const;
@@ -72,16 +73,23 @@ class JsonValue {
 
  private:
   void destroy() noexcept;
-  void copyFrom(const JsonValue& o);
-  void moveFrom(JsonValue&& o) noexcept;
+  // Takes what o holds into this null value and leaves o null.
+  void take(JsonValue& o) noexcept {
+    switch (o.type_) {
+      case Type::Null: break;
+      case Type::Boolean: b_ = o.b_; break;
+      case Type::Number: d_ = o.d_; break;
+      default: p_ = o.p_;
+    }
+    type_ = o.type_;
+    o.type_ = Type::Null;
+  }
 
   Type type_ = Type::Null;
   union {
     bool b_;
     double d_;
-    std::string s_;
-    JsonArray a_;
-    JsonObject o_;
+    void* p_ = nullptr;  // std::string, JsonArray or JsonObject, by the type
   };
 };
 
