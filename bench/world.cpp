@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -119,6 +120,8 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   const fs::path dir = resources();
+  std::optional<bench::Quiet> quiet;  // the game's console lines stay out of the figures
+  quiet.emplace();
   platform::setConsoleSink([](std::string_view) {});
   platform::RuntimeOptions o;
   o.headless = true;
@@ -164,6 +167,7 @@ int main(int argc, char** argv) {
       few.push_back(idleFrameMs("objects10", 5, 30));
       many.push_back(idleFrameMs("objects100k", 5, 30));
     }
+    quiet.reset();
     std::printf("world_frame_mallocs %.3f count\n",
                 std::max(double(idle) / idleFrames, double(walking) / double(walkFrames)));
     std::printf("world_frame_mallocs_idle %.3f count\n", double(idle) / idleFrames);
@@ -171,9 +175,11 @@ int main(int argc, char** argv) {
     std::printf("world_idle_objects_ratio %.3f ratio\n", bench::median(many) / bench::median(few));
   } else {
     enter("kingdom");
+    quiet.reset();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
   }
+  quiet.emplace();
   platform::gotoScene("menu");
   platform::advanceFrames(2);
   platform::resetScenes();
