@@ -148,6 +148,9 @@ struct ObjectQuery {
   std::optional<double> levelPosX{}, levelPosY{};
   std::optional<std::string> name{}, type{};
 };
+// A query at a whole loc reads the object layers' cell indexes, made at load and again after
+// addObject or removeObject: an object whose position a caller changes in place is found at its
+// new loc once its layer's list changes.
 std::optional<std::vector<MapObjectPtr>> getObject(const ObjectQuery& q);
 // The same query into a caller's list (emptied first); true when it holds an object. With a list
 // that has room, a query at a loc makes no allocation.
