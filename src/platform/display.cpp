@@ -76,9 +76,7 @@ DisplayObject::DisplayObject(Kind k) : anchorX(g_defaultAnchor.x), anchorY(g_def
 
 DisplayObject::~DisplayObject() = default;
 
-Affine DisplayObject::localTransform() const {
-  // Most objects are unrotated: no cosine and sine for them, in every frame's walk.
-  if (rotation == 0) return {xScale, 0, 0, yScale, x, y};
+Affine DisplayObject::rotatedTransform() const {
   double rad = rotation * std::numbers::pi / 180.0;
   double cs = std::cos(rad), sn = std::sin(rad);
   return {cs * xScale, sn * xScale, -sn * yScale, cs * yScale, x, y};

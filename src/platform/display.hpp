@@ -86,8 +86,13 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   void toBack();
 
   // The transform into the parent, and into content coordinates.
-  Affine localTransform() const;
+  Affine localTransform() const {
+    // Most objects are unrotated: no cosine and sine for them, in every frame's walk.
+    if (rotation == 0) return {xScale, 0, 0, yScale, x, y};
+    return rotatedTransform();
+  }
   Affine contentTransform() const;
+  Affine rotatedTransform() const;
   Point localToContent(double lx, double ly) const;
   Point contentToLocal(double cx, double cy) const;
   // The object's box (a group: its children's) in local coordinates, before its own transform.

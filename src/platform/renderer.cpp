@@ -20,6 +20,10 @@ DrawStats g_stats;
 std::vector<SDL_Vertex> g_verts;
 std::vector<int> g_index;
 SDL_Texture* g_batchTex = nullptr;
+// The last texture drawn in this frame (held, so its address cannot come back for another one),
+// and its SDL texture.
+std::shared_ptr<Texture> g_lastTexture;
+SDL_Texture* g_lastSdlTexture = nullptr;
 std::vector<SDL_FPoint> g_outline;  // scratch for shapes
 int g_margin = 0;                   // the frame's offset inside the drawing surface
 float g_viewX0 = 0, g_viewY0 = 0, g_viewX1 = 0, g_viewY1 = 0;  // the frame, in surface pixels
@@ -107,10 +111,15 @@ void boxQuad(const Affine& m, double x0, double y0, double x1, double y1, SDL_Co
   solidQuad(p, col);
 }
 
-void texturedBox(const Affine& m, Texture* tex, const FrameRect& src, double x0, double y0, double x1, double y1,
-                 SDL_Color col) {
+void texturedBox(const Affine& m, const std::shared_ptr<Texture>& tex, const FrameRect& src, double x0, double y0,
+                 double x1, double y1, SDL_Color col) {
   if (!tex || src.width <= 0 || src.height <= 0 || x1 <= x0 || y1 <= y0) return;
-  SDL_Texture* t = sdlTexture(*tex);
+  // Runs of quads share a texture: its SDL texture is looked up once per run.
+  if (tex != g_lastTexture) {
+    g_lastTexture = tex;
+    g_lastSdlTexture = sdlTexture(*tex);
+  }
+  SDL_Texture* t = g_lastSdlTexture;
   if (!t) return;
   useTexture(t);
   SDL_FPoint p[4] = {pt(m, x0, y0), pt(m, x1, y0), pt(m, x1, y1), pt(m, x0, y1)};
@@ -225,8 +234,7 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
         drawClipped(g, m, alpha);
         return;
       }
-      // The walk's cost is mostly waiting for objects to come from memory, after the rasteriser
-      // of the last frame has been through the caches: ask for a few objects ahead.
+      // The objects of a long list lie apart in memory: ask for a few ahead.
       const auto& kids = g.children();
       const std::size_t n = kids.size();
       for (std::size_t i = 0; i < n; ++i) {
@@ -237,14 +245,14 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
     }
     case Kind::Image: {
       auto& img = static_cast<const Image&>(o);
-      texturedBox(m, img.texture().get(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));
+      texturedBox(m, img.texture(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));
       return;
     }
     case Kind::Sprite: {
       auto& s = static_cast<const Sprite&>(o);
       int f = s.sheetFrame();
       if (f > 0 && s.sheet())
-        texturedBox(m, s.sheet()->texture().get(), s.sheet()->pixelFrame(f), x0, y0, x0 + w, y0 + h,
+        texturedBox(m, s.sheet()->texture(), s.sheet()->pixelFrame(f), x0, y0, x0 + w, y0 + h,
                     toSdl(o.fill, alpha));
       return;
     }
@@ -268,7 +276,7 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
         mt.tx += std::round(p0.x) - p0.x;
         mt.ty += std::round(p0.y) - p0.y;
       }
-      texturedBox(mt, tex.get(), src, left, y0, left + tw, y0 + shownH, toSdl(o.fill, alpha));
+      texturedBox(mt, tex, src, left, y0, left + tw, y0 + shownH, toSdl(o.fill, alpha));
       return;
     }
     case Kind::Rect: {
@@ -379,6 +387,7 @@ void drawStage() {
   g_batchTex = nullptr;
   drawObject(*stage(), base, 1.0);
   flush();
+  g_lastTexture.reset();
   g_batchTex = nullptr;
   SDL_RenderFlush(r);
 }
