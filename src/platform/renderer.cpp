@@ -224,8 +224,13 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
   if (alpha <= 0) return;
   const Affine m = parent * o.localTransform();
   ++g_stats.objects;
-  const bool box = o.kind() != Kind::Group;  // a group's size walks its children: not needed here
-  const double w = box ? o.width() : 0, h = box ? o.height() : 0;
+  const Kind kind = o.kind();
+  const bool box = kind != Kind::Group;  // a group's size walks its children: not needed here
+  // Images and sprites, most of a frame, give their size without a virtual call.
+  const bool plainBox = kind == Kind::Image || kind == Kind::Sprite;
+  const auto* b = plainBox ? static_cast<const BoxObject*>(&o) : nullptr;
+  const double w = b ? b->BoxObject::width() : box ? o.width() : 0;
+  const double h = b ? b->BoxObject::height() : box ? o.height() : 0;
   const double x0 = -o.anchorX * w, y0 = -o.anchorY * h;
   switch (o.kind()) {
     case Kind::Group: {
