@@ -23,7 +23,7 @@ void makeMap(int side) {
   auto l = std::make_shared<MapLayer>();
   l->width = l->height = side;
   l->world.assign(side, side, 1);
-  l->lighting.emplace().assign(side, side, LightCell{});
+  l->lighting.emplace().assign(side, side);
   l->properties->set("level", 1.0);
   m->layers.push_back(l);
   m->lightToggle.emplace().assign(side, side, std::nullopt);

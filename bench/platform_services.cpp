@@ -1,11 +1,15 @@
-// JSON decoding speed on a map-sized document and the cost of a physics step.
+// JSON decoding speed on a map-sized document (alone, and against simdjson's own parse of the same
+// text) and the cost of a physics step.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "platform/json.hpp"
 #include "platform/physics.hpp"
@@ -73,6 +77,19 @@ int main(int argc, char** argv) {
     platform::decodeJson(text);
     double s = secondsPer([&] { benchmark::DoNotOptimize(platform::decodeJson(text)); }, 20);
     std::printf("json_decode_map %.0f MB/s\n", text.size() / s / 1e6);
+    simdjson::dom::parser parser;
+    std::vector<double> ratios;
+    for (int round = 0; round < 15; ++round) {
+      const double parse = secondsPer([&] {
+        simdjson::dom::element doc;
+        if (parser.parse(text.data(), text.size(), true).get(doc)) std::abort();
+        benchmark::DoNotOptimize(doc);
+      }, 10);
+      const double decode = secondsPer([&] { benchmark::DoNotOptimize(platform::decodeJson(text)); }, 10);
+      ratios.push_back(decode / parse);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("json_decode_ratio %.3f ratio\n", ratios[ratios.size() / 2]);
     Pile pile;
     double step = secondsPer([&] { pile.world.step(1.0 / 30); }, 300);
     std::printf("physics_step_200_bodies %.1f us\n", step * 1e6);

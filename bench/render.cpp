@@ -1,6 +1,8 @@
 // Frame cost of the platform renderer against one hand-built SDL_RenderGeometry call drawing the
-// same quads to the same software target, and heap allocations per frame after warm-up.
+// same quads to the same software target; the renderer's own CPU outside SDL against a flat loop
+// filling the same vertices, frame by frame; heap allocations per frame after warm-up.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,40 @@
 #include "platform/runtime.hpp"
 #include "platform/sheet.hpp"
 #include "platform/time.hpp"
+
+// SDL's calls of a frame, timed: what the renderer costs outside them is its own work.
+namespace sdltime {
+double g_ms = 0;
+template <class F>
+F real(const char* name) {
+  static void* p = dlsym(RTLD_NEXT, name);
+  return reinterpret_cast<F>(p);
+}
+struct Span {
+  double t0 = bench::cpuMs();
+  ~Span() { g_ms += bench::cpuMs() - t0; }
+};
+}  // namespace sdltime
+
+extern "C" {
+int SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int nv, const int* i, int ni) {
+  sdltime::Span s;
+  return sdltime::real<int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int)>(
+      "SDL_RenderGeometry")(r, t, v, nv, i, ni);
+}
+int SDL_RenderClear(SDL_Renderer* r) {
+  sdltime::Span s;
+  return sdltime::real<int (*)(SDL_Renderer*)>("SDL_RenderClear")(r);
+}
+int SDL_RenderFlush(SDL_Renderer* r) {
+  sdltime::Span s;
+  return sdltime::real<int (*)(SDL_Renderer*)>("SDL_RenderFlush")(r);
+}
+void SDL_RenderPresent(SDL_Renderer* r) {
+  sdltime::Span s;
+  sdltime::real<void (*)(SDL_Renderer*)>("SDL_RenderPresent")(r);
+}
+}
 
 namespace {
 
@@ -100,7 +136,8 @@ Raw buildRaw() {
       raw.verts.push_back({{float(p[i].x), float(p[i].y)}, {255, 255, 255, 255}, {uv[i][0], uv[i][1]}});
     raw.index.insert(raw.index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   };
-  platform::Affine screen{m.scale, 0, 0, m.scale, -m.originX * m.scale, -m.originY * m.scale};
+  const double margin = platform::targetMargin();
+  platform::Affine screen{m.scale, 0, 0, m.scale, -m.originX * m.scale + margin, -m.originY * m.scale + margin};
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
       platform::Affine t{1, 0, 0, 1, c * kTileW, r * kTileH};
@@ -117,6 +154,57 @@ void rawFrame(const Raw& raw) {
   SDL_RenderGeometry(r, raw.tex, raw.verts.data(), int(raw.verts.size()), raw.index.data(), int(raw.index.size()));
   SDL_RenderFlush(r);
   SDL_RenderPresent(r);
+}
+
+// The least a renderer does for these quads each frame: four corners through the transform, the
+// vertices and indices appended to one list.
+struct Flat {
+  struct Quad {
+    platform::Affine m;
+    float w, h, ax, ay;
+    float u0, v0, u1, v1;
+  };
+  std::vector<Quad> quads;
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> index;
+};
+
+Flat buildFlat() {
+  Flat f;
+  const auto& m = platform::screenMetrics();
+  auto& sheet = *scene().sheet;
+  auto tex = sheet.texture();
+  platform::Affine screen{m.scale, 0, 0, m.scale, -m.originX * m.scale, -m.originY * m.scale};
+  auto add = [&](const platform::Affine& a, double w, double h, double ax, double ay, int frame) {
+    platform::FrameRect r = sheet.pixelFrame(frame);
+    f.quads.push_back({a, float(w), float(h), float(ax), float(ay), float(r.x / tex->w), float(r.y / tex->h),
+                       float((r.x + r.width) / tex->w), float((r.y + r.height) / tex->h)});
+  };
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) add(screen * platform::Affine{1, 0, 0, 1, c * kTileW, r * kTileH}, kTileW, kTileH, 0, 0, 1);
+  for (auto& s : scene().sprites) add(screen * s->contentTransform(), 16, 16, 0.5, 0.5, 1);
+  f.verts.reserve(f.quads.size() * 4);
+  f.index.reserve(f.quads.size() * 6);
+  return f;
+}
+
+void flatFill(Flat& f) {
+  f.verts.clear();
+  f.index.clear();
+  for (const auto& q : f.quads) {
+    const double x0 = -q.ax * q.w, y0 = -q.ay * q.h;
+    platform::Point p[4] = {q.m.apply(x0, y0), q.m.apply(x0 + q.w, y0), q.m.apply(x0 + q.w, y0 + q.h),
+                            q.m.apply(x0, y0 + q.h)};
+    const int base = int(f.verts.size());
+    const SDL_Color white{255, 255, 255, 255};
+    f.verts.push_back({{float(p[0].x), float(p[0].y)}, white, {q.u0, q.v0}});
+    f.verts.push_back({{float(p[1].x), float(p[1].y)}, white, {q.u1, q.v0}});
+    f.verts.push_back({{float(p[2].x), float(p[2].y)}, white, {q.u1, q.v1}});
+    f.verts.push_back({{float(p[3].x), float(p[3].y)}, white, {q.u0, q.v1}});
+    f.index.insert(f.index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  benchmark::DoNotOptimize(f.verts.data());
+  benchmark::DoNotOptimize(f.index.data());
 }
 
 void BM_PlatformFrame(benchmark::State& state) {
@@ -144,12 +232,31 @@ int figures() {
   }
   double ratio = bench::median(ratios);
 
+  // The renderer's own share: a frame's CPU less SDL's calls, against the flat fill. The two
+  // alternate frame by frame, so both start from the caches the rasteriser leaves.
+  Flat flat = buildFlat();
+  std::vector<double> walks;
+  for (int round = 0; round < 15; ++round) {
+    double own = 0, fill = 0;
+    for (int i = 0; i < frames; ++i) {
+      const double sdl0 = sdltime::g_ms, t0 = bench::cpuMs();
+      platform::step();
+      const double t1 = bench::cpuMs();
+      own += (t1 - t0) - (sdltime::g_ms - sdl0);
+      flatFill(flat);
+      fill += bench::cpuMs() - t1;
+    }
+    if (fill > 0) walks.push_back(own / fill);
+  }
+
   const int countFrames = 100;
-  long before = bench::g_allocations.load();
+  long before = bench::g_allocations.load(), mallocsBefore = bench::g_mallocs.load();
   for (int i = 0; i < countFrames; ++i) platform::step();
-  long after = bench::g_allocations.load();
+  long after = bench::g_allocations.load(), mallocsAfter = bench::g_mallocs.load();
   std::printf("render_overhead_ratio %.3f ratio\n", ratio);
+  std::printf("render_walk_ratio %.3f ratio\n", bench::median(walks));
   std::printf("frame_heap_allocations %g count\n", double(after - before) / countFrames);
+  std::printf("render_frame_mallocs %g count\n", double(mallocsAfter - mallocsBefore) / countFrames);
   std::printf("render_quads_per_frame %d count\n", platform::drawStats().quads);
   std::printf("render_draw_calls_per_frame %d count\n", platform::drawStats().drawCalls);
   return 0;

@@ -78,6 +78,16 @@ std::vector<tessel::MapObjectPtr> objects(const tessel::ObjectQuery& q) {
   return r ? *r : std::vector<tessel::MapObjectPtr>{};
 }
 
+// The first object at a loc of a level, or null; through lists kept between frames, so the
+// frame's queries allocate nothing.
+tessel::MapObjectPtr firstObjectAt(double level, double locX, double locY) {
+  static std::vector<tessel::MapObjectPtr> found;
+  if (!tessel::getObject({.level = level, .locX = locX, .locY = locY}, found)) return nullptr;
+  tessel::MapObjectPtr first = found.front();
+  found.clear();  // the list holds no object beyond the query
+  return first;
+}
+
 std::vector<tessel::MapLayerPtr> layers() {
   auto r = tessel::getLayers();
   if (auto* v = std::get_if<std::vector<tessel::MapLayerPtr>>(&r)) return *v;
@@ -489,9 +499,8 @@ bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
     v.heroSprite->play();
   }
   engine().moveSpriteTo(v.hero, tx, ty, moveTime, "linear");
-  const auto at = objects({.level = v.hero->level, .locX = tx, .locY = ty});
-  if (!at.empty()) {
-    for (const auto& [key, value] : *at.front()->properties) {
+  if (const auto at = firstObjectAt(v.hero->level, tx, ty)) {
+    for (const auto& [key, value] : *at->properties) {
       const std::string text = valueText(value);
       if (key == "changeMap") {
         if (!takeMapChange(text)) continue;
@@ -571,8 +580,7 @@ bool gameLoop(platform::Event& e) {
   if (v.movement && (!platform::touchActive() || platform::inputBlocked())) v.movement.reset();
   if (!v.hero->isMoving) {
     if (v.hero->locX && v.hero->locY) {
-      const auto under = objects({.level = v.hero->level, .locX = v.hero->locX, .locY = v.hero->locY});
-      if (!under.empty()) applyIdle(*under.front(), flags);
+      if (const auto under = firstObjectAt(v.hero->level, *v.hero->locX, *v.hero->locY)) applyIdle(*under, flags);
     }
     if (v.movement && v.hero->locX && v.hero->locY) {
       const std::string dir = *v.movement;
@@ -660,13 +668,14 @@ Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double 
   q.level = level;
   q.locX = locX;
   q.locY = locY;
-  const auto props = tessel::getTileProperties(q);
-  if (auto* entries = std::get_if<std::vector<tessel::TilePropEntry>>(&props)) {
-    for (const auto& en : *entries)
-      if (en.properties && en.properties->values.has("solid")) {
-        pause(mover);
-        return Stop{};
-      }
+  static std::vector<tessel::TilePropEntry> entries;  // kept between calls: no allocation per step
+  tessel::getTileProperties(q, entries);
+  bool solid = false;
+  for (const auto& en : entries) solid = solid || (en.properties && en.properties->values.has("solid"));
+  entries.clear();
+  if (solid) {
+    pause(mover);
+    return Stop{};
   }
   const Visit& v = mod().visit;
   for (const auto& [name, npc] : npcs()) {

@@ -46,11 +46,6 @@ void Bounds::add(const Bounds& o) {
   add(o.xMax, o.yMax);
 }
 
-Affine Affine::operator*(const Affine& r) const {
-  return {a * r.a + c * r.b, b * r.a + d * r.b, a * r.c + c * r.d, b * r.c + d * r.d,
-          a * r.tx + c * r.ty + tx, b * r.tx + d * r.ty + ty};
-}
-
 Affine Affine::inverse() const {
   double det = a * d - b * c;
   if (!std::isfinite(det) || std::abs(det) < 1e-12) return {};
@@ -81,7 +76,7 @@ DisplayObject::DisplayObject(Kind k) : anchorX(g_defaultAnchor.x), anchorY(g_def
 
 DisplayObject::~DisplayObject() = default;
 
-Affine DisplayObject::localTransform() const {
+Affine DisplayObject::composedTransform() const {
   double rad = rotation * std::numbers::pi / 180.0;
   double cs = std::cos(rad), sn = std::sin(rad);
   if (rotation == 0) cs = 1, sn = 0;

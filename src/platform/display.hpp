@@ -50,7 +50,11 @@ struct Bounds {
 struct Affine {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
-  Affine operator*(const Affine& r) const;  // this after r
+  // This after r; inline, as the frame's walk composes one per drawn object.
+  Affine operator*(const Affine& r) const {
+    return {a * r.a + c * r.b, b * r.a + d * r.b, a * r.c + c * r.d, b * r.c + d * r.d,
+            a * r.tx + c * r.ty + tx, b * r.tx + d * r.ty + ty};
+  }
   Affine inverse() const;                   // identity when singular
 };
 
@@ -86,8 +90,14 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   void toBack();
 
   // The transform into the parent, and into content coordinates.
-  Affine localTransform() const;
+  Affine localTransform() const {
+    // Most objects are unrotated leaves: no cosine and sine for them, in every frame's walk.
+    // Groups take the whole path for their reference point.
+    if (rotation == 0 && kind_ != Kind::Group) return {xScale, 0, 0, yScale, x, y};
+    return composedTransform();
+  }
   Affine contentTransform() const;
+  Affine composedTransform() const;
   Point localToContent(double lx, double ly) const;
   Point contentToLocal(double cx, double cy) const;
   // The object's box (a group: its children's) in local coordinates, before its own transform.

@@ -195,6 +195,10 @@ std::optional<std::string> readText(const fs::path& path, std::string* reason) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return fail(errno);
   std::string text;
+  // Room for the parsers' padding past the end, so a JSON text is parsed where it lies.
+  std::error_code sizeEc;
+  const auto size = fs::file_size(path, sizeEc);
+  if (!sizeEc && size < (std::uintmax_t{1} << 31)) text.reserve(static_cast<std::size_t>(size) + kTextPadding);
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);

@@ -34,6 +34,8 @@ std::optional<std::string> nameBeside(std::string_view fromName, std::string_vie
 std::optional<std::filesystem::path> pathBeside(std::string_view fromName, std::string_view name,
                                                 Dir dir = Dir::Resource);
 
+// Spare capacity a read text keeps past its end, enough for a JSON parser's padding.
+inline constexpr std::size_t kTextPadding = 64;
 // Reads a whole file. On failure gives nullopt and, when asked, the system's reason.
 std::optional<std::string> readText(const std::filesystem::path& path, std::string* reason = nullptr);
 // Reads a named file from a root; a refused name reads as not found.

@@ -39,7 +39,14 @@ void dropTextures();
 void drawStage();
 void setMetrics(int pixelWidth, int pixelHeight);
 SDL_Surface* targetSurface();  // headless target, else nullptr
-void setTargetSurface(SDL_Surface* s);
+// The headless target: `s` is the frame, a view into the renderer's surface, which extends
+// `margin` pixels past it on every side.
+void setTargetSurface(SDL_Surface* s, int margin = 0);
+int targetMargin();
+// Pixels the headless drawing surface extends past the frame on every side: SDL's software
+// renderer scales a copy that crosses its surface's edge through a temporary surface made and
+// freed for that copy, so quads partly off the frame land inside the margin instead.
+inline constexpr int kHeadlessMargin = 128;
 void releaseFonts();
 void dropFrameCopy();  // the read-back frame of a window
 

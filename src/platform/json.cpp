@@ -8,50 +8,80 @@
 
 namespace platform {
 
-bool JsonValue::boolean(bool fallback) const {
-  auto* b = std::get_if<bool>(&v_);
-  return b ? *b : fallback;
+JsonValue::JsonValue(std::string s) : type_(Type::String), p_(new std::string(std::move(s))) {}
+JsonValue::JsonValue(const char* s) : type_(Type::String), p_(new std::string(s)) {}
+JsonValue::JsonValue(JsonArray a) : type_(Type::Array), p_(new JsonArray(std::move(a))) {}
+JsonValue::JsonValue(JsonObject o) : type_(Type::Object), p_(new JsonObject(std::move(o))) {}
+
+JsonValue::JsonValue(const JsonValue& o) {
+  switch (o.type_) {
+    case Type::Null: break;
+    case Type::Boolean: b_ = o.b_; break;
+    case Type::Number: d_ = o.d_; break;
+    case Type::String: p_ = new std::string(o.string()); break;
+    case Type::Array: p_ = new JsonArray(o.array()); break;
+    case Type::Object: p_ = new JsonObject(o.object()); break;
+  }
+  type_ = o.type_;
 }
 
-double JsonValue::number(double fallback) const {
-  auto* d = std::get_if<double>(&v_);
-  return d ? *d : fallback;
+JsonValue& JsonValue::operator=(const JsonValue& o) {
+  if (this != &o) *this = JsonValue(o);
+  return *this;
+}
+
+void JsonValue::destroy() noexcept {
+  switch (type_) {
+    case Type::String: delete static_cast<std::string*>(p_); break;
+    case Type::Array: delete static_cast<JsonArray*>(p_); break;
+    case Type::Object: delete static_cast<JsonObject*>(p_); break;
+    default: break;
+  }
+}
+
+bool JsonValue::operator==(const JsonValue& o) const {
+  if (type_ != o.type_) return false;
+  switch (type_) {
+    case Type::Null: return true;
+    case Type::Boolean: return b_ == o.b_;
+    case Type::Number: return d_ == o.d_;
+    case Type::String: return string() == o.string();
+    case Type::Array: return array() == o.array();
+    case Type::Object: return object() == o.object();
+  }
+  return false;
 }
 
 const std::string& JsonValue::string() const {
   static const std::string empty;
-  auto* s = std::get_if<std::string>(&v_);
-  return s ? *s : empty;
+  return type_ == Type::String ? *static_cast<const std::string*>(p_) : empty;
 }
 
 const JsonArray& JsonValue::array() const {
   static const JsonArray empty;
-  auto* a = std::get_if<JsonArray>(&v_);
-  return a ? *a : empty;
+  return type_ == Type::Array ? *static_cast<const JsonArray*>(p_) : empty;
 }
 
 const JsonObject& JsonValue::object() const {
   static const JsonObject empty;
-  auto* o = std::get_if<JsonObject>(&v_);
-  return o ? *o : empty;
+  return type_ == Type::Object ? *static_cast<const JsonObject*>(p_) : empty;
 }
 
 const JsonValue* JsonValue::find(std::string_view key) const {
-  auto* o = std::get_if<JsonObject>(&v_);
-  if (!o) return nullptr;
-  for (auto it = o->rbegin(); it != o->rend(); ++it)
+  if (type_ != Type::Object) return nullptr;
+  const JsonObject& o = object();
+  for (auto it = o.rbegin(); it != o.rend(); ++it)
     if (it->first == key) return &it->second;
   return nullptr;
 }
 
 const JsonValue* JsonValue::at(size_t index) const {
-  auto* a = std::get_if<JsonArray>(&v_);
-  return a && index < a->size() ? &(*a)[index] : nullptr;
+  return type_ == Type::Array && index < array().size() ? &array()[index] : nullptr;
 }
 
 size_t JsonValue::size() const {
-  if (auto* a = std::get_if<JsonArray>(&v_)) return a->size();
-  if (auto* o = std::get_if<JsonObject>(&v_)) return o->size();
+  if (type_ == Type::Array) return array().size();
+  if (type_ == Type::Object) return object().size();
   return 0;
 }
 
@@ -60,34 +90,55 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// Builds in place, element by element; the parser's depth limit bounds this recursion.
+// Appends a scalar in place; false for an array or object, which the caller builds. Numbers,
+// which fill the long arrays, take one look at the element.
+inline bool appendScalar(JsonArray& a, element el) {
+  double d = 0;
+  if (el.get_double().get(d) == simdjson::SUCCESS) {
+    a.emplace_back(d);
+    return true;
+  }
+  switch (el.type()) {
+    case element_type::INT64: a.emplace_back(static_cast<double>(el.get_int64().value_unsafe())); return true;
+    case element_type::UINT64: a.emplace_back(static_cast<double>(el.get_uint64().value_unsafe())); return true;
+    case element_type::DOUBLE: a.emplace_back(el.get_double().value_unsafe()); return true;
+    case element_type::STRING: a.emplace_back(std::string(el.get_string().value_unsafe())); return true;
+    case element_type::BOOL: a.emplace_back(el.get_bool().value_unsafe()); return true;
+    case element_type::NULL_VALUE: a.emplace_back(); return true;
+    default: return false;
+  }
+}
+
+// Builds in place, element by element, into a null value; the parser's depth limit bounds this
+// recursion.
 void convert(element el, JsonValue& out) {
   switch (el.type()) {
     case element_type::ARRAY: {
       simdjson::dom::array arr = el.get_array().value_unsafe();
-      out = JsonValue(JsonArray(arr.size()));
-      JsonArray& a = *out.mutableArray();
-      size_t i = 0;
-      for (element child : arr) convert(child, a[i++]);
+      JsonArray a;
+      a.reserve(arr.size());
+      for (element child : arr)
+        if (!appendScalar(a, child)) convert(child, a.emplace_back());
+      out = JsonValue(std::move(a));
       return;
     }
     case element_type::OBJECT: {
       simdjson::dom::object obj = el.get_object().value_unsafe();
-      out = JsonValue(JsonObject());
-      JsonObject& o = *out.mutableObject();
+      JsonObject o;
       o.reserve(obj.size());
       for (simdjson::dom::key_value_pair field : obj) {
         o.emplace_back(std::string(field.key), JsonValue());
         convert(field.value, o.back().second);
       }
+      out = JsonValue(std::move(o));
       return;
     }
-    case element_type::INT64: out = JsonValue(static_cast<double>(el.get_int64().value_unsafe())); return;
-    case element_type::UINT64: out = JsonValue(static_cast<double>(el.get_uint64().value_unsafe())); return;
-    case element_type::DOUBLE: out = JsonValue(el.get_double().value_unsafe()); return;
-    case element_type::STRING: out = JsonValue(std::string(el.get_string().value_unsafe())); return;
-    case element_type::BOOL: out = JsonValue(el.get_bool().value_unsafe()); return;
-    case element_type::NULL_VALUE: out = JsonValue(); return;
+    default: {
+      JsonArray one;
+      appendScalar(one, el);
+      out = std::move(one.front());
+      return;
+    }
   }
 }
 
@@ -165,14 +216,17 @@ void encode(std::string& out, const JsonValue& v) {
 
 JsonResult decodeJson(std::string_view text) {
   thread_local simdjson::dom::parser parser;
+  // The parser's buffers take about 14 bytes per byte of text: given back after a large text.
+  constexpr size_t kKeptText = 256 * 1024;
   JsonResult result;
   element doc;
   auto err = parser.parse(text.data(), text.size(), true).get(doc);
   if (err) {
     result.error = simdjson::error_message(err);
-    return result;
+  } else {
+    convert(doc, result.value);
   }
-  convert(doc, result.value);
+  if (parser.capacity() > kKeptText) parser = simdjson::dom::parser{};
   return result;
 }
 

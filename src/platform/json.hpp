@@ -4,7 +4,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace platform {
@@ -14,23 +13,40 @@ using JsonArray = std::vector<JsonValue>;
 // Members in the order the text gives them.
 using JsonObject = std::vector<std::pair<std::string, JsonValue>>;
 
+// Sixteen bytes: a kind and a scalar, or the text, array or object held apart, so that large
+// arrays of numbers stay compact and move as plain bytes.
 class JsonValue {
  public:
   enum class Type { Null, Boolean, Number, String, Array, Object };
 
-  JsonValue() = default;
-  JsonValue(std::nullptr_t) {}
-  JsonValue(bool b) : v_(b) {}
+  JsonValue() noexcept {}
+  JsonValue(std::nullptr_t) noexcept {}
+  JsonValue(bool b) noexcept : type_(Type::Boolean), b_(b) {}
   // Any number type; every number is held as a double.
   template <typename T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-  JsonValue(T n) : v_(static_cast<double>(n)) {}
-  JsonValue(std::string s) : v_(std::move(s)) {}
-  JsonValue(const char* s) : v_(std::string(s)) {}
-  JsonValue(JsonArray a) : v_(std::move(a)) {}
-  JsonValue(JsonObject o) : v_(std::move(o)) {}
+  JsonValue(T n) noexcept : type_(Type::Number), d_(static_cast<double>(n)) {}
+  JsonValue(std::string s);
+  JsonValue(const char* s);
+  JsonValue(JsonArray a);
+  JsonValue(JsonObject o);
+  JsonValue(const JsonValue& o);
+  JsonValue(JsonValue&& o) noexcept { take(o); }
+  JsonValue& operator=(const JsonValue& o);
+  JsonValue& operator=(JsonValue&& o) noexcept {
+    // A value may be given one of its own members: take it before letting go of the old one.
+    JsonValue taken(std::move(o));
+    if (type_ > Type::Number) destroy();
+    type_ = Type::Null;
+    take(taken);
+    return *this;
+  }
+  // Scalars need no work: the check stays inline, so large arrays of numbers go quickly.
+  ~JsonValue() {
+    if (type_ > Type::Number) destroy();
+  }
 
-  Type type() const { return static_cast<Type>(v_.index()); }
+  Type type() const { return type_; }
   bool isNull() const { return type() == Type::Null; }
   bool isBool() const { return type() == Type::Boolean; }
   bool isNumber() const { return type() == Type::Number; }
@@ -39,13 +55,13 @@ class JsonValue {
   bool isObject() const { return type() == Type::Object; }
 
   // Each gives the fallback when the value is of another kind.
-  bool boolean(bool fallback = false) const;
-  double number(double fallback = 0) const;
+  bool boolean(bool fallback = false) const { return type_ == Type::Boolean ? b_ : fallback; }
+  double number(double fallback = 0) const { return type_ == Type::Number ? d_ : fallback; }
   const std::string& string() const;  // "" for a non-string
   const JsonArray& array() const;     // empty for a non-array
   const JsonObject& object() const;   // empty for a non-object
-  JsonArray* mutableArray() { return std::get_if<JsonArray>(&v_); }
-  JsonObject* mutableObject() { return std::get_if<JsonObject>(&v_); }
+  JsonArray* mutableArray() { return type_ == Type::Array ? static_cast<JsonArray*>(p_) : nullptr; }
+  JsonObject* mutableObject() { return type_ == Type::Object ? static_cast<JsonObject*>(p_) : nullptr; }
 
   // A member of an object (the last of that name, as later members override), or nullptr.
   const JsonValue* find(std::string_view key) const;
@@ -53,10 +69,28 @@ class JsonValue {
   const JsonValue* at(size_t index) const;
   size_t size() const;  // elements or members; 0 for scalars
 
-  bool operator==(const JsonValue&) const = default;
+  bool operator==(const JsonValue& o) const;
 
  private:
-  std::variant<std::nullptr_t, bool, double, std::string, JsonArray, JsonObject> v_;
+  void destroy() noexcept;
+  // Takes what o holds into this null value and leaves o null.
+  void take(JsonValue& o) noexcept {
+    switch (o.type_) {
+      case Type::Null: break;
+      case Type::Boolean: b_ = o.b_; break;
+      case Type::Number: d_ = o.d_; break;
+      default: p_ = o.p_;
+    }
+    type_ = o.type_;
+    o.type_ = Type::Null;
+  }
+
+  Type type_ = Type::Null;
+  union {
+    bool b_;
+    double d_;
+    void* p_ = nullptr;  // std::string, JsonArray or JsonObject, by the type
+  };
 };
 
 struct JsonResult {

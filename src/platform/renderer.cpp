@@ -20,13 +20,18 @@ DrawStats g_stats;
 std::vector<SDL_Vertex> g_verts;
 std::vector<int> g_index;
 SDL_Texture* g_batchTex = nullptr;
+// The last texture drawn in this frame (held, so its address cannot come back for another one),
+// and its SDL texture.
+std::shared_ptr<Texture> g_lastTexture;
+SDL_Texture* g_lastSdlTexture = nullptr;
 std::vector<SDL_FPoint> g_outline;  // scratch for shapes
-float g_viewW = 0, g_viewH = 0;
 bool g_software = false;  // the current renderer is SDL's software one
 std::uint64_t g_frameCount = 0;  // drawn frames
 SDL_Surface* g_readBack = nullptr;  // windowed: the frame read back for readPixel
 std::uint64_t g_readBackFrame = 0;
 SDL_Renderer* g_readBackRenderer = nullptr;
+int g_margin = 0;                   // the frame's offset inside the drawing surface
+float g_viewX0 = 0, g_viewY0 = 0, g_viewX1 = 0, g_viewY1 = 0;  // the frame, in surface pixels
 
 void flush() {
   if (!g_index.empty()) {
@@ -45,8 +50,17 @@ void useTexture(SDL_Texture* t) {
   }
 }
 
+// lround of a value in 0..255, inline: four per drawn object.
+inline Uint8 roundChannel(double v) {
+  if (!(v > 0)) return 0;  // NaN too
+  int r = static_cast<int>(v + 0.5);
+  if (r - v > 0.5) --r;  // v + 0.5 rounded up in floating point
+  return static_cast<Uint8>(r);
+}
+
 SDL_Color toSdl(const Color& c, double alpha) {
-  auto ch = [](double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+  if (c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1 && alpha == 1) return {255, 255, 255, 255};
+  auto ch = [](double v) { return roundChannel(std::clamp(v, 0.0, 1.0) * 255.0); };
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
 }
 
@@ -64,7 +78,7 @@ bool offscreen(const SDL_FPoint* p, int n) {
     x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
     y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
   }
-  return x1 < 0 || y1 < 0 || x0 > g_viewW || y0 > g_viewH;
+  return x1 < g_viewX0 || y1 < g_viewY0 || x0 > g_viewX1 || y0 > g_viewY1;
 }
 
 // A device-pixel edge. Neighbouring quads reach the same edge through different transforms, which
@@ -121,15 +135,20 @@ void quad(const SDL_FPoint* corners, SDL_Color col, double su0, double sv0, doub
   }
   const float u0 = texCoord(su0, tw, nu0), u1 = texCoord(su1, tw, nu1);
   const float v0 = texCoord(sv0, th, nv0), v1 = texCoord(sv1, th, nv1);
-  int base = static_cast<int>(g_verts.size());
-  g_verts.push_back({p[0], col, {u0, v0}});
-  g_verts.push_back({p[1], col, {u1, v0}});
-  g_verts.push_back({p[2], col, {u1, v1}});
-  g_verts.push_back({p[3], col, {u0, v1}});
+  const int base = static_cast<int>(g_verts.size());
+  g_verts.resize(g_verts.size() + 4);
+  SDL_Vertex* v = g_verts.data() + base;
+  v[0] = {p[0], col, {u0, v0}};
+  v[1] = {p[1], col, {u1, v0}};
+  v[2] = {p[2], col, {u1, v1}};
+  v[3] = {p[3], col, {u0, v1}};
   if (split) {
     g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base, base, base, base + 2, base + 3});
   } else {
-    g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    const std::size_t at = g_index.size();
+    g_index.resize(at + 6);
+    int* i = g_index.data() + at;
+    i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
   }
   ++g_stats.quads;
 }
@@ -144,10 +163,15 @@ void boxQuad(const Affine& m, double x0, double y0, double x1, double y1, SDL_Co
   solidQuad(p, col);
 }
 
-void texturedBox(const Affine& m, Texture* tex, const FrameRect& src, double x0, double y0, double x1, double y1,
-                 SDL_Color col) {
+void texturedBox(const Affine& m, const std::shared_ptr<Texture>& tex, const FrameRect& src, double x0, double y0,
+                 double x1, double y1, SDL_Color col) {
   if (!tex || src.width <= 0 || src.height <= 0 || x1 <= x0 || y1 <= y0) return;
-  SDL_Texture* t = sdlTexture(*tex);
+  // Runs of quads share a texture: its SDL texture is looked up once per run.
+  if (tex != g_lastTexture) {
+    g_lastTexture = tex;
+    g_lastSdlTexture = sdlTexture(*tex);
+  }
+  SDL_Texture* t = g_lastSdlTexture;
   if (!t) return;
   useTexture(t);
   SDL_FPoint p[4] = {pt(m, x0, y0), pt(m, x1, y0), pt(m, x1, y1), pt(m, x0, y1)};
@@ -214,6 +238,13 @@ void fillLocalOutline(const Affine& m, SDL_Color col) {
 
 void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha);
 
+constexpr std::size_t kPrefetchAhead = 8;
+// The cache lines of an object that the walk reads (its fields reach past the third line).
+inline void prefetchObject(const DisplayObject* o) {
+  const char* p = reinterpret_cast<const char*>(o);
+  for (int line = 0; line < 5; ++line) __builtin_prefetch(p + line * 64);
+}
+
 // The clip in force, in window pixels; w < 0 when none.
 SDL_Rect g_clip{0, 0, -1, -1};
 
@@ -243,8 +274,13 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
   if (alpha <= 0) return;
   const Affine m = parent * o.localTransform();
   ++g_stats.objects;
-  const bool box = o.kind() != Kind::Group;  // a group's size walks its children: not needed here
-  const double w = box ? o.width() : 0, h = box ? o.height() : 0;
+  const Kind kind = o.kind();
+  const bool box = kind != Kind::Group;  // a group's size walks its children: not needed here
+  // Images and sprites, most of a frame, give their size without a virtual call.
+  const bool plainBox = kind == Kind::Image || kind == Kind::Sprite;
+  const auto* b = plainBox ? static_cast<const BoxObject*>(&o) : nullptr;
+  const double w = b ? b->BoxObject::width() : box ? o.width() : 0;
+  const double h = b ? b->BoxObject::height() : box ? o.height() : 0;
   const double x0 = -o.anchorX * w, y0 = -o.anchorY * h;
   switch (o.kind()) {
     case Kind::Group: {
@@ -253,19 +289,25 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
         drawClipped(g, m, alpha);
         return;
       }
-      for (const auto& c : g.children()) drawObject(*c, m, alpha);
+      // The objects of a long list lie apart in memory: ask for a few ahead.
+      const auto& kids = g.children();
+      const std::size_t n = kids.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) prefetchObject(kids[i + kPrefetchAhead].get());
+        drawObject(*kids[i], m, alpha);
+      }
       return;
     }
     case Kind::Image: {
       auto& img = static_cast<const Image&>(o);
-      texturedBox(m, img.texture().get(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));
+      texturedBox(m, img.texture(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));
       return;
     }
     case Kind::Sprite: {
       auto& s = static_cast<const Sprite&>(o);
       int f = s.sheetFrame();
       if (f > 0 && s.sheet())
-        texturedBox(m, s.sheet()->texture().get(), s.sheet()->pixelFrame(f), x0, y0, x0 + w, y0 + h,
+        texturedBox(m, s.sheet()->texture(), s.sheet()->pixelFrame(f), x0, y0, x0 + w, y0 + h,
                     toSdl(o.fill, alpha));
       return;
     }
@@ -289,7 +331,7 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
         mt.tx += std::round(p0.x) - p0.x;
         mt.ty += std::round(p0.y) - p0.y;
       }
-      texturedBox(mt, tex.get(), src, left, y0, left + tw, y0 + shownH, toSdl(o.fill, alpha));
+      texturedBox(mt, tex, src, left, y0, left + tw, y0 + shownH, toSdl(o.fill, alpha));
       return;
     }
     case Kind::Rect: {
@@ -374,7 +416,11 @@ void setMetrics(int pw, int ph) { g_metrics = computeMetrics(pw, ph); }
 void setBackground(Color c) { g_background = c; }
 
 SDL_Surface* targetSurface() { return g_target; }
-void setTargetSurface(SDL_Surface* s) { g_target = s; }
+void setTargetSurface(SDL_Surface* s, int margin) {
+  g_target = s;
+  g_margin = s ? margin : 0;
+}
+int targetMargin() { return g_margin; }
 
 const DrawStats& drawStats() { return g_stats; }
 
@@ -383,20 +429,23 @@ void drawStage() {
   if (!r) return;
   g_stats = {};
   ++g_frameCount;
-  g_viewW = static_cast<float>(g_metrics.pixelWidth);
-  g_viewH = static_cast<float>(g_metrics.pixelHeight);
   SDL_RendererInfo info{};
   g_software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  g_viewX0 = static_cast<float>(g_margin);
+  g_viewY0 = static_cast<float>(g_margin);
+  g_viewX1 = g_viewX0 + static_cast<float>(g_metrics.pixelWidth);
+  g_viewY1 = g_viewY0 + static_cast<float>(g_metrics.pixelHeight);
   SDL_Color bg = toSdl(g_background, 1);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(r);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   const double s = g_metrics.scale;
-  Affine base{s, 0, 0, s, -g_metrics.originX * s, -g_metrics.originY * s};
+  Affine base{s, 0, 0, s, -g_metrics.originX * s + g_margin, -g_metrics.originY * s + g_margin};
   g_batchTex = nullptr;
   drawObject(*stage(), base, 1.0);
   flush();
+  g_lastTexture.reset();
   g_batchTex = nullptr;
   SDL_RenderFlush(r);
 }

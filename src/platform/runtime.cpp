@@ -22,6 +22,7 @@ struct State {
   bool exitSent = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
+  SDL_Surface* drawSurface = nullptr;  // headless: what the renderer draws into, the frame inside it
   std::string resourceDir;
   std::uint64_t frames = 0;
   Uint64 startTicks = 0;
@@ -47,19 +48,31 @@ void sendExit() {
   events().dispatchEvent(e);
 }
 
+void freeHeadlessTarget() {
+  if (targetSurface()) SDL_FreeSurface(targetSurface());  // the view first: it shares the pixels
+  setTargetSurface(nullptr);
+  if (g.drawSurface) SDL_FreeSurface(g.drawSurface);
+  g.drawSurface = nullptr;
+}
+
 bool makeHeadlessTarget(int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return false;
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  const int m = kHeadlessMargin;
+  SDL_Surface* draw = SDL_CreateRGBSurfaceWithFormat(0, w + 2 * m, h + 2 * m, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!draw) return false;
+  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+      static_cast<Uint8*>(draw->pixels) + m * draw->pitch + m * 4, w, h, 32, draw->pitch, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = view ? SDL_CreateSoftwareRenderer(draw) : nullptr;
   if (!r) {
-    SDL_FreeSurface(s);
+    if (view) SDL_FreeSurface(view);
+    SDL_FreeSurface(draw);
     return false;
   }
   setRenderer(nullptr);
   if (g.renderer) SDL_DestroyRenderer(g.renderer);
-  if (targetSurface()) SDL_FreeSurface(targetSurface());
+  freeHeadlessTarget();
   g.renderer = r;
-  setTargetSurface(s);
+  g.drawSurface = draw;
+  setTargetSurface(view, m);
   setRenderer(r);
   setMetrics(w, h);
   return true;
@@ -248,8 +261,7 @@ void shutdown() {
   dropFrameCopy();
   releaseFonts();
   if (g.renderer) SDL_DestroyRenderer(g.renderer);
-  if (targetSurface()) SDL_FreeSurface(targetSurface());
-  setTargetSurface(nullptr);
+  freeHeadlessTarget();
   if (g.window) SDL_DestroyWindow(g.window);
   events().removeAllEventListeners();
   setDirectory(Dir::Resource, {});

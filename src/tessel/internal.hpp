@@ -46,6 +46,8 @@ std::string fullPathText(std::string_view path, std::string_view dir);
 
 // Steps of a load, in load order.
 void normaliseMap(MapRecord& m);
+// Builds the object layers' cell indexes of the current map (the object query keeps them after).
+void indexObjects(MapRecord& m);
 // A layer's parallax per axis from its parallax and scale properties.
 std::pair<double, double> layerParallax(const PropertyTable& t);
 // Layer sizes from the file, the size properties and the crop; `report` prints refusals.

@@ -10,6 +10,68 @@
 #include "tessel/tessel.hpp"
 
 namespace tessel {
+
+void LightGrid::assign(int w, int h) {
+  width = w > 0 ? w : 0;
+  height = h > 0 ? h : 0;
+  head_.clear();
+  head_.shrink_to_fit();
+  nodes_.clear();
+  nodes_.shrink_to_fit();
+  free_ = 0;
+  live_ = 0;
+}
+
+LightColor* LightGrid::find(int x, int y, int id) {
+  if (head_.empty()) return nullptr;
+  for (std::uint32_t n = head_[index(x, y)]; n != 0; n = nodes_[n - 1].next)
+    if (nodes_[n - 1].id == id) return &nodes_[n - 1].colour;
+  return nullptr;
+}
+
+LightColor& LightGrid::entry(int x, int y, int id, bool& added) {
+  if (head_.empty()) head_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  const std::size_t at = index(x, y);
+  std::uint32_t last = 0;  // 1 + the loc's last node, 0 while it has none
+  for (std::uint32_t n = head_[at]; n != 0; n = nodes_[n - 1].next) {
+    if (nodes_[n - 1].id == id) {
+      added = false;
+      return nodes_[n - 1].colour;
+    }
+    last = n;
+  }
+  std::uint32_t fresh = free_;
+  if (fresh != 0) {
+    free_ = nodes_[fresh - 1].next;
+    nodes_[fresh - 1] = Node{id, 0, LightColor{}};
+  } else {
+    nodes_.push_back(Node{id, 0, LightColor{}});
+    fresh = static_cast<std::uint32_t>(nodes_.size());
+  }
+  (last != 0 ? nodes_[last - 1].next : head_[at]) = fresh;
+  ++live_;
+  added = true;
+  return nodes_[fresh - 1].colour;
+}
+
+bool LightGrid::remove(int x, int y, int id) {
+  if (head_.empty()) return false;
+  std::uint32_t* link = &head_[index(x, y)];
+  while (*link != 0) {
+    const std::uint32_t n = *link;
+    if (nodes_[n - 1].id == id) {
+      *link = nodes_[n - 1].next;
+      nodes_[n - 1].next = free_;
+      free_ = n;
+      --live_;
+      return true;
+    }
+    link = &nodes_[n - 1].next;
+  }
+  return false;
+}
+
+void LightGrid::clear() { assign(width, height); }
 namespace {
 
 // Degrees to radians as the ray walk has always used it (slightly short of pi / 180).
@@ -52,12 +114,6 @@ void putArea(Light& light, std::size_t& at, int x, int y) {
   ++at;
 }
 
-LightColor* entryOf(LightCell& cell, int id) {
-  for (auto& e : cell)
-    if (e.first == id) return &e.second;
-  return nullptr;
-}
-
 void stampAt(MapRecord& m, int x, int y, double now) {
   if (m.lightToggle && m.lightToggle->has(x, y)) m.lightToggle->at(x, y) = now;
 }
@@ -66,7 +122,7 @@ void stampAt(MapRecord& m, int x, int y, double now) {
 struct CastContext {
   MapRecord* map = nullptr;
   MapLayer* layer = nullptr;
-  Grid<LightCell>* grid = nullptr;
+  LightGrid* grid = nullptr;
   double bX = 0, bY = 0;
   double px = 0, py = 0;
   int cX = 0, cY = 0;
@@ -112,12 +168,8 @@ bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
   light.lightToggle = c.now;
   // The own cell always shows the source colour; a cell outside the grid is not written.
   if (c.grid->has(c.cX, c.cY)) {
-    LightCell& cell = c.grid->at(c.cX, c.cY);
-    const LightColor src{light.source[0], light.source[1], light.source[2]};
-    if (LightColor* e = entryOf(cell, c.id))
-      *e = src;
-    else
-      cell.emplace_back(c.id, src);
+    bool added = false;
+    c.grid->entry(c.cX, c.cY, c.id, added) = LightColor{light.source[0], light.source[1], light.source[2]};
     stampAt(*c.map, c.cX, c.cY, c.now);
     putArea(light, at, c.cX, c.cY);
   }
@@ -210,15 +262,14 @@ void castRay(CastContext& c, Light& light, double angle, std::size_t& at) {
     stampAt(*c.map, x, y, c.now);
     putArea(light, at, x, y);
     LightColor v{R - f1 * d, G - f2 * d, B - f3 * d};
-    LightCell& cell = c.grid->at(x, y);
-    if (LightColor* e = entryOf(cell, c.id)) {
-      v.r = std::max(v.r, e->r);
-      v.g = std::max(v.g, e->g);
-      v.b = std::max(v.b, e->b);
-      *e = v;
-    } else {
-      cell.emplace_back(c.id, v);
+    bool added = false;
+    LightColor& e = c.grid->entry(x, y, c.id, added);
+    if (!added) {
+      v.r = std::max(v.r, e.r);
+      v.g = std::max(v.g, e.g);
+      v.b = std::max(v.b, e.b);
     }
+    e = v;
     if (c.layer->world.has(x, y)) {
       const auto gid = static_cast<std::uint32_t>(c.layer->world.at(x, y));
       if (gid != 0) {
@@ -295,7 +346,7 @@ void clearLightArea(Light& light) {
   }
   MapRecord& m = *s.map;
   auto layer = light.layer >= 1 ? m.layer(light.layer) : nullptr;
-  Grid<LightCell>* grid = layer && layer->lighting ? &*layer->lighting : nullptr;
+  LightGrid* grid = layer && layer->lighting ? &*layer->lighting : nullptr;
   const double now = lightStamp();
   const int W = s.worldSizeX.value_or(m.width), H = s.worldSizeY.value_or(m.height);
   for (auto it = light.area.rbegin(); it != light.area.rend(); ++it) {
@@ -303,7 +354,7 @@ void clearLightArea(Light& light) {
     if (s.worldWrapX) x = wrapOnce(x, W);
     if (s.worldWrapY) y = wrapOnce(y, H);
     if (grid && light.id && grid->has(x, y)) {
-      std::erase_if(grid->at(x, y), [&](const auto& e) { return e.first == *light.id; });
+      grid->remove(x, y, *light.id);
       stampAt(m, x, y, now);
     }
   }
@@ -366,9 +417,9 @@ LitRgb litColor(int layer, int locX, int locY, std::vector<int>& litBy) {
   for (int i = 1; i <= n; ++i) {
     const auto& li = m.layers[static_cast<std::size_t>(i - 1)];
     if (!li->lighting || !li->lighting->has(locX, locY)) continue;
-    for (const auto& [id, e] : li->lighting->at(locX, locY)) {
+    li->lighting->visit(locX, locY, [&](int id, const LightColor& e) {
       auto it = s.lights.find(id);
-      if (it == s.lights.end() || !it->second) continue;
+      if (it == s.lights.end() || !it->second) return;
       const Light& light = *it->second;
       const double levelDiff = std::abs(level - light.level);
       const double layerDiff = std::abs(static_cast<double>(layer - light.layer));
@@ -380,12 +431,17 @@ LitRgb litColor(int layer, int locX, int locY, std::vector<int>& litBy) {
             std::max(out[static_cast<std::size_t>(ch)], v[ch] - levelDiff * lf[static_cast<std::size_t>(ch)] -
                                                             layerDiff * yf[static_cast<std::size_t>(ch)]);
       if (std::find(litBy.begin(), litBy.end(), id) == litBy.end()) litBy.push_back(id);
-    }
+    });
   }
   return out;
 }
 
-void emptyLightGrid(MapLayer& layer) { layer.lighting.emplace().assign(layer.width, layer.height, LightCell{}); }
+void emptyLightGrid(MapLayer& layer) {
+  if (layer.lighting && layer.lighting->width == layer.width && layer.lighting->height == layer.height)
+    layer.lighting->clear();
+  else
+    layer.lighting.emplace().assign(layer.width, layer.height);
+}
 
 namespace {
 bool tileLightOf(const Light& l, const MapRecord& m) {
@@ -424,7 +480,7 @@ std::vector<int> idsAt(int layer, int x, int y) {
   std::vector<int> ids;
   auto l = state().map ? state().map->layer(layer) : nullptr;
   if (!l || !l->lighting || !l->lighting->has(x, y)) return ids;
-  for (auto& e : l->lighting->at(x, y)) ids.push_back(e.first);
+  l->lighting->visit(x, y, [&](int id, const LightColor&) { ids.push_back(id); });
   return ids;
 }
 }  // namespace

@@ -40,10 +40,20 @@ simdjson::dom::parser& mapParser() {
   return p;
 }
 
+// The parser's buffers take about 14 bytes per byte of text: kept for texts up to this size (the
+// game's maps), given back after a larger one.
+constexpr std::size_t kKeptParserText = 256 * 1024;
+
 // Decodes a JSON map text into a record, or null with the reason.
 MapRecordPtr decodeJsonMap(const std::string& text, const MapSource& src, std::string& error) {
+  struct Release {
+    ~Release() {
+      if (mapParser().capacity() > kKeptParserText) mapParser() = simdjson::dom::parser{};
+    }
+  } release;
   simdjson::dom::element root;
-  auto err = mapParser().parse(text.data(), text.size(), true).get(root);
+  // A text with spare capacity for the padding is parsed in place, without a copy.
+  auto err = mapParser().parse(text).get(root);
   if (err != simdjson::SUCCESS) {
     error = src.path + " is not a valid map: it is not JSON (" + simdjson::error_message(err) + ")";
     return nullptr;
@@ -234,6 +244,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
   s.map = record;
   normaliseMap(*record);
   s.mapLightsPending = true;
+  indexObjects(*record);
   platform::print("Map Load Time(ms): " + elapsedText(start));
   return s.masterGroup;
 }

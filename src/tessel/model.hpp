@@ -198,8 +198,64 @@ using MapTilesetPtr = std::shared_ptr<MapTileset>;
 struct LightColor {
   double r = 0, g = 0, b = 0;
 };
-// Light id to colour, at one loc of a layer's light grid.
-using LightCell = std::vector<std::pair<int, LightColor>>;
+// A layer's light entries: at each loc, the colour that each light leaves there, in the order the
+// entries were made. Memory follows the lit cells: a per-loc index, made at the first entry, into
+// one pool of entries shared by the whole layer.
+class LightGrid {
+ public:
+  int width = 0;
+  int height = 0;
+
+  // An empty grid of w x h locs.
+  void assign(int w, int h);
+  bool has(int x, int y) const { return x >= 1 && y >= 1 && x <= width && y <= height; }
+  // The entry of light `id` at a loc of the grid, or null.
+  LightColor* find(int x, int y, int id);
+  const LightColor* find(int x, int y, int id) const { return const_cast<LightGrid*>(this)->find(x, y, id); }
+  // The entry of light `id` at a loc of the grid; a new one (black) is appended when there is
+  // none, and `added` tells which. The reference holds until the next change of the grid.
+  LightColor& entry(int x, int y, int id, bool& added);
+  // Takes the entry of light `id` out of a loc of the grid; false when there was none.
+  bool remove(int x, int y, int id);
+  // f(id, colour) for every entry at a loc of the grid, in the order they were made.
+  template <class F>
+  void visit(int x, int y, F&& f) const {
+    if (head_.empty()) return;
+    for (std::uint32_t n = head_[index(x, y)]; n != 0; n = nodes_[n - 1].next) f(nodes_[n - 1].id, nodes_[n - 1].colour);
+  }
+  // No entries left; the size stays.
+  void clear();
+  std::size_t entries() const { return live_; }
+  std::size_t bytes() const { return head_.capacity() * sizeof(std::uint32_t) + nodes_.capacity() * sizeof(Node); }
+
+ private:
+  struct Node {
+    int id = 0;
+    std::uint32_t next = 0;  // 1 + the next node of the loc, 0 for none
+    LightColor colour;
+  };
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x - 1);
+  }
+  std::vector<std::uint32_t> head_;  // per loc, 1 + its first node, 0 for none; empty while unlit
+  std::vector<Node> nodes_;
+  std::uint32_t free_ = 0;  // 1 + the first unused node, chained through `next`
+  std::size_t live_ = 0;
+};
+
+// Where the objects of an object layer lie, for the object query at a loc: each loc an object
+// covers, with the object's position in the layer's list, sorted by loc; objects covering many
+// locs are kept apart and tested on every query. Made at load for the tile size of the cover test,
+// made again when that size or the list changes.
+struct ObjectCellIndex {
+  bool valid = false;
+  double tileWidth = 0, tileHeight = 0;
+  std::size_t count = 0;                                   // the list's size when made
+  const void* front = nullptr;                             // the list's first and last object
+  const void* back = nullptr;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;  // (loc key, position)
+  std::vector<std::uint32_t> wide;                         // positions, ascending
+};
 
 struct MapLayer {
   std::string name;
@@ -212,11 +268,12 @@ struct MapLayer {
   std::optional<std::vector<std::uint32_t>> data;  // gids as written, row after row; tile layers only
   std::optional<std::string> image;                // image layers
   std::optional<std::vector<MapObjectPtr>> objects;  // object layers, in file order
+  ObjectCellIndex objectIndex;                       // of `objects`, kept by the object queries
   PropertyTablePtr properties = makeTable();
   double parallaxX = 1, parallaxY = 1;
   Grid<std::int32_t> world;                  // gid of each loc, 0 for none
   std::optional<Grid<std::uint8_t>> flipRotation;  // 0..7 or kNoFlip; only with flips enabled
-  std::optional<Grid<LightCell>> lighting;   // with lighting on
+  std::optional<LightGrid> lighting;         // with lighting on
   double redLight = 255, greenLight = 255, blueLight = 255;
 };
 using MapLayerPtr = std::shared_ptr<MapLayer>;

@@ -283,18 +283,41 @@ double layerLevel(const MapRecord& m, int index) {
 
 // Step 6.10: lights carried by the tiles of one layer.
 void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
+  // The gids whose tile carries a light, so the scan does not look up every cell's tile: a table
+  // for the usual small gids, a sorted list past it.
+  constexpr std::int32_t kTableGids = 1 << 20;
+  std::vector<std::uint8_t> table;
+  std::vector<std::int32_t> large;
+  for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
+    const MapTileset& ts = *m.tilesets[i];
+    if (!ts.tileproperties) continue;
+    for (const auto& [local, set] : *ts.tileproperties) {
+      if (!set || !set->values.has("lightSource") || local < 0) continue;
+      const std::uint64_t g = std::uint64_t{ts.firstgid} + static_cast<std::uint64_t>(local);
+      if (g == 0 || g > kGidMask) continue;
+      auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
+      if (!t || t->tileset != static_cast<int>(i) + 1 || t->localId != local) continue;
+      const auto gid = static_cast<std::int32_t>(g);
+      if (gid < kTableGids) {
+        if (static_cast<std::size_t>(gid) >= table.size()) table.resize(static_cast<std::size_t>(gid) + 1, 0);
+        table[static_cast<std::size_t>(gid)] = 1;
+      } else {
+        large.push_back(gid);
+      }
+    }
+  }
+  if (table.empty() && large.empty()) return;
+  std::sort(large.begin(), large.end());
+  auto carriesLight = [&](std::int32_t g) {
+    if (g < kTableGids) return static_cast<std::size_t>(g) < table.size() && table[static_cast<std::size_t>(g)] != 0;
+    return std::binary_search(large.begin(), large.end(), g);
+  };
   for (int y = 1; y <= layer.world.height; ++y) {
     for (int x = 1; x <= layer.world.width; ++x) {
       const std::int32_t g = layer.world.at(x, y);
-      if (g <= 0) continue;
+      if (g <= 0 || !carriesLight(g)) continue;
       auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
-      if (!t) continue;
-      const auto& ts = *m.tilesets[t->tileset - 1];
-      if (!ts.tileproperties) continue;
-      auto it = ts.tileproperties->find(t->localId);
-      if (it == ts.tileproperties->end() || !it->second) continue;
-      const PropertyTable& p = it->second->values;
-      if (!p.has("lightSource")) continue;
+      const PropertyTable& p = m.tilesets[t->tileset - 1]->tileproperties->at(t->localId)->values;
       makeTileLight(m, p, index, x, y, g, "loadMap");
     }
   }

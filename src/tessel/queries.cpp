@@ -1,5 +1,6 @@
 // Map queries: tiles, properties, objects, layers and their display groups. Records handed out
-// are the map's live records; the lists holding them are new on every call.
+// are the map's live records; the lists holding them are new on every call, or the caller's.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/console.hpp"
@@ -51,9 +52,102 @@ bool covers(const MapObject& o, double locX, double locY, double tw, double th) 
   return x0 <= locX && locX <= x1 && y0 <= locY && locY <= y1;
 }
 
+// An object covering more locs than this is tested on every query rather than listed per loc.
+constexpr double kListedLocs = 64;
+
+std::uint64_t locKey(std::int64_t x, std::int64_t y) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 32) | static_cast<std::uint32_t>(x);
+}
+
+// Whether a loc is a whole number the index can hold; other locs are found by the full scan.
+bool indexable(double v) { return v == std::trunc(v) && std::fabs(v) < 1e9; }
+
+void buildObjectIndex(MapLayer& l, double tw, double th) {
+  ObjectCellIndex& ix = l.objectIndex;
+  const std::vector<MapObjectPtr>& objs = *l.objects;
+  ix.valid = true;
+  ix.tileWidth = tw;
+  ix.tileHeight = th;
+  ix.count = objs.size();
+  ix.front = objs.empty() ? nullptr : objs.front().get();
+  ix.back = objs.empty() ? nullptr : objs.back().get();
+  ix.cells.clear();
+  ix.wide.clear();
+  if (!(tw > 0) || !(th > 0)) return;  // the cover test matches nothing
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    const MapObject* o = objs[i].get();
+    if (!o) continue;
+    const double x0 = std::ceil((o->x + 1) / tw), x1 = std::ceil((o->x + o->width) / tw);
+    const double y0 = std::ceil((o->y + 1) / th), y1 = std::ceil((o->y + o->height) / th);
+    if (!(x0 <= x1) || !(y0 <= y1)) continue;  // covers no loc (NaN included)
+    const auto pos = static_cast<std::uint32_t>(i);
+    if (!((x1 - x0 + 1) * (y1 - y0 + 1) <= kListedLocs) || !(std::fabs(x0) < 1e9) || !(std::fabs(y0) < 1e9)) {
+      ix.wide.push_back(pos);
+      continue;
+    }
+    for (auto y = static_cast<std::int64_t>(y0); y <= static_cast<std::int64_t>(y1); ++y)
+      for (auto x = static_cast<std::int64_t>(x0); x <= static_cast<std::int64_t>(x1); ++x)
+        ix.cells.emplace_back(locKey(x, y), pos);
+  }
+  std::sort(ix.cells.begin(), ix.cells.end());
+}
+
+bool indexCurrent(const MapLayer& l, double tw, double th) {
+  const ObjectCellIndex& ix = l.objectIndex;
+  const std::vector<MapObjectPtr>& objs = *l.objects;
+  return ix.valid && ix.tileWidth == tw && ix.tileHeight == th && ix.count == objs.size() &&
+         ix.front == (objs.empty() ? nullptr : objs.front().get()) &&
+         ix.back == (objs.empty() ? nullptr : objs.back().get());
+}
+
+// Tile size of the cover test.
+std::pair<double, double> coverTileSize() {
+  const State& s = state();
+  const MapRecord& m = *s.map;
+  double tw = s.worldScaleX.value_or(m.tilewidth), th = s.worldScaleY.value_or(m.tileheight);
+  if (m.orient() == 1) tw = th = m.tilewidth;
+  return {tw, th};
+}
+
+// Appends the objects of one layer that cover a loc, in list order, through the layer's index.
+void objectsAt(MapLayer& l, int layerIndex, double locX, double locY, double tw, double th,
+               std::vector<MapObjectPtr>& found) {
+  if (!indexCurrent(l, tw, th)) buildObjectIndex(l, tw, th);
+  const ObjectCellIndex& ix = l.objectIndex;
+  const std::vector<MapObjectPtr>& objs = *l.objects;
+  const auto key = locKey(static_cast<std::int64_t>(locX), static_cast<std::int64_t>(locY));
+  auto cell = std::lower_bound(ix.cells.begin(), ix.cells.end(), std::make_pair(key, std::uint32_t{0}));
+  auto wide = ix.wide.begin();
+  // Both runs ascend by position: merged, they keep the list's order.
+  while (true) {
+    const bool haveCell = cell != ix.cells.end() && cell->first == key;
+    const bool haveWide = wide != ix.wide.end();
+    if (!haveCell && !haveWide) break;
+    std::uint32_t pos;
+    if (haveCell && (!haveWide || cell->second <= *wide)) {
+      pos = cell->second;
+      if (haveWide && *wide == pos) ++wide;
+      ++cell;
+    } else {
+      pos = *wide++;
+    }
+    const MapObjectPtr& o = objs[pos];
+    if (!o || !covers(*o, locX, locY, tw, th)) continue;
+    o->layer = layerIndex;
+    found.push_back(o);
+  }
+}
+
 }  // namespace
 
 bool isObjectLayer(const MapLayer& l) { return l.properties && l.properties->has("objectLayer"); }
+
+void indexObjects(MapRecord& m) {
+  if (!state().map || state().map.get() != &m) return;
+  const auto [tw, th] = coverTileSize();
+  for (const auto& l : m.layers)
+    if (l && l->objects) buildObjectIndex(*l, tw, th);
+}
 
 TilePropsPtr tilePropertiesOf(const MapRecord& m, std::uint32_t gid) {
   if (gid > kGidMask) return nullptr;  // flag bits make it no gid: refused, not masked
@@ -110,8 +204,7 @@ TilePropResult getTileProperties(TileQuery& q) {
   }
   if (q.level) {
     std::vector<TilePropEntry> list;
-    for (int i = 1; i <= numLayers(); ++i)
-      if (levelIs(*m.layer(i), *q.level)) list.push_back(entryFor(i, *q.locX, *q.locY, true));
+    getTileProperties(q, list);
     return list;
   }
   std::vector<std::optional<TilePropEntry>> all(static_cast<std::size_t>(numLayers()) + 1);
@@ -150,31 +243,39 @@ PropertyTablePtr getMapProperties() {
   return state().map->properties;
 }
 
-std::optional<std::vector<MapObjectPtr>> getObject(const ObjectQuery& q) {
-  State& s = state();
-  const MapRecord& m = *s.map;
-  double tw = s.worldScaleX.value_or(m.tilewidth), th = s.worldScaleY.value_or(m.tileheight);
-  if (m.orient() == 1) tw = th = m.tilewidth;
-  std::vector<int> scope;
+void getTileProperties(const TileQuery& q, std::vector<TilePropEntry>& entries) {
+  entries.clear();
+  if (!q.level || !q.locX || !q.locY) return;
+  for (int i = 1; i <= numLayers(); ++i)
+    if (levelIs(*state().map->layer(i), *q.level)) entries.push_back(entryFor(i, *q.locX, *q.locY, true));
+}
+
+bool getObject(const ObjectQuery& q, std::vector<MapObjectPtr>& found) {
+  found.clear();
+  const MapRecord& m = *state().map;
+  const auto [tw, th] = coverTileSize();
   if (q.layer) {
     auto l = m.layer(*q.layer);
     if (!l || !isObjectLayer(*l)) {
       print("ERROR: layer not an objectLayer.");
-      return std::nullopt;
+      return false;
     }
-    scope.push_back(*q.layer);
-  } else {
-    for (int i = 1; i <= numLayers(); ++i)
-      if (isObjectLayer(*m.layer(i)) && (!q.level || levelIs(*m.layer(i), *q.level))) scope.push_back(i);
   }
-  std::vector<MapObjectPtr> found;
-  for (int i : scope) {
-    const MapLayer& l = *m.layer(i);
+  const bool atLoc = q.locX && q.locY;
+  const bool indexed = atLoc && indexable(*q.locX) && indexable(*q.locY);
+  const int first = q.layer ? *q.layer : 1, last = q.layer ? *q.layer : numLayers();
+  for (int i = first; i <= last; ++i) {
+    MapLayer& l = *m.layer(i);
+    if (!isObjectLayer(l) || (!q.layer && q.level && !levelIs(l, *q.level))) continue;
     if (!l.objects) continue;
+    if (indexed) {
+      objectsAt(l, i, *q.locX, *q.locY, tw, th, found);
+      continue;
+    }
     for (const MapObjectPtr& o : *l.objects) {
       if (!o) continue;
       bool match;
-      if (q.locX && q.locY)
+      if (atLoc)
         match = covers(*o, *q.locX, *q.locY, tw, th);
       else if (q.levelPosX && q.levelPosY)
         match = o->x == *q.levelPosX && o->y == *q.levelPosY;
@@ -191,8 +292,14 @@ std::optional<std::vector<MapObjectPtr>> getObject(const ObjectQuery& q) {
   }
   if (found.empty()) {
     if (!q.layer && !q.level) print("WARNING(getObjectProperties): No properties found.");
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+std::optional<std::vector<MapObjectPtr>> getObject(const ObjectQuery& q) {
+  std::vector<MapObjectPtr> found;
+  if (!getObject(q, found)) return std::nullopt;
   return found;
 }
 
@@ -204,6 +311,7 @@ void addObject(int layer, MapObjectPtr object) {
   }
   if (!l->objects) l->objects.emplace();
   l->objects->push_back(std::move(object));
+  l->objectIndex.valid = false;
 }
 
 void removeObject(std::string_view name, std::optional<int> layer) {
@@ -213,6 +321,7 @@ void removeObject(std::string_view name, std::optional<int> layer) {
     for (auto it = l.objects->begin(); it != l.objects->end(); ++it) {
       if (*it && (*it)->name == name) {
         l.objects->erase(it);
+        l.objectIndex.valid = false;
         return true;
       }
     }

@@ -135,6 +135,9 @@ using TilePropResult =
     std::variant<std::monostate, TilePropsPtr, std::vector<TilePropEntry>, std::vector<std::optional<TilePropEntry>>>;
 // A level position is converted and written back into q as locX and locY.
 TilePropResult getTileProperties(TileQuery& q);
+// The level form (q.level with locX and locY) into a caller's list, emptied first; no allocation
+// once the list has room. Other forms leave the list empty.
+void getTileProperties(const TileQuery& q, std::vector<TilePropEntry>& entries);
 // The tile property set of a gid, or null.
 TilePropsPtr tilePropertiesOf(const MapRecord& m, std::uint32_t gid);
 
@@ -148,7 +151,13 @@ struct ObjectQuery {
   std::optional<double> levelPosX{}, levelPosY{};
   std::optional<std::string> name{}, type{};
 };
+// A query at a whole loc reads the object layers' cell indexes, made at load and again after
+// addObject or removeObject: an object whose position a caller changes in place is found at its
+// new loc once its layer's list changes.
 std::optional<std::vector<MapObjectPtr>> getObject(const ObjectQuery& q);
+// The same query into a caller's list (emptied first); true when it holds an object. With a list
+// that has room, a query at a loc makes no allocation.
+bool getObject(const ObjectQuery& q, std::vector<MapObjectPtr>& found);
 void addObject(int layer, MapObjectPtr object);
 void removeObject(std::string_view name, std::optional<int> layer = std::nullopt);
 std::optional<int> getSpriteLayer(double level);

@@ -61,14 +61,21 @@ std::optional<bool> boolean(element obj, std::string_view key) {
   return b;
 }
 
+// One look at the element's type: this runs for every cell of a layer.
 std::optional<std::uint32_t> gidValue(element v) {
-  std::uint64_t u = 0;
-  if (v.is_uint64() && v.get_uint64().get(u) == simdjson::SUCCESS && u <= 0xFFFFFFFFu)
-    return static_cast<std::uint32_t>(u);
-  std::int64_t i = 0;
-  if (v.is_int64() && v.get_int64().get(i) == simdjson::SUCCESS && i >= 0 && i <= 0xFFFFFFFFll)
-    return static_cast<std::uint32_t>(i);
-  return std::nullopt;
+  switch (v.type()) {
+    case element_type::INT64: {
+      const std::int64_t i = v.get_int64().value_unsafe();
+      if (i >= 0 && i <= 0xFFFFFFFFll) return static_cast<std::uint32_t>(i);
+      return std::nullopt;
+    }
+    case element_type::UINT64: {
+      const std::uint64_t u = v.get_uint64().value_unsafe();
+      if (u <= 0xFFFFFFFFu) return static_cast<std::uint32_t>(u);
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
 }
 
 // A typed value as the text the engine keeps: "true"/"false", the shortest number text, strings

@@ -86,3 +86,26 @@ TEST(Json, AccessorsGiveFallbacksForOtherKinds) {
   EXPECT_EQ(JsonValue(std::size_t{3}), JsonValue(3.0));
   EXPECT_TRUE(JsonValue(true).isBool());
 }
+
+// Values are copied and moved whole, also when a value takes one of its own members.
+TEST(Json, CopiesAndMovesKeepWholeValues) {
+  auto r = decodeJson(R"({"list":[1,"two",[3,{"four":4}]],"name":"a long name past the short-string size"})");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const std::string text = encodeJson(r.value);
+  JsonValue copy = r.value;
+  EXPECT_EQ(copy, r.value);
+  JsonValue moved = std::move(copy);
+  EXPECT_EQ(encodeJson(moved), text);
+  EXPECT_TRUE(copy.isNull());  // NOLINT(bugprone-use-after-move): a moved-from value is null
+  JsonValue inner = moved;
+  inner = inner.find("list")->array()[2];  // a copy of its own member
+  EXPECT_EQ(encodeJson(inner), R"([3,{"four":4}])");
+  inner = std::move(inner.mutableArray()->at(1));  // a move of its own member
+  EXPECT_EQ(encodeJson(inner), R"({"four":4})");
+  moved = 7;
+  EXPECT_EQ(moved, JsonValue(7));
+  EXPECT_NE(moved, JsonValue("7"));
+  moved = JsonValue(JsonValue::Type::Null == moved.type() ? "x" : "y");
+  EXPECT_EQ(moved.string(), "y");
+  EXPECT_EQ(encodeJson(r.value), text);  // the source of the first copy is untouched
+}

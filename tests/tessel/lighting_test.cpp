@@ -41,7 +41,7 @@ class LightingTest : public ::testing::Test {
       l->width = w;
       l->height = h;
       l->world.assign(w, h, 0);
-      l->lighting.emplace().assign(w, h, LightCell{});
+      l->lighting.emplace().assign(w, h);
       const double level = static_cast<std::size_t>(i) <= levels.size() ? levels[static_cast<std::size_t>(i) - 1] : 1;
       l->properties->set("level", level);
       l->redLight = l->greenLight = l->blueLight = 20;
@@ -75,11 +75,7 @@ class LightingTest : public ::testing::Test {
   }
 
   MapLayer& layer(int i) { return *state().map->layer(i); }
-  const LightColor* entry(int layerIndex, int x, int y, int id) {
-    for (auto& e : layer(layerIndex).lighting->at(x, y))
-      if (e.first == id) return &e.second;
-    return nullptr;
-  }
+  const LightColor* entry(int layerIndex, int x, int y, int id) { return layer(layerIndex).lighting->find(x, y, id); }
   // Every cell of layer 1 that holds an entry of the light.
   std::vector<std::pair<int, int>> litCells(const Light& l, int layerIndex = 1) {
     std::vector<std::pair<int, int>> out;
@@ -316,7 +312,8 @@ TEST_F(LightingTest, LitColorCombinesLightsAcrossLayersAndLevels) {
   EXPECT_TRUE(ids.empty());
 
   auto put = [&](int layerIndex, int x, int y, const LightPtr& l, LightColor c) {
-    layer(layerIndex).lighting->at(x, y).emplace_back(*l->id, c);
+    bool added = false;
+    layer(layerIndex).lighting->entry(x, y, *l->id, added) = c;
   };
   auto warm = light(1, 1);
   auto cool = light(2, 2);
@@ -333,7 +330,8 @@ TEST_F(LightingTest, LitColorCombinesLightsAcrossLayersAndLevels) {
   warm->layerFalloff = NumberList{0, 0, 0};
   EXPECT_EQ(litColor(3, 4, 4, ids), (LitRgb{200, 100, 20}));
   // An entry whose light is gone is skipped.
-  layer(1).lighting->at(5, 5).emplace_back(4242, LightColor{255, 255, 255});
+  bool added = false;
+  layer(1).lighting->entry(5, 5, 4242, added) = LightColor{255, 255, 255};
   EXPECT_EQ(litColor(1, 5, 5, ids), (LitRgb{20, 20, 20}));
   EXPECT_TRUE(ids.empty());
 }

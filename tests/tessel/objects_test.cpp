@@ -403,11 +403,7 @@ TEST_F(Objects, ALightMovesWithItsSpriteToAnotherLayer) {
   auto sp = spriteOf(drawObject("lamp").get());
   ASSERT_TRUE(sp && sp->light);
   castLight(*sp->light);
-  auto cells = [](int layer) {
-    int n = 0;
-    for (const auto& c : state().map->layer(layer)->lighting->cells) n += static_cast<int>(c.size());
-    return n;
-  };
+  auto cells = [](int layer) { return static_cast<int>(state().map->layer(layer)->lighting->entries()); };
   EXPECT_GT(cells(2), 0);
   changeSpriteLayer(sp, 1);
   EXPECT_EQ(cells(2), 0);
@@ -465,11 +461,7 @@ TEST_F(Objects, GoldenLitMap) {
   EXPECT_TRUE(platform_->matchesGolden("tessel_lit_map"));
   // The lamp at (12, 3) came first. Behind the wall the lamp at (5, 5) leaves nothing, while the
   // same distance on its open side is lit.
-  auto entryOf = [](int x, int y, int id) -> const LightColor* {
-    for (const auto& e : state().map->layer(1)->lighting->at(x, y))
-      if (e.first == id) return &e.second;
-    return nullptr;
-  };
+  auto entryOf = [](int x, int y, int id) { return state().map->layer(1)->lighting->find(x, y, id); };
   const auto* behind = entryOf(10, 5, 1);
   if (behind) {
     EXPECT_LE(std::max({behind->r, behind->g, behind->b}), 0);

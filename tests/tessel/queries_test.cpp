@@ -169,6 +169,41 @@ TEST_F(QueriesTest, AddAndRemoveObjects) {
   EXPECT_EQ(lines, std::vector<std::string>{"ERROR: Object Not Found."});
 }
 
+// The query at a loc goes through the layer's cell index; it follows objects added and removed,
+// keeps the layer's order between objects listed per loc and objects covering many locs, and fills
+// the caller's list.
+TEST_F(QueriesTest, ObjectsAtALocFollowTheLayerAsItChanges) {
+  auto object = [](std::string name, double x, double y, double w, double h) {
+    auto o = std::make_shared<MapObject>();
+    o->name = std::move(name);
+    o->x = x, o->y = y, o->width = w, o->height = h;
+    return o;
+  };
+  addObject(3, object("zone", 0, 0, 640, 128));  // columns 1-20, rows 1-4: 80 locs
+  addObject(3, object("late", 64, 0, 32, 32));   // loc (3, 1)
+  std::vector<MapObjectPtr> found{object("stale", 0, 0, 0, 0)};
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& o : found) n.push_back(o->name);
+    return n;
+  };
+  EXPECT_TRUE(getObject({.locX = 3, .locY = 1}, found));
+  EXPECT_EQ(names(), (std::vector<std::string>{"startPos", "zone", "late"}));
+  EXPECT_EQ(found[1]->layer, 3);
+  removeObject("startPos");
+  EXPECT_TRUE(getObject({.level = 2, .locX = 3, .locY = 1}, found));
+  EXPECT_EQ(names(), (std::vector<std::string>{"zone", "late"}));
+  EXPECT_TRUE(getObject({.locX = 3.5, .locY = 1}, found));  // a loc between columns: late ends at 3
+  EXPECT_EQ(names(), std::vector<std::string>{"zone"});
+  EXPECT_TRUE(getObject({.locX = 20, .locY = 4}, found));
+  EXPECT_EQ(names(), std::vector<std::string>{"zone"});
+  lines.clear();
+  EXPECT_FALSE(getObject({.level = 2, .locX = 21, .locY = 4}, found));
+  EXPECT_TRUE(found.empty());
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(getObject({.locX = 3, .locY = 1})->size(), 2u);  // the list-returning form agrees
+}
+
 TEST_F(QueriesTest, LayersByLevelAndTheirGroups) {
   EXPECT_EQ(getSpriteLayer(1), 1);
   EXPECT_FALSE(getSpriteLayer(2));

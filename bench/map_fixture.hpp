@@ -1,0 +1,76 @@
+// A structured 1024 x 1024 map of three tile layers and an object layer (regions of ground, walls,
+// roofs; optionally a lamp tile every 16 tiles), written in the legacy JSON form or in the form
+// current Tiled writes (typed property lists, a tile list in the tileset).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+enum class MapForm { Legacy, Tiled };
+
+inline std::uint32_t structuredGid(int layer, int x, int y, bool lamps) {
+  switch (layer) {
+    case 0: return (x * 7 + y * 13) % 29 == 0 ? 5 : 1 + ((x / 16 + y / 16) % 4);
+    case 1:
+      if (lamps && x % 16 == 8 && y % 16 == 8) return 6;
+      return x % 32 == 0 || y % 32 == 0 ? 9 : 0;
+    default: return (x / 64 + y / 64) % 3 == 0 ? 13 + static_cast<std::uint32_t>(x % 4) : 0;
+  }
+}
+
+// Writes dir/maps/<name>.json of side x side tiles.
+inline void writeStructuredMap(const std::filesystem::path& dir, const std::string& name, int side, MapForm form,
+                               bool lamps) {
+  std::filesystem::create_directories(dir / "maps");
+  const bool tiled = form == MapForm::Tiled;
+  const std::string S = std::to_string(side);
+  auto prop = [&](const std::string& k, const std::string& v) {
+    return tiled ? "{\"name\":\"" + k + "\",\"type\":\"string\",\"value\":\"" + v + "\"}"
+                 : "\"" + k + "\":\"" + v + "\"";
+  };
+  auto props = [&](const std::string& inner) { return tiled ? "[" + inner + "]" : "{" + inner + "}"; };
+  const std::string lamp = prop("lightSource", "[255,220,180]") + "," + prop("lightFalloff", "[25,25,25]") + "," +
+                           prop("lightRange", "[5,5,5]");
+  std::string text;
+  text.reserve(static_cast<std::size_t>(side) * side * 3 * 3 + 4096);
+  text += "{\"width\":" + S + ",\"height\":" + S + ",\"tilewidth\":32,\"tileheight\":32,";
+  text += "\"orientation\":\"orthogonal\",\"renderorder\":\"right-down\",";
+  if (tiled)
+    text += "\"type\":\"map\",\"version\":\"1.10\",\"tiledversion\":\"1.10.2\",\"infinite\":false,"
+            "\"compressionlevel\":-1,\"nextlayerid\":5,\"nextobjectid\":1,";
+  else
+    text += "\"properties\":{},";
+  text += "\"tilesets\":[{\"firstgid\":1,\"name\":\"basic\",\"image\":\"\",\"imagewidth\":128,"
+          "\"imageheight\":128,\"tilewidth\":32,\"tileheight\":32,\"spacing\":0,\"margin\":0";
+  if (tiled)
+    text += ",\"columns\":4,\"tilecount\":16,\"tiles\":[{\"id\":5,\"properties\":[" + lamp + "]}]}],";
+  else
+    text += ",\"tileproperties\":{\"5\":{" + lamp + "}}}],";
+  text += "\"layers\":[";
+  const char* names[3] = {"ground", "walls", "roofs"};
+  for (int l = 0; l < 3; ++l) {
+    if (l) text += ",";
+    text += "{";
+    if (tiled) text += "\"id\":" + std::to_string(l + 1) + ",";
+    text += "\"name\":\"" + std::string(names[l]) + "\",\"type\":\"tilelayer\",\"width\":" + S + ",\"height\":" + S +
+            ",\"x\":0,\"y\":0,\"opacity\":1,\"visible\":true,";
+    std::string p = prop("level", "1");
+    if (l == 0) p += "," + prop("spriteLayer", "true");
+    text += "\"properties\":" + props(p) + ",\"data\":[";
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        if (x || y) text += ',';
+        text += std::to_string(structuredGid(l, x, y, lamps));
+      }
+    text += "]}";
+  }
+  text += ",{";
+  if (tiled) text += "\"id\":4,\"draworder\":\"topdown\",";
+  text += "\"name\":\"objects\",\"type\":\"objectgroup\",\"x\":0,\"y\":0,\"opacity\":1,\"visible\":true,\"objects\":[]}]}";
+  std::ofstream(dir / "maps" / (name + ".json"), std::ios::binary) << text;
+}
+
+}  // namespace bench
