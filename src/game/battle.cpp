@@ -1,9 +1,9 @@
 #include "game/battle.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "game/font.hpp"
+#include "game/saturating.hpp"
 #include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
@@ -21,13 +21,6 @@ constexpr const char* kGrassImage = "images/grass_battle_bg.png";
 constexpr const char* kBoxImage = "images/menu_background.png";
 constexpr double kGrassHeight = 32;
 constexpr double kBoxHeight = 80;
-
-std::int64_t addSat(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out))
-    return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  return out;
-}
 
 std::string num(double v) { return platform::fmtNum(v); }
 
@@ -73,8 +66,8 @@ void Battle::start() {
   // 2. The enemies in one column on the left, facing right.
   for (std::size_t k = 0; k < enemies_->size(); ++k) {
     const UnitPtr& e = (*enemies_)[k];
-    rewardXP_ = addSat(rewardXP_, e->getRewardXP());
-    hearts_ = addSat(hearts_, e->getRewardHearts());
+    rewardXP_ = game::addSat(rewardXP_, e->getRewardXP());
+    hearts_ = game::addSat(hearts_, e->getRewardHearts());
     e->setPos(50, 32 + 64.0 * static_cast<double>(k));
     // Into the group first: a stack still marked removed by an earlier battle would make
     // sprites that refuse to play.

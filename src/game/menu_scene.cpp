@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/font.hpp"
+#include "game/saturating.hpp"
 #include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
@@ -144,9 +145,7 @@ void combineBattleUnits(const PartySlotPtr& first, const PartySlotPtr& second) {
     platform::print("menuScene: the battle party needs a stack; " + a->getName() + " stays");
     return;
   }
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(b->getArmySize(), a->getArmySize(), &sum)) sum = INT64_MAX;
-  b->setArmySize(sum);
+  b->setArmySize(game::addSat(b->getArmySize(), a->getArmySize()));
   a->setArmySize(0);
   if (first->isReserveSlot()) player->removeReserveUnit(a);
   else player->removeBattlePartyUnit(a);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/font.hpp"
+#include "game/saturating.hpp"
 #include "game/status.hpp"
 #include "game/timebar.hpp"
 #include "platform/console.hpp"
@@ -214,8 +215,8 @@ void Unit::update() {
   if (armySizeDisplay_) armySizeDisplay_->setText(count(armySize_));
   if (!ready_) {
     // r / gameSpeed added to the charge is r tenths.
-    const std::int64_t r = randomWide(unit::subSat(kind_.agi, 2), unit::addSat(kind_.agi, 2));
-    battleTenths_ = unit::addSat(battleTenths_, r);
+    const std::int64_t r = randomWide(game::subSat(kind_.agi, 2), game::addSat(kind_.agi, 2));
+    battleTenths_ = game::addSat(battleTenths_, r);
     if (timebar_) timebar_->updateTenths(battleTenths_);
   }
   if (battleTenths_ >= unit::readyTenths) {
@@ -332,7 +333,7 @@ void Unit::attack(const std::shared_ptr<Unit>& target) {
         u->dmgAnimation_ = fx;
       }
       // The blow counts the attacker's soldiers as they are now.
-      target->takeDamage(randomWide(u->kind_.atk, unit::mulSat(u->kind_.atk, u->armySize_)));
+      target->takeDamage(randomWide(u->kind_.atk, game::mulSat(u->kind_.atk, u->armySize_)));
       sprite->removeEventListener(u->attackToken_);
       u->attackToken_ = 0;
       return false;

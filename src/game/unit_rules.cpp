@@ -5,29 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "game/saturating.hpp"
+
 namespace unit {
 
-std::int64_t mulSat(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_mul_overflow(a, b, &out))
-    return ((a < 0) != (b < 0)) ? std::numeric_limits<std::int64_t>::min()
-                                : std::numeric_limits<std::int64_t>::max();
-  return out;
-}
-
-std::int64_t addSat(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out))
-    return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  return out;
-}
-
-std::int64_t subSat(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out))
-    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  return out;
-}
+using game::mulSat;
+using game::subSat;
 
 DamageOutcome applyDamage(std::int64_t dmg, std::int64_t def, std::int64_t maxHP,
                           std::int64_t& armySize, std::int64_t& curHP) {
