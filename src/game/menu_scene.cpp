@@ -15,6 +15,8 @@ const platform::Color kSlotBlue = platform::rgbF(0, 114 / 255.0, 188 / 255.0);
 const platform::Color kSlotGold = platform::rgbF(1, 209 / 255.0, 15 / 255.0);
 }  // namespace
 
+namespace menuScene {
+
 PartySlot::PartySlot(double px, double py, double w, double h, int slotNumber, bool reserve)
     : platform::RoundedRect(w, h, 16), slotNumber_(slotNumber), reserve_(reserve) {
   anchorX = anchorY = 0;
@@ -49,7 +51,6 @@ std::shared_ptr<ReservePartySlot> ReservePartySlot::create(double px, double py,
   return std::make_shared<ReservePartySlot>(px, py, slotNumber);
 }
 
-namespace menuScene {
 namespace {
 
 using platform::fmtNum;

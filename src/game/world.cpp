@@ -51,6 +51,17 @@ Module& mod() {
 }
 
 // ---- helpers ----
+void startMove(const tessel::MapSpritePtr& sprite, double locX, double locY, double time,
+               std::string_view easing) {
+  tessel::SpriteMove m;
+  m.sprite = sprite;
+  m.locX = locX;
+  m.locY = locY;
+  m.time = time;
+  m.easing = std::string(easing);
+  tessel::moveSpriteTo(std::move(m));
+}
+
 std::string valueText(const tessel::PropValue& v) {
   if (auto* t = v.text()) return *t;
   if (auto n = v.number()) return fmtNum(*n);
@@ -352,7 +363,6 @@ void willEnter() {
       setup.levelHeight = npc->spriteHeight();
       auto reg = tessel::addSprite(sp, setup);
       if (!reg) continue;
-      v.npcSprites[reg.get()] = npc;
       v.npcRegistrations[npc.get()] = reg;
     }
   }
@@ -362,7 +372,7 @@ void willEnter() {
   if (md.frameToken) platform::runtimeEvents().removeEventListener(md.frameToken);
   md.frameToken = platform::runtimeEvents().addEventListener("enterFrame", gameLoop);
   // The entry fades take effect now, even where the first frames skip the update.
-  if (loaded) engine().update();
+  if (loaded) tessel::update();
 }
 
 void onExit() {
@@ -390,7 +400,6 @@ void onExit() {
   if (md.frameToken) platform::runtimeEvents().removeEventListener(md.frameToken);
   md.frameToken = 0;
   v.hero.reset();
-  v.npcSprites.clear();
   v.npcRegistrations.clear();
 }
 
@@ -467,7 +476,7 @@ void applyIdle(const tessel::MapObject& obj, FrameFlags& flags) {
       continue;
     }
     const double time = (std::fabs(col - *hero->locX) > 3 || std::fabs(row - *hero->locY) > 3) ? 500 : 250;
-    if (col != *hero->locX || row != *hero->locY) engine().moveSpriteTo(hero, col, row, time, "inOutQuad");
+    if (col != *hero->locX || row != *hero->locY) startMove(hero, col, row, time, "inOutQuad");
   }
 }
 
@@ -488,7 +497,7 @@ bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
     if (v.heroSprite->sequence() != dir) v.heroSprite->setSequence(dir);
     v.heroSprite->play();
   }
-  engine().moveSpriteTo(v.hero, tx, ty, moveTime, "linear");
+  startMove(v.hero, tx, ty, moveTime, "linear");
   const auto at = objects({.level = v.hero->level, .locX = tx, .locY = ty});
   if (!at.empty()) {
     for (const auto& [key, value] : *at.front()->properties) {
@@ -553,7 +562,7 @@ void updateNPCSprites(double delta) {
       if (sp->sequence() != dir) sp->setSequence(dir);
       sp->play();
     }
-    engine().moveSpriteTo(reg, tx, ty, moveTime, "linear");
+    startMove(reg, tx, ty, moveTime, "linear");
     npc->setPos(tx, ty);
     md.npcMoveTime = 2000;
   }
@@ -594,7 +603,7 @@ bool gameLoop(platform::Event& e) {
     }
   }
   if (!flags.changeMap && !flags.shop) {
-    engine().update();
+    tessel::update();
     updateNPCSprites(delta);
   }
   return false;
@@ -639,21 +648,6 @@ bool onMenu(platform::Event& e) {
 }
 
 }  // namespace
-
-Engine& engine() {
-  static Engine e{[](const tessel::MapSpritePtr& sprite, double locX, double locY, double time,
-                     std::string_view easing) {
-                    tessel::SpriteMove m;
-                    m.sprite = sprite;
-                    m.locX = locX;
-                    m.locY = locY;
-                    m.time = time;
-                    m.easing = std::string(easing);
-                    tessel::moveSpriteTo(std::move(m));
-                  },
-                  [] { tessel::update(); }};
-  return e;
-}
 
 Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double locX, double locY) {
   tessel::TileQuery q;
