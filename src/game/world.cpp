@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "game/startup.hpp"
@@ -44,6 +45,9 @@ struct Module {
   double tPrevious = 0;
   std::optional<std::string> lastGoodMap;  // the last map that loaded, to fall back on
   platform::ListenerToken frameToken = 0;
+  // Levels of this visit already reported as having no sprite layer: the hero stands on the
+  // trigger every idle frame, and the line says it once.
+  std::set<std::string, std::less<>> reportedLevels;
 };
 Module& mod() {
   static Module m;
@@ -283,6 +287,7 @@ bool loadCurrentMap() {
 void willEnter() {
   Module& md = mod();
   md.visit = Visit{};
+  md.reportedLevels.clear();
   Visit& v = md.visit;
 
   tessel::toggleWorldWrapX(true);
@@ -451,7 +456,8 @@ void applyIdle(const tessel::MapObject& obj, FrameFlags& flags) {
       const auto n = tessel::parseNumber(text);
       const auto layer = n ? tessel::getSpriteLayer(*n) : std::nullopt;
       if (!layer) {
-        print("world: no sprite layer for level \"" + text + "\"; the hero stays");
+        if (mod().reportedLevels.insert(text).second)
+          print("world: no sprite layer for level \"" + text + "\"; the hero stays");
         continue;
       }
       tessel::changeSpriteLayer(hero, layer);
