@@ -54,12 +54,8 @@ void Battle::start() {
 
   // 1. A black screen under a strip of grass.
   background_ = platform::newRect(me, m.originX, m.originY, m.maximumX, m.maximumY);
-  background_->anchorX = background_->anchorY = 0;
-  background_->x = m.originX;
-  background_->y = m.originY;
   background_->fill = platform::kBlack;
   backgroundImage_ = platform::newImageRect(me, kGrassImage, m.maximumX, kGrassHeight);
-  backgroundImage_->anchorX = backgroundImage_->anchorY = 0;
   backgroundImage_->x = m.originX;
   backgroundImage_->y = m.originY;
 
@@ -160,15 +156,11 @@ void Battle::checkVictory(bool victory) {
 
   // On the stage, over the charge bars and target boxes.
   victoryDialog_ = platform::newImageRect(nullptr, kBoxImage, m.maximumX, victoryBoxHeight(m));
-  victoryDialog_->anchorX = victoryDialog_->anchorY = 0;
   victoryDialog_->x = m.originX;
   victoryDialog_->y = contentHeight - kBoxHeight;
 
   victoryText_ = platform::newText(nullptr, "Victory!", victoryDialog_->x + 10, victoryDialog_->y,
                                    font::getFont(), font::getDamageSize());
-  victoryText_->anchorX = victoryText_->anchorY = 0;
-  victoryText_->x = victoryDialog_->x + 10;
-  victoryText_->y = victoryDialog_->y;
   dialogLine_ = 0;
 
   std::weak_ptr<Battle> weak = weakSelf();

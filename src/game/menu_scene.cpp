@@ -69,9 +69,6 @@ constexpr double kReservesTop = MAX_UNIT_HEIGHT * 3 + 8;
 
 platform::TextPtr whiteText(const platform::GroupPtr& parent, const std::string& text, double x, double y) {
   auto t = platform::newText(parent, text, x, y, font::getFont(), font::getMenuSize());
-  t->anchorX = t->anchorY = 0;
-  t->x = x;
-  t->y = y;
   t->fill = platform::kWhite;
   return t;
 }
@@ -355,9 +352,6 @@ void displayPlayerInfo() {
   whiteText(d, "Current Experience " + std::to_string(player->getCurXP()), 32, 128);
   whiteText(d, "To Next Level " + std::to_string(player->getNextXP()), 32, 160);
   auto heart = platform::newImage(d, "images/heart.png", 32, 190);
-  heart->anchorX = heart->anchorY = 0;
-  heart->x = 32;
-  heart->y = 190;
   whiteText(d, " x " + std::to_string(player->getHearts()), 60, 190);
 }
 

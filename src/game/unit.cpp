@@ -126,10 +126,6 @@ platform::SpritePtr Unit::makeSprite(double scaleW, double scaleH) {
   }
   auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
   auto sprite = platform::newSprite(me, sheet_, toSequences(kind_.sequences));
-  sprite->anchorX = 0;
-  sprite->anchorY = 0;
-  sprite->x = 0;
-  sprite->y = 0;
   if (scaleW > 0 && sprite->width() > 0) sprite->xScale = scaleW / sprite->width();
   if (scaleH > 0 && sprite->height() > 0) sprite->yScale = scaleH / sprite->height();
   animation_ = sprite;
@@ -139,10 +135,6 @@ platform::SpritePtr Unit::makeSprite(double scaleW, double scaleH) {
 void Unit::makeLabel(double lx, double ly, double size) {
   auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
   armySizeDisplay_ = platform::newText(me, count(armySize_), lx, ly, font::getFont(), size);
-  armySizeDisplay_->anchorX = 0;
-  armySizeDisplay_->anchorY = 0;
-  armySizeDisplay_->x = lx;
-  armySizeDisplay_->y = ly;
   armySizeDisplay_->fill = platform::kWhite;
 }
 
@@ -289,10 +281,6 @@ void Unit::displayTargets(const std::vector<TargetBox>& targets) {
   if (!targetHighlights_) targetHighlights_ = platform::newGroup(nullptr);
   for (const auto& t : targets) {
     auto r = platform::newRect(targetHighlights_, t.x, t.y, t.width, t.height);
-    r->anchorX = 0;
-    r->anchorY = 0;
-    r->x = t.x;
-    r->y = t.y;
     r->fill = platform::kClear;
     r->stroke = platform::rgb255(255, 255, 255);
     r->strokeWidth = 1;
@@ -319,8 +307,6 @@ void Unit::attack(const std::shared_ptr<Unit>& target) {
       if (!u) return false;
       if (u->dmgSheet_ && !u->kind_.dmgSequences.empty()) {
         auto fx = platform::newSprite(nullptr, u->dmgSheet_, toSequences(u->kind_.dmgSequences));
-        fx->anchorX = 0;
-        fx->anchorY = 0;
         fx->x = target->x + 10;
         fx->y = target->y;
         fx->setSequence("attack");
@@ -362,10 +348,6 @@ void Unit::aiAttack(const Party& battleParty) {
 void Unit::takeDamage(std::int64_t dmg) {
   unit::DamageOutcome out = unit::applyDamage(dmg, kind_.def, kind_.maxHP, armySize_, curHP_);
   auto text = platform::newText(nullptr, count(out.shown), x + 10, y, font::getFont(), font::getDamageSize());
-  text->anchorX = 0;
-  text->anchorY = 0;
-  text->x = x + 10;
-  text->y = y;
   platform::TweenProps props;
   props.y = text->y + 15;
   platform::TweenOptions opts;
