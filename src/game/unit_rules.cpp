@@ -1,4 +1,4 @@
-// The rules of a stack that need no display: saturating sums, the damage table, the charge bar.
+// The rules of a stack that need no display: the damage table and the charge bar width.
 #include "game/unit.hpp"
 
 #include <algorithm>
