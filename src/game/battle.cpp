@@ -1,9 +1,9 @@
 #include "game/battle.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "game/font.hpp"
+#include "game/saturating.hpp"
 #include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
@@ -21,13 +21,6 @@ constexpr const char* kGrassImage = "images/grass_battle_bg.png";
 constexpr const char* kBoxImage = "images/menu_background.png";
 constexpr double kGrassHeight = 32;
 constexpr double kBoxHeight = 80;
-
-std::int64_t addSat(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out))
-    return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  return out;
-}
 
 std::string num(double v) { return platform::fmtNum(v); }
 
@@ -61,20 +54,16 @@ void Battle::start() {
 
   // 1. A black screen under a strip of grass.
   background_ = platform::newRect(me, m.originX, m.originY, m.maximumX, m.maximumY);
-  background_->anchorX = background_->anchorY = 0;
-  background_->x = m.originX;
-  background_->y = m.originY;
   background_->fill = platform::kBlack;
   backgroundImage_ = platform::newImageRect(me, kGrassImage, m.maximumX, kGrassHeight);
-  backgroundImage_->anchorX = backgroundImage_->anchorY = 0;
   backgroundImage_->x = m.originX;
   backgroundImage_->y = m.originY;
 
   // 2. The enemies in one column on the left, facing right.
   for (std::size_t k = 0; k < enemies_->size(); ++k) {
     const UnitPtr& e = (*enemies_)[k];
-    rewardXP_ = addSat(rewardXP_, e->getRewardXP());
-    hearts_ = addSat(hearts_, e->getRewardHearts());
+    rewardXP_ = game::addSat(rewardXP_, e->getRewardXP());
+    hearts_ = game::addSat(hearts_, e->getRewardHearts());
     e->setPos(50, 32 + 64.0 * static_cast<double>(k));
     // Into the group first: a stack still marked removed by an earlier battle would make
     // sprites that refuse to play.
@@ -167,15 +156,11 @@ void Battle::checkVictory(bool victory) {
 
   // On the stage, over the charge bars and target boxes.
   victoryDialog_ = platform::newImageRect(nullptr, kBoxImage, m.maximumX, victoryBoxHeight(m));
-  victoryDialog_->anchorX = victoryDialog_->anchorY = 0;
   victoryDialog_->x = m.originX;
   victoryDialog_->y = contentHeight - kBoxHeight;
 
   victoryText_ = platform::newText(nullptr, "Victory!", victoryDialog_->x + 10, victoryDialog_->y,
                                    font::getFont(), font::getDamageSize());
-  victoryText_->anchorX = victoryText_->anchorY = 0;
-  victoryText_->x = victoryDialog_->x + 10;
-  victoryText_->y = victoryDialog_->y;
   dialogLine_ = 0;
 
   std::weak_ptr<Battle> weak = weakSelf();

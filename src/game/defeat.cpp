@@ -22,14 +22,10 @@ void create(platform::Scene& scene) {
   const platform::ScreenMetrics& sm = platform::screenMetrics();
 
   auto background = platform::newImageRect(nullptr, "images/menu_background.png", m.maximumX, m.maximumY);
-  background->anchorX = background->anchorY = 0;
   background->x = m.originX;
   background->y = m.originY;
 
   auto title = platform::newText(nullptr, "DEFEAT!", sm.contentWidth / 3, 24, font::getFont(), font::getTitleSize());
-  title->anchorX = title->anchorY = 0;
-  title->x = sm.contentWidth / 3;
-  title->y = 24;
 
   g_exit = ui::button(ui::kGreenButton, "Exit", 96, m.screenWidth - 192, m.screenHeight - 64, onExitBtnRelease);
   platform::print(platform::fmtNum(g_exit->x) + platform::fmtNum(g_exit->y));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/font.hpp"
+#include "game/saturating.hpp"
 #include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
@@ -13,6 +14,8 @@ namespace {
 const platform::Color kSlotBlue = platform::rgbF(0, 114 / 255.0, 188 / 255.0);
 const platform::Color kSlotGold = platform::rgbF(1, 209 / 255.0, 15 / 255.0);
 }  // namespace
+
+namespace menuScene {
 
 PartySlot::PartySlot(double px, double py, double w, double h, int slotNumber, bool reserve)
     : platform::RoundedRect(w, h, 16), slotNumber_(slotNumber), reserve_(reserve) {
@@ -48,7 +51,6 @@ std::shared_ptr<ReservePartySlot> ReservePartySlot::create(double px, double py,
   return std::make_shared<ReservePartySlot>(px, py, slotNumber);
 }
 
-namespace menuScene {
 namespace {
 
 using platform::fmtNum;
@@ -67,9 +69,6 @@ constexpr double kReservesTop = MAX_UNIT_HEIGHT * 3 + 8;
 
 platform::TextPtr whiteText(const platform::GroupPtr& parent, const std::string& text, double x, double y) {
   auto t = platform::newText(parent, text, x, y, font::getFont(), font::getMenuSize());
-  t->anchorX = t->anchorY = 0;
-  t->x = x;
-  t->y = y;
   t->fill = platform::kWhite;
   return t;
 }
@@ -144,9 +143,7 @@ void combineBattleUnits(const PartySlotPtr& first, const PartySlotPtr& second) {
     platform::print("menuScene: the battle party needs a stack; " + a->getName() + " stays");
     return;
   }
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(b->getArmySize(), a->getArmySize(), &sum)) sum = INT64_MAX;
-  b->setArmySize(sum);
+  b->setArmySize(game::addSat(b->getArmySize(), a->getArmySize()));
   a->setArmySize(0);
   if (first->isReserveSlot()) player->removeReserveUnit(a);
   else player->removeBattlePartyUnit(a);
@@ -355,9 +352,6 @@ void displayPlayerInfo() {
   whiteText(d, "Current Experience " + std::to_string(player->getCurXP()), 32, 128);
   whiteText(d, "To Next Level " + std::to_string(player->getNextXP()), 32, 160);
   auto heart = platform::newImage(d, "images/heart.png", 32, 190);
-  heart->anchorX = heart->anchorY = 0;
-  heart->x = 32;
-  heart->y = 190;
   whiteText(d, " x " + std::to_string(player->getHearts()), 60, 190);
 }
 

@@ -18,8 +18,6 @@ inline constexpr double TAB_BUTTON_WIDTH = 32;
 inline constexpr double MAX_UNIT_WIDTH = 96;
 inline constexpr double MAX_UNIT_HEIGHT = 64;
 
-}  // namespace menuScene
-
 // A slot of the army view; it holds at most one stack and knows its 1-based position.
 class PartySlot : public platform::RoundedRect {
  public:
@@ -52,8 +50,6 @@ class ReservePartySlot : public PartySlot {
   static std::shared_ptr<ReservePartySlot> create(double x, double y, int slotNumber);
   ReservePartySlot(double x, double y, int slotNumber);
 };
-
-namespace menuScene {
 
 // The scene's load step (adds its listeners).
 void load(platform::Scene& scene);

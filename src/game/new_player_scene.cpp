@@ -88,9 +88,6 @@ void create(platform::Scene& scene) {
       "Select your starting faction\nYour starting faction determines what nation you fight for, "
       "and what units are available to recruit.",
       48, kHelpTop, m.contentWidth - 96, m.screenHeight / 2, font::getFont(), 18);
-  g_view.helpText->anchorX = g_view.helpText->anchorY = 0;
-  g_view.helpText->x = 48;
-  g_view.helpText->y = kHelpTop;
   g_view.helpText->fill = platform::kWhite;
 
   g_view.button = ui::button(ui::kGreenButton, "Select Faction", 128, -1000, -1000, starterSelection);
@@ -99,19 +96,11 @@ void create(platform::Scene& scene) {
   g_view.rating = platform::newGroup(nullptr);
   auto early = platform::newText(g_view.rating, "Early Game:", 40, 40, font::getFont(), 14);
   auto late = platform::newText(g_view.rating, "Late Game:", 280, 40, font::getFont(), 14);
-  for (auto& t : {early, late}) {
-    t->anchorX = t->anchorY = 0;
-    t->fill = platform::kWhite;
-  }
-  early->x = 40;
-  early->y = 40;
-  late->x = 280;
-  late->y = 40;
+  for (auto& t : {early, late}) t->fill = platform::kWhite;
   g_view.starX = early->x + early->width() + 8;
   g_view.lateStarX = late->x + late->width() + 8;
   for (int i = 0; i < 6; ++i) {
     auto star = platform::newImageRect(g_view.rating, "images/star_icon.png", 16, 16);
-    star->anchorX = star->anchorY = 0;
     star->x = i < 3 ? g_view.starX + 20.0 * i : g_view.lateStarX + 20.0 * (i - 3);
     star->y = 50;
     g_view.stars[static_cast<std::size_t>(i)] = star;

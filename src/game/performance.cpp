@@ -47,10 +47,8 @@ std::string meterText(double intervalMs, long textureBytes, long programBytes, l
 
 void newPerformanceMeter() {
   if (g.text) g.text->removeSelf();
-  g.text = platform::newText(nullptr, "00 00.00 000", 10, 0, "Helvetica", 10);
-  g.text->anchorX = g.text->anchorY = 0;
-  g.text->x = platform::screenMetrics().contentWidth * 0.5;
-  g.text->y = 10;
+  g.text = platform::newText(nullptr, "00 00.00 000", platform::screenMetrics().contentWidth * 0.5, 10,
+                             "Helvetica", 10);
   g.text->addEventListener("tap", [](platform::Event&) {
     // Nothing in the program is collected: memory goes when its last holder lets go.
     if (g.updating) stop();

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/saturating.hpp"
 #include "platform/console.hpp"
 
 // Never destroyed: the record's stacks hold textures, which must not outlive the platform's own
 // static tables at exit.
 std::shared_ptr<Player>& player = *new std::shared_ptr<Player>();
 
-using unit::addSat;
-using unit::subSat;
+using game::addSat;
+using game::subSat;
 
 Player::Player(Token, std::string_view faction) : faction_(faction) {}
 

@@ -98,9 +98,6 @@ void create(platform::Event& e) {
   g.group->insert(g.okButton);
   g.question = platform::newTextBox(g.group, "How many soldiers would you like to put into this new unit?", 120,
                                     OFFSET, panelW - 3 * OFFSET, panelH, font::getFont(), font::getMenuSize());
-  g.question->anchorX = g.question->anchorY = 0;
-  g.question->x = 120;
-  g.question->y = OFFSET;
   g.question->fill = platform::kWhite;
 }
 

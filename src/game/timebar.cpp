@@ -14,10 +14,6 @@ std::shared_ptr<Timebar> Timebar::create(const platform::GroupPtr& parent) {
   // Each image keeps its own height; only the width follows the charge.
   bar->full_ = platform::newImageRect(self, kFullImage, 0, platform::imageSize(kFullImage).y);
   bar->charging_ = platform::newImageRect(self, kChargingImage, 0, platform::imageSize(kChargingImage).y);
-  for (auto* img : {&bar->full_, &bar->charging_}) {
-    (*img)->anchorX = 0;
-    (*img)->anchorY = 0;
-  }
   return bar;
 }
 

@@ -55,8 +55,6 @@ platform::GroupPtr notice(const platform::GroupPtr& parent, std::string text, do
   panel->strokeWidth = 1;
   auto label = platform::newText(box, std::move(text), cx, cy, font::getFont(), font::getButtonFontSize());
   label->anchorX = label->anchorY = 0.5;
-  label->x = cx;
-  label->y = cy;
   label->fill = platform::kWhite;
   return box;
 }
@@ -64,9 +62,6 @@ platform::GroupPtr notice(const platform::GroupPtr& parent, std::string text, do
 platform::RectPtr blueBackground() {
   const game::Metrics& m = game::metrics();
   auto r = platform::newRect(nullptr, m.originX, m.originY, m.maximumX, m.maximumY);
-  r->anchorX = r->anchorY = 0;
-  r->x = m.originX;
-  r->y = m.originY;
   r->fill = platform::rgbF(0, 114 / 255.0, 188 / 255.0);
   return r;
 }
@@ -75,17 +70,11 @@ PanelSize overlayPanel(const platform::GroupPtr& group, double offset) {
   const game::Metrics& m = game::metrics();
   const platform::ScreenMetrics& sm = platform::screenMetrics();
   auto cover = platform::newRect(group, m.originX, m.originY, m.maximumX, m.maximumY);
-  cover->anchorX = cover->anchorY = 0;
-  cover->x = m.originX;
-  cover->y = m.originY;
   cover->fill = platform::kBlack;
   cover->alpha = 0.5;
 
   const PanelSize size{sm.contentWidth - 2 * offset, sm.contentHeight - 2 * offset};
   auto panel = platform::newRoundedRect(group, offset, offset * 0.5, size.width, size.height, 16);
-  panel->anchorX = panel->anchorY = 0;
-  panel->x = offset;
-  panel->y = offset * 0.5;
   panel->fill = platform::kBlack;
   panel->strokeWidth = 2;
   return size;

@@ -66,11 +66,6 @@ Kind kindFromRows(const CatalogueRow& unitRow, const std::vector<CatalogueRow>& 
 // name the catalogue lacks gives a kind with `found` false and the line "kind not found: name".
 Kind readKind(std::string_view name);
 
-// Saturating 64-bit arithmetic: soldier counts and statistics come from data and may be large.
-std::int64_t mulSat(std::int64_t a, std::int64_t b);
-std::int64_t addSat(std::int64_t a, std::int64_t b);
-std::int64_t subSat(std::int64_t a, std::int64_t b);
-
 // The damage table. Returns the number shown; updates soldiers and hit points; sets `dies`.
 struct DamageOutcome {
   std::int64_t shown = 0;

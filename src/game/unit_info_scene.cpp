@@ -46,9 +46,6 @@ void create(platform::Event& e) {
 
   g.statistics = platform::newTextBox(g.group, g.shown ? statisticsText(*g.shown) : std::string(), 120, OFFSET,
                                       panelW - 3 * OFFSET, panelH, font::getFont(), font::getMenuSize());
-  g.statistics->anchorX = g.statistics->anchorY = 0;
-  g.statistics->x = 120;
-  g.statistics->y = OFFSET;
   g.statistics->fill = platform::kWhite;
 }
 

@@ -39,10 +39,8 @@ bool renderRow(platform::RowEvent& r) {
   name->x = ux + 75;
   name->y = h * 0.5;
 
-  auto heart = platform::newImage(row, "images/heart.png");
+  auto heart = platform::newImage(row, "images/heart.png", ux + 150, h * 0.5);
   heart->anchorX = heart->anchorY = 0.5;
-  heart->x = ux + 150;
-  heart->y = h * 0.5;
 
   auto price = text(row, "1", font::getShopSize(), platform::kWhite);
   price->anchorX = price->anchorY = 0.5;
@@ -90,15 +88,11 @@ void create(platform::Scene& scene) {
   auto background = ui::blueBackground();
 
   g.title = text(nullptr, "Unit Recruitment Shop", font::getShopSize(), platform::kWhite);
-  g.title->anchorX = g.title->anchorY = 0;
   g.title->x = H * 0.5 - g.title->width() / 2;
   g.title->y = 0;
   const double titleH = g.title->height();
 
   g.helpText = platform::newTextBox(nullptr, kHelpWording, 330, titleH, 130, 200, font::getFont(), font::getShopSize());
-  g.helpText->anchorX = g.helpText->anchorY = 0;
-  g.helpText->x = 330;
-  g.helpText->y = titleH;
   g.helpText->fill = platform::kWhite;
 
   platform::TableViewOptions to;
@@ -127,14 +121,10 @@ void create(platform::Scene& scene) {
   g.exitButton = ui::button(ui::kGreenButton, "Exit", 96, W - 96, H - 64,
                                  ui::fadeOnRelease("world"));
 
-  g.heart = platform::newImage(nullptr, "images/heart.png");
-  g.heart->anchorX = g.heart->anchorY = 0;
-  g.heart->x = g.list->width() + 40;
-  g.heart->y = g.helpText->height();
+  g.heart = platform::newImage(nullptr, "images/heart.png", g.list->width() + 40, g.helpText->height());
 
   g.counter = text(nullptr, " x " + std::to_string(player ? player->getHearts() : 0), font::getMenuSize(),
                    platform::kWhite);
-  g.counter->anchorX = g.counter->anchorY = 0;
   g.counter->x = g.heart->x + 30;
   g.counter->y = g.heart->y + 5;
 

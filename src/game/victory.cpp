@@ -15,14 +15,8 @@ void create(platform::Scene& scene) {
   const double w = sm.contentWidth, h = sm.contentHeight;
 
   auto background = platform::newImageRect(nullptr, "images/menu_background.png", w, h);
-  background->anchorX = background->anchorY = 0;
-  background->x = 0;
-  background->y = 0;
 
   auto title = platform::newText(nullptr, "VICTORY!", w / 3, 24, font::getFont(), font::getTitleSize());
-  title->anchorX = title->anchorY = 0;
-  title->x = w / 3;
-  title->y = 24;
 
   auto heart = platform::newImageRect(nullptr, "images/heart.png", 32, 32);
   heart->anchorX = heart->anchorY = 0.5;

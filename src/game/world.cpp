@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "game/startup.hpp"
@@ -44,6 +45,9 @@ struct Module {
   double tPrevious = 0;
   std::optional<std::string> lastGoodMap;  // the last map that loaded, to fall back on
   platform::ListenerToken frameToken = 0;
+  // Levels of this visit already reported as having no sprite layer: the hero stands on the
+  // trigger every idle frame, and the line says it once.
+  std::set<std::string, std::less<>> reportedLevels;
 };
 Module& mod() {
   static Module m;
@@ -51,6 +55,17 @@ Module& mod() {
 }
 
 // ---- helpers ----
+void startMove(const tessel::MapSpritePtr& sprite, double locX, double locY, double time,
+               std::string_view easing) {
+  tessel::SpriteMove m;
+  m.sprite = sprite;
+  m.locX = locX;
+  m.locY = locY;
+  m.time = time;
+  m.easing = std::string(easing);
+  tessel::moveSpriteTo(std::move(m));
+}
+
 std::string valueText(const tessel::PropValue& v) {
   if (auto* t = v.text()) return *t;
   if (auto n = v.number()) return fmtNum(*n);
@@ -282,6 +297,7 @@ bool loadCurrentMap() {
 void willEnter() {
   Module& md = mod();
   md.visit = Visit{};
+  md.reportedLevels.clear();
   Visit& v = md.visit;
 
   tessel::toggleWorldWrapX(true);
@@ -362,7 +378,6 @@ void willEnter() {
       setup.levelHeight = npc->spriteHeight();
       auto reg = tessel::addSprite(sp, setup);
       if (!reg) continue;
-      v.npcSprites[reg.get()] = npc;
       v.npcRegistrations[npc.get()] = reg;
     }
   }
@@ -372,7 +387,7 @@ void willEnter() {
   if (md.frameToken) platform::runtimeEvents().removeEventListener(md.frameToken);
   md.frameToken = platform::runtimeEvents().addEventListener("enterFrame", gameLoop);
   // The entry fades take effect now, even where the first frames skip the update.
-  if (loaded) engine().update();
+  if (loaded) tessel::update();
 }
 
 void onExit() {
@@ -400,7 +415,6 @@ void onExit() {
   if (md.frameToken) platform::runtimeEvents().removeEventListener(md.frameToken);
   md.frameToken = 0;
   v.hero.reset();
-  v.npcSprites.clear();
   v.npcRegistrations.clear();
 }
 
@@ -452,7 +466,8 @@ void applyIdle(const tessel::MapObject& obj, FrameFlags& flags) {
       const auto n = tessel::parseNumber(text);
       const auto layer = n ? tessel::getSpriteLayer(*n) : std::nullopt;
       if (!layer) {
-        print("world: no sprite layer for level \"" + text + "\"; the hero stays");
+        if (mod().reportedLevels.insert(text).second)
+          print("world: no sprite layer for level \"" + text + "\"; the hero stays");
         continue;
       }
       tessel::changeSpriteLayer(hero, layer);
@@ -477,7 +492,7 @@ void applyIdle(const tessel::MapObject& obj, FrameFlags& flags) {
       continue;
     }
     const double time = (std::fabs(col - *hero->locX) > 3 || std::fabs(row - *hero->locY) > 3) ? 500 : 250;
-    if (col != *hero->locX || row != *hero->locY) engine().moveSpriteTo(hero, col, row, time, "inOutQuad");
+    if (col != *hero->locX || row != *hero->locY) startMove(hero, col, row, time, "inOutQuad");
   }
 }
 
@@ -498,7 +513,7 @@ bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
     if (v.heroSprite->sequence() != dir) v.heroSprite->setSequence(dir);
     v.heroSprite->play();
   }
-  engine().moveSpriteTo(v.hero, tx, ty, moveTime, "linear");
+  startMove(v.hero, tx, ty, moveTime, "linear");
   if (const auto at = firstObjectAt(v.hero->level, tx, ty)) {
     for (const auto& [key, value] : *at->properties) {
       const std::string text = valueText(value);
@@ -562,7 +577,7 @@ void updateNPCSprites(double delta) {
       if (sp->sequence() != dir) sp->setSequence(dir);
       sp->play();
     }
-    engine().moveSpriteTo(reg, tx, ty, moveTime, "linear");
+    startMove(reg, tx, ty, moveTime, "linear");
     npc->setPos(tx, ty);
     md.npcMoveTime = 2000;
   }
@@ -602,7 +617,7 @@ bool gameLoop(platform::Event& e) {
     }
   }
   if (!flags.changeMap && !flags.shop) {
-    engine().update();
+    tessel::update();
     updateNPCSprites(delta);
   }
   return false;
@@ -647,21 +662,6 @@ bool onMenu(platform::Event& e) {
 }
 
 }  // namespace
-
-Engine& engine() {
-  static Engine e{[](const tessel::MapSpritePtr& sprite, double locX, double locY, double time,
-                     std::string_view easing) {
-                    tessel::SpriteMove m;
-                    m.sprite = sprite;
-                    m.locX = locX;
-                    m.locY = locY;
-                    m.time = time;
-                    m.easing = std::string(easing);
-                    tessel::moveSpriteTo(std::move(m));
-                  },
-                  [] { tessel::update(); }};
-  return e;
-}
 
 Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double locX, double locY) {
   tessel::TileQuery q;

@@ -1,7 +1,6 @@
 // The scene "world": one map of the tile engine with the hero, the map's NPCs, the direction
 // pad, the action button and the menu button. Built on every will-enter, torn down on exit.
 #pragma once
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,14 +24,6 @@ inline constexpr double parkX = -1000, parkY = -1000;
 void load(platform::Scene& scene);
 void registerScene();
 
-// The tile engine's motion operations the world drives every frame.
-struct Engine {
-  std::function<void(const tessel::MapSpritePtr&, double locX, double locY, double time, std::string_view easing)>
-      moveSpriteTo;
-  std::function<void()> update;
-};
-Engine& engine();
-
 // What blocks a tile: a solid tile, an NPC's footprint corner, the hero, or nothing.
 struct Stop {};
 struct Hero {};
@@ -47,7 +38,6 @@ struct Visit {
   platform::GroupPtr notificationGroup, controlGroup;
   platform::ImagePtr notification, dpadBack, actionBtn, menuBtn;
   std::map<std::string, platform::RectPtr> controls;  // "dpadUp" ... "dpadFSDown"
-  std::map<tessel::MapSprite*, NPCPtr> npcSprites;      // registration -> record
   std::map<NPC*, tessel::MapSpritePtr> npcRegistrations;
   int battleCount = 0;
   std::optional<std::string> movement;

@@ -54,7 +54,7 @@ class ArmyMenu : public MenuFixture {
 
   ms::View v() const { return ms::view(); }
 
-  PartySlotPtr slot(char strip, int number) const {
+  ms::PartySlotPtr slot(char strip, int number) const {
     const auto& list = strip == 'P' ? ms::view().battleSlots : ms::view().reserveSlots;
     return number >= 1 && number <= static_cast<int>(list.size()) ? list[static_cast<std::size_t>(number - 1)]
                                                                     : nullptr;
@@ -62,7 +62,7 @@ class ArmyMenu : public MenuFixture {
 
   // Taps the slot's middle, scrolling the reserve strip first when the slot lies off screen.
   void tapSlot(char strip, int number) {
-    PartySlotPtr s = slot(strip, number);
+    ms::PartySlotPtr s = slot(strip, number);
     ASSERT_TRUE(s) << strip << number;
     if (strip == 'R') {
       const auto& sv = ms::view().scrollView;
@@ -84,7 +84,7 @@ TEST_F(ArmyMenu, ShowsThePartyAndTheReservesOfTheRecord) {
   ASSERT_EQ(v().battleSlots.size(), 5u);
   ASSERT_EQ(v().reserveSlots.size(), 11u);
   for (int i = 1; i <= 5; ++i) {
-    const PartySlotPtr s = slot('P', i);
+    const ms::PartySlotPtr s = slot('P', i);
     EXPECT_EQ(s->getSlotNumber(), i);
     EXPECT_FALSE(s->isReserveSlot());
     EXPECT_EQ(s->x, (i - 1) * 96);
@@ -98,7 +98,7 @@ TEST_F(ArmyMenu, ShowsThePartyAndTheReservesOfTheRecord) {
   EXPECT_EQ(player->getBattleParty().at(2)->x, 120);
   EXPECT_EQ(player->getBattleParty().at(2)->y, 132);
   for (int r = 1; r <= 11; ++r) {
-    const PartySlotPtr s = slot('R', r);
+    const ms::PartySlotPtr s = slot('R', r);
     EXPECT_TRUE(s->isReserveSlot());
     EXPECT_DOUBLE_EQ(s->x, (r - 1) * 64.32 + 48);
     EXPECT_EQ(s->y, -8);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "game/saturating.hpp"
 #include "game/unit.hpp"
 
 namespace {
@@ -183,8 +184,8 @@ TEST(UnitDamage, HugeCountsUseSaturatingArithmetic) {
   unit::DamageOutcome out = unit::applyDamage(10, 1000, 5, soldiers, cur);
   EXPECT_EQ(out.shown, 1);
   EXPECT_EQ(cur, 4);
-  EXPECT_EQ(unit::mulSat(std::int64_t{1} << 40, std::int64_t{1} << 40), INT64_MAX);
-  EXPECT_EQ(unit::mulSat(-(std::int64_t{1} << 40), std::int64_t{1} << 40), INT64_MIN);
+  EXPECT_EQ(game::mulSat(std::int64_t{1} << 40, std::int64_t{1} << 40), INT64_MAX);
+  EXPECT_EQ(game::mulSat(-(std::int64_t{1} << 40), std::int64_t{1} << 40), INT64_MIN);
 }
 
 TEST(UnitChargeBar, Widths) {

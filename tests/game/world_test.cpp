@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -355,6 +356,32 @@ TEST_F(World, IdleTriggersPushTheHeroChangeItsLevelAndFadeLayers) {
   app.frames(1);
   EXPECT_EQ(v().hero->level, 3);
   EXPECT_EQ(v().hero->layer, 5);
+}
+
+TEST_F(World, ALevelWithoutASpriteLayerIsReportedOnceForEachLevelNotOnEveryIdleFrame) {
+  MapSpec m;
+  m.upperWalk = true;
+  m.objects = {startPos(8, 8), at(8, 9, {{"change level", "7"}}), at(8, 10, {{"change level", "seven"}})};
+  worldfix::writeMap("lost_levels", m);
+  enter("lost_levels");
+  const auto lineFor = [](const char* level) {
+    return std::string("world: no sprite layer for level \"") + level + "\"; the hero stays";
+  };
+  const auto count = [&](const char* level) {
+    return std::count(app.console().begin(), app.console().end(), lineFor(level));
+  };
+  stepOnce("dpadDown");
+  app.frames(60);
+  EXPECT_EQ(heroY(), 9);
+  EXPECT_EQ(count("7"), 1);
+  stepOnce("dpadDown");
+  app.frames(60);
+  EXPECT_EQ(heroY(), 10);
+  EXPECT_EQ(count("seven"), 1);
+  stepOnce("dpadUp");
+  app.frames(60);
+  EXPECT_EQ(count("7"), 1);
+  EXPECT_EQ(v().hero->level, 1);
 }
 
 TEST_F(World, MapDataThatIsNoMapNameNoGroupNumberOrASecondNPCNameIsRefused) {
