@@ -477,9 +477,9 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   }
   const auto& ts = *tilesets[tsIndex - 1];
   const int key = frame - 1;
-  // 7.2
+  // The cell's old tile goes first.
   destroyCell(layer, gx, gy);
-  // 7.3 size
+  // Size.
   const double sx = layerScaleX(layer), sy = layerScaleY(layer);
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   const int orient = orientation();
@@ -489,7 +489,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   // tile height; the picture itself scales like the x axis (Tiled draws a 64 x 64 tile of a 64 x 32
   // staggered map 64 high at scale 1, where four times the y factor would make it 128).
   if (orient == 2) h = ts.tileheight * *s.scaleFactorX * sy;
-  // 7.4 position
+  // Position.
   double px = posX, py = posY;
   if (orient == 1) {
     double lx = (wx - 0.5) * bx, ly = (wy - 0.5) * by;
@@ -528,11 +528,11 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
       default: break;
     }
   }
-  // 7.5 offsets
+  // Offsets.
   double offX = w / 2 - bx * sx / 2;
   double offY = h / 2 - by * sy / 2;
   if (orient == 2 && (wy % 2) == 1) offX -= w / 2;
-  // 7.6 final size
+  // Final size.
   if (orient == 1) {
     w = w / isoMod() + s.overDraw;
     h = h / isoMod() + s.overDraw;
@@ -541,7 +541,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     w += s.overDraw;
     h += s.overDraw;
   }
-  // 7.7 display object
+  // The display object.
   TilePropsPtr props;
   if (ts.tileproperties) {
     auto it = ts.tileproperties->find(key);
@@ -597,7 +597,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     else t->sync = 1;
     vs.animatedTiles.add(t.get());
   }
-  // 7.8 colour
+  // Colour.
   if (s.enableLighting) {
     t->color = litColor(layer, static_cast<int>(wx), static_cast<int>(wy), t->litBy);
     t->node->fill = fillOf(*t->color);
@@ -606,7 +606,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     t->litBy.clear();
     t->node->fill = layerColour(layer);
   }
-  // 7.9 fields
+  // Fields.
   const auto& gd = groupData(layer);
   t->sX = px;
   t->sY = py;
@@ -624,7 +624,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   t->tileSet = tsIndex;
   t->localId = key;
   t->inCell = true;
-  // 7.11 flip and rotation
+  // Flip and rotation.
   if (s.enableFlipRotation && layerRec->flipRotation &&
       layerRec->flipRotation->has(static_cast<int>(wx), static_cast<int>(wy))) {
     auto& n = *t->node;
@@ -641,9 +641,9 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   }
   win.rects.at(gx, gy) = t;
   ++win.totalRects;
-  // 7.12 physics: a tile may get a static body, or leave the grid as a registered sprite
+  // Physics: a tile may get a static body, or leave the grid as a registered sprite
   if (props) tilePhysics(layer, *t, ts, gx, gy);
-  // 7.14 property events, for the keys registered by property listeners
+  // Property events, for the keys registered by property listeners
   if (props && !vs.propertyListeners.empty() && s.masterGroup) {
     for (const auto& k : vs.propertyListeners) {
       if (!props->values.has(k)) continue;

@@ -5,7 +5,7 @@
 
 namespace tessel {
 
-// Step 5 of the frame update: every registered sprite is placed or read back.
+// The sprite pass of the frame update: every registered sprite is placed or read back.
 void spritePass();
 // The isometric depth group of a sprite at a loc, clamped to the groups that exist; null when
 // the map has none.

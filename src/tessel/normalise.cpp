@@ -64,7 +64,7 @@ void applyWrapProperties(const PropertyTable& t, bool& wx, bool& wy) {
   if (t.isText("wrapY", "false")) wy = false;
 }
 
-// Step 5: decode tile properties, build sequences, sync groups and the opacity table.
+// Decodes tile properties, builds sequences, syncs groups and the opacity table.
 void prepareTileProperties(MapRecord& m, int index) {
   State& s = state();
   MapTileset& ts = *m.tilesets[index];
@@ -210,7 +210,7 @@ std::vector<std::int32_t> takeCells(std::size_t cells) {
   return {};
 }
 
-// Step 6.9 for one layer: the world grid (and flip codes) from the data.
+// The world grid of one layer (and its flip codes) from the data.
 void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, GidCheck* check) {
   const int w = layer.width, h = layer.height;
   if (flips)
@@ -281,7 +281,7 @@ double layerLevel(const MapRecord& m, int index) {
   return d ? *d : 1;
 }
 
-// Step 6.10: lights carried by the tiles of one layer.
+// Lights carried by the tiles of one layer.
 void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
   // The gids whose tile carries a light, so the scan does not look up every cell's tile: a table
   // for the usual small gids, a sorted list past it.
@@ -323,7 +323,7 @@ void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
   }
 }
 
-// Step 6.14: a qualifying layer's body defaults, made afresh.
+// A qualifying layer's body defaults, made afresh.
 void makeLayerPhysics(int index, const PropertyTable& t) {
   State& s = state();
   const PhysicsDefaults& d = s.physicsData;
@@ -363,7 +363,7 @@ void makeLayerPhysics(int index, const PropertyTable& t) {
   s.physicsData.layer[index] = lp;
 }
 
-// Step 10: base colours of the layers.
+// Base colours of the layers.
 void deriveBaseColours(MapRecord& m) {
   if (!m.properties) return;
   PropertyTable& mp = *m.properties;
@@ -450,7 +450,7 @@ std::pair<double, double> layerParallax(const PropertyTable& t) {
           t.has("parallaxY") ? numberOr(t, "parallaxY", 1) / sy : 1};
 }
 
-// Step 6.3 and 6.5 sizes of every layer, from the file's size, the size properties and the crop.
+// Sizes of every layer, from the file's size, the size properties and the crop.
 void deriveLayerSizes(MapRecord& m, bool report) {
   int index = 0;
   for (auto& layer : m.layers) {
@@ -585,7 +585,7 @@ void normaliseMap(MapRecord& m) {
   for (int i = 1; i <= numLayers; ++i) {
     MapLayer& layer = *m.layers[i - 1];
     PropertyTable& t = *layer.properties;
-    // 6.1
+    // Default level, scale and parallax properties.
     if (t.empty()) {
       t.set("level", 1);
       t.set("scaleX", 1);
@@ -602,17 +602,17 @@ void normaliseMap(MapRecord& m) {
         if (!t.has("scaleY")) t.set("scaleY", 1);
       }
     }
-    // 6.2
+    // Parallax factors.
     std::tie(layer.parallaxX, layer.parallaxY) = layerParallax(t);
-    // 6.3 and 6.5 came from deriveLayerSizes
+    // Sizes (from deriveLayerSizes).
     s.layerWidth[i] = layer.width;
     s.layerHeight[i] = layer.height;
-    // 6.4
+    // Wrap flags.
     bool wx = s.worldWrapX, wy = s.worldWrapY;
     applyWrapProperties(t, wx, wy);
     s.layerWrapX[i] = wx;
     s.layerWrapY[i] = wy;
-    // 6.6
+    // Fitting to the map by parallax or by scale.
     if (t.has("fitByParallax")) {
       layer.parallaxX = static_cast<double>(layer.width) / m.width;
       layer.parallaxY = static_cast<double>(layer.height) / m.height;
@@ -620,24 +620,24 @@ void normaliseMap(MapRecord& m) {
       t.set("scaleX", m.width * numberOr(t, "parallaxX", 1) / layer.width);
       t.set("scaleY", m.height * numberOr(t, "parallaxY", 1) / layer.height);
     }
-    // 6.7
+    // The reference layer: the first without parallax.
     if (!s.refLayer && layer.parallaxX == 1 && layer.parallaxY == 1) s.refLayer = i;
-    // 6.8
+    // An empty light grid.
     if (s.enableLighting) emptyLightGrid(layer);
-    // 6.9
+    // The world grid.
     if (buildGrids) buildLayerGrid(m, layer, i, s.enableFlipRotation, gidCheck ? &*gidCheck : nullptr);
     if (first && s.enableLighting && i == 1) {
       m.lightToggle.emplace().assign(layer.width, layer.height, std::nullopt);
       m.lightToggle2.emplace().assign(layer.width, layer.height, 0.0);
     }
-    // 6.10
+    // Lights carried by the layer's tiles.
     if (first && s.enableLighting) makeTileLights(m, layer, i);
-    // 6.11
+    // Object layers: a layer with neither data nor image is one.
     if (first && !layer.data && !layer.image) t.set("objectLayer", true);
     if (t.has("objectLayer") && !layer.objects) layer.objects.emplace();
-    // 6.12
+    // The file's layer data is no longer needed.
     if (first) layer.data.reset();
-    // 6.13
+    // Level numbers and the count of levels.
     double level = 1;
     if (auto lv = t.number("level")) {
       level = *lv;
@@ -647,7 +647,7 @@ void normaliseMap(MapRecord& m) {
     if (level != prevLevel) ++m.numLevels;
     prevLevel = level;
     t.set("level", level);
-    // 6.14
+    // Layer bodies.
     if ((s.enablePhysicsByLayer == 1 && t.isText("physics", "true")) || s.enablePhysicsByLayer == 2)
       makeLayerPhysics(i, t);
   }

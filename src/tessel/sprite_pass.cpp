@@ -1,4 +1,4 @@
-// Step 5 of the frame update: sprite lights, placement from level positions, read-back of sprites
+// The sprite pass of the frame update: sprite lights, placement from level positions, read-back of sprites
 // driven by physics, the camera on a physics-driven focus, and depth rows.
 #include <algorithm>
 #include <cmath>
