@@ -35,7 +35,6 @@ bool stillMoving(const MapSpritePtr& sp) {
   return std::find(v.begin(), v.end(), sp) != v.end();
 }
 
-// 1.
 void renewIsoOffsets() {
   for (int i = 1; i <= layerCount(); ++i) {
     auto& cam = cameraOf(i);
@@ -85,7 +84,6 @@ void subSteps(double dx, double dy, F&& take) {
   }
 }
 
-// 2.
 void stepSpriteMoves() {
   auto& s = state();
   auto& ms = motionState();
@@ -170,7 +168,6 @@ void endCameraMove(LayerCamera& cam) {
   clearHoldSprite();
 }
 
-// 3.
 void stepCameraMoves() {
   auto& s = state();
   const int n = layerCount();
@@ -205,7 +202,6 @@ void stepCameraMoves() {
   }
 }
 
-// 4.
 void tickSyncGroups() {
   for (auto& [id, g] : state().syncData) {
     g.counter -= 1;
@@ -217,7 +213,6 @@ void tickSyncGroups() {
   }
 }
 
-// 6.
 void showAnimatedFrames() {
   const auto& sync = state().syncData;
   for (TileObj* t : viewState().animatedTiles.items()) {
@@ -243,7 +238,6 @@ void forLayerGroups(int L, F&& fn) {
     if (L >= 0 && static_cast<std::size_t>(L) < d.layers.size() && d.layers[L]) fn(*d.layers[L]);
 }
 
-// 7.
 void stepLayers() {
   auto& s = state();
   for (int L = 1; L <= layerCount(); ++L) {
@@ -290,7 +284,6 @@ void stepLayers() {
   }
 }
 
-// 8., 9.
 void stepTiles() {
   auto& vs = viewState();
   auto& fading = vs.fadingTiles;
@@ -318,7 +311,6 @@ void stepTiles() {
   }
 }
 
-// 10.
 void stepZoom() {
   auto& s = state();
   if (!s.deltaZoom) return;
@@ -327,7 +319,6 @@ void stepZoom() {
   if (s.deltaZoom->done()) s.deltaZoom.reset();
 }
 
-// 11.
 void refreshLighting() {
   auto& s = state();
   auto& hooks = lightingHooks();
