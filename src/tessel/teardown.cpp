@@ -16,22 +16,22 @@ void cleanup(bool unload) {
     return;
   }
   BusyScope busy;
-  // 1. drawn tiles
+  // drawn tiles
   clearAllWindows(true);
   // Cells emptied by tiles that became bodies hold their tiles again in the cached map.
   for (auto it = vs.emptiedCells.rbegin(); it != vs.emptiedCells.rend(); ++it)
     if (auto l = it->layer.lock(); l && l->world.has(it->x, it->y)) l->world.at(it->x, it->y) = it->gid;
   vs.emptiedCells.clear();
-  // 2. the cache entry
+  // the cache entry
   if (unload && s.source) s.mapStorage.erase(*s.source);
-  // 3. every registered sprite goes, the focus with it
+  // every registered sprite goes, the focus with it
   removeAllSprites();
   vs.cameraFocus.reset();
-  // 4.
+  // The layers' sizes and the tileset sheets.
   s.layerWidth.clear();
   s.layerHeight.clear();
   s.tileSets.clear();
-  // 5.-6. layer groups and the master group
+  // layer groups and the master group
   for (auto& lv : vs.layers) {
     if (lv.tiles) lv.tiles->removeSelf();
     if (lv.group) lv.group->removeSelf();
@@ -59,26 +59,26 @@ void cleanup(bool unload) {
     s.masterGroup.reset();
   }
   vs.masterSupplied = false;
-  // 7.
+  // An empty map record; world sizes, sprite layers and the flip switch reset.
   s.map = std::make_shared<MapRecord>();
   s.worldSizeX.reset();
   s.worldSizeY.reset();
   s.spriteLayers.clear();
   s.enableFlipRotation = false;
-  // 8.-9. cameras, bounds and moves (pending camera moves end with their map)
+  // cameras, bounds and moves (pending camera moves end with their map)
   for (auto& cam : s.cameras) cam = LayerCamera{};
   const auto vm = viewMetrics();
   s.displayWidth = vm.width;
   s.displayHeight = vm.height;
   s.refMove = false;
   clearHoldSprite();
-  // 10.
+  // Animation, fade and tint sets, and tile shapes made for this map.
   vs.animatedTiles.clear();
   vs.tileShapeSources.clear();
   vs.fadingTiles.clear();
   vs.tintingTiles.clear();
   vs.tempObjects.clear();
-  // 11.
+  // Zoom back to 1.
   s.currentScale = 1;
   s.deltaZoom.reset();
 }
