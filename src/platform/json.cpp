@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -88,59 +90,69 @@ size_t JsonValue::size() const {
 namespace {
 
 using simdjson::dom::element;
-using simdjson::dom::element_type;
 
-// Appends a scalar in place; false for an array or object, which the caller builds. Numbers,
-// which fill the long arrays, take one look at the element.
-inline bool appendScalar(JsonArray& a, element el) {
-  double d = 0;
-  if (el.get_double().get(d) == simdjson::SUCCESS) {
-    a.emplace_back(d);
-    return true;
-  }
-  switch (el.type()) {
-    case element_type::INT64: a.emplace_back(static_cast<double>(el.get_int64().value_unsafe())); return true;
-    case element_type::UINT64: a.emplace_back(static_cast<double>(el.get_uint64().value_unsafe())); return true;
-    case element_type::DOUBLE: a.emplace_back(el.get_double().value_unsafe()); return true;
-    case element_type::STRING: a.emplace_back(std::string(el.get_string().value_unsafe())); return true;
-    case element_type::BOOL: a.emplace_back(el.get_bool().value_unsafe()); return true;
-    case element_type::NULL_VALUE: a.emplace_back(); return true;
-    default: return false;
-  }
-}
+// The parsed document is read straight from simdjson's tape, its documented DOM layout: a 64-bit
+// word per value with the kind in the top byte; a number's value in the next word; an array or
+// object opens with its element count (saturated at 0xFFFFFF) and ends with a closing word; a
+// string's payload is the offset in the string buffer of a 32-bit length and then the bytes.
+struct Tape {
+  const uint64_t* words;
+  const uint8_t* strings;
 
-// Builds in place, element by element, into a null value; the parser's depth limit bounds this
-// recursion.
-void convert(element el, JsonValue& out) {
-  switch (el.type()) {
-    case element_type::ARRAY: {
-      simdjson::dom::array arr = el.get_array().value_unsafe();
-      JsonArray a;
-      a.reserve(arr.size());
-      for (element child : arr)
-        if (!appendScalar(a, child)) convert(child, a.emplace_back());
-      out = JsonValue(std::move(a));
-      return;
-    }
-    case element_type::OBJECT: {
-      simdjson::dom::object obj = el.get_object().value_unsafe();
-      JsonObject o;
-      o.reserve(obj.size());
-      for (simdjson::dom::key_value_pair field : obj) {
-        o.emplace_back(std::string(field.key), JsonValue());
-        convert(field.value, o.back().second);
+  static char kind(uint64_t w) { return static_cast<char>(w >> 56); }
+  size_t count(size_t i) const { return (words[i] >> 32) & simdjson::internal::JSON_COUNT_MASK; }
+  double numberAfter(size_t i) const {
+    double d;
+    std::memcpy(&d, &words[i + 1], sizeof d);
+    return d;
+  }
+  std::string string(size_t i) const {
+    const uint8_t* p = strings + (words[i] & simdjson::internal::JSON_VALUE_MASK);
+    uint32_t length;
+    std::memcpy(&length, p, sizeof length);
+    return std::string(reinterpret_cast<const char*>(p + sizeof length), length);
+  }
+
+  // Builds the value at word i into the null value out; gives the index after it. The parser's
+  // depth limit bounds the recursion.
+  size_t read(size_t i, JsonValue& out) const {
+    switch (kind(words[i])) {
+      case '[': {
+        JsonArray a;
+        a.reserve(count(i));
+        ++i;
+        // Numbers, which fill the long arrays, are appended without a call.
+        for (;;) {
+          switch (kind(words[i])) {
+            case 'd': a.emplace_back(numberAfter(i)); i += 2; break;
+            case 'l': a.emplace_back(static_cast<double>(static_cast<int64_t>(words[i + 1]))); i += 2; break;
+            case 'u': a.emplace_back(static_cast<double>(words[i + 1])); i += 2; break;
+            case ']': out = JsonValue(std::move(a)); return i + 1;
+            default: i = read(i, a.emplace_back()); break;
+          }
+        }
       }
-      out = JsonValue(std::move(o));
-      return;
-    }
-    default: {
-      JsonArray one;
-      appendScalar(one, el);
-      out = std::move(one.front());
-      return;
+      case '{': {
+        JsonObject o;
+        o.reserve(count(i));
+        ++i;
+        while (kind(words[i]) != '}') {
+          o.emplace_back(string(i), JsonValue());
+          i = read(i + 1, o.back().second);
+        }
+        out = JsonValue(std::move(o));
+        return i + 1;
+      }
+      case '"': out = JsonValue(string(i)); return i + 1;
+      case 'd': out = JsonValue(numberAfter(i)); return i + 2;
+      case 'l': out = JsonValue(static_cast<int64_t>(words[i + 1])); return i + 2;
+      case 'u': out = JsonValue(words[i + 1]); return i + 2;
+      case 't': out = JsonValue(true); return i + 1;
+      case 'f': out = JsonValue(false); return i + 1;
+      default: return i + 1;  // null
     }
   }
-}
+};
 
 void encodeString(std::string& out, const std::string& s) {
   out += '"';
@@ -224,7 +236,8 @@ JsonResult decodeJson(std::string_view text) {
   if (err) {
     result.error = simdjson::error_message(err);
   } else {
-    convert(doc, result.value);
+    // Word 0 is the root's; the value follows it.
+    Tape{parser.doc.tape.get(), parser.doc.string_buf.get()}.read(1, result.value);
   }
   if (parser.capacity() > kKeptText) parser = simdjson::dom::parser{};
   return result;

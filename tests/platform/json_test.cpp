@@ -57,6 +57,37 @@ TEST(Json, ScalarsAtTheTopAndRoundTrips) {
   }
 }
 
+// Arrays read their numbers on a path of their own: every kind of number, and containers and
+// strings between them, come out as written.
+TEST(Json, ArraysMixNumbersWithOtherValues) {
+  struct Case { std::string text; std::string encoded; };
+  const Case cases[] = {
+      {"[-0,-0.0,0,1e308,-9223372036854775808,18446744073709551615,2.5e-3,1E5]",
+       "[0,-0,0,1e+308,-9.223372036854776e+18,1.8446744073709552e+19,0.0025,1e+05]"},
+      {R"([1,"two",[3,[],{}],{"k":[4.5,null]},true,false,null,-6])",
+       R"([1,"two",[3,[],{}],{"k":[4.5,null]},true,false,null,-6])"},
+      {std::string(R"({"a\u0000b":"x\u0000y","e":"\"\\\/\b\f\n\r\t","":[""]})"),
+       std::string(R"({"a\u0000b":"x\u0000y","e":"\"\\/\b\f\n\r\t","":[""]})")},
+      {R"({"k":1,"k":[2],"k":{"k":3}})", R"({"k":1,"k":[2],"k":{"k":3}})"},
+      // Nesting to the parser's depth limit is accepted; one level more is an error (below).
+      {std::string(1024, '[') + std::string(1024, ']'), std::string(1024, '[') + std::string(1024, ']')},
+  };
+  for (const auto& c : cases) {
+    auto r = decodeJson(c.text);
+    ASSERT_TRUE(r.ok()) << c.text << ": " << r.error;
+    EXPECT_EQ(encodeJson(r.value), c.encoded) << c.text;
+  }
+  auto r = decodeJson(cases[2].text);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value.object()[0].first, std::string("a\0b", 3));
+  EXPECT_EQ(r.value.find(std::string_view("a\0b", 3))->string(), std::string("x\0y", 3));
+  EXPECT_TRUE(std::signbit(decodeJson("[-0.0]").value.at(0)->number()));
+  auto tooDeep = decodeJson(std::string(1025, '[') + std::string(1025, ']'));
+  EXPECT_FALSE(tooDeep.ok());
+  EXPECT_EQ(tooDeep.error, "The JSON document was too deep (too many nested objects and arrays)");
+  EXPECT_TRUE(tooDeep.value.isNull());
+}
+
 TEST(Json, MalformedTextGivesAnErrorNeverAnAbort) {
   const std::string deep(5000, '[');
   const char* cases[] = {"", "   ", "{", "[1,2", "{\"a\" 1}", "[1,]", "nul", "\"unterminated",
