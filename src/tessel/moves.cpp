@@ -6,6 +6,7 @@
 #include "platform/easing.hpp"
 #include "platform/physics.hpp"
 #include "tessel/easing_steps.hpp"
+#include "tessel/loc_wrap.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"

@@ -49,8 +49,6 @@ double isoMod();
 platform::Point isoProject(double x, double y);
 
 // ---- cells (cells.cpp) ----
-// Wraps a loc into 1..n; `wrapped` tells whether it had to.
-long wrapLoc(long loc, int n, bool& wrapped);
 // Draws one cell; `block` absent takes the layer's world grid.
 void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double posX, double posY,
                  int gx, int gy, int edge, int layer);
