@@ -40,11 +40,7 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
   // 1.-3.
   cam.cameraX = cam.cameraX.value_or(0) + velX;
   cam.cameraY = cam.cameraY.value_or(0) + velY;
-  if (!toggle1) {
-    const auto p = isoProject(*cam.cameraX, *cam.cameraY);
-    cam.cameraXoffset = p.x - *cam.cameraX;
-    cam.cameraYoffset = p.y - *cam.cameraY;
-  }
+  if (!toggle1) renewIsoOffsets(L);
   cam.prevLocX = cam.cameraLocX.value_or(0);
   cam.prevLocY = cam.cameraLocY.value_or(0);
   cam.cameraLocX = static_cast<int>(floorToLong(*cam.cameraX / bx));

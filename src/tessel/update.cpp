@@ -35,16 +35,6 @@ bool stillMoving(const MapSpritePtr& sp) {
   return std::find(v.begin(), v.end(), sp) != v.end();
 }
 
-void renewIsoOffsets() {
-  for (int i = 1; i <= layerCount(); ++i) {
-    auto& cam = cameraOf(i);
-    const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
-    const auto p = isoProject(cx, cy);
-    cam.cameraXoffset = p.x - cx;
-    cam.cameraYoffset = p.y - cy;
-  }
-}
-
 // A step of more sub-steps than this (over twelve tiles in a frame) is taken whole, as a jump: a
 // position from data may lie arbitrarily far away, and past about 1e17 units a sub-step no longer
 // changes what is left of the step.
@@ -392,7 +382,7 @@ void update() {
   auto& s = state();
   if (layerCount() == 0 || !s.blockScaleX || !s.blockScaleY || s.windows.size() <= 1) return;
   if (refuseWhileBusy("update")) return;
-  renewIsoOffsets();                          // 1
+  for (int i = 1; i <= layerCount(); ++i) renewIsoOffsets(i);
   if (!s.spritesFrozen) stepSpriteMoves();    // 2
   if (!s.cameraFrozen) stepCameraMoves();     // 3
   if (!s.tileAnimsFrozen) tickSyncGroups();   // 4

@@ -47,6 +47,8 @@ ViewMetrics viewMetrics();
 double isoMod();
 // isoTransform of a scaled level position about the map centre.
 platform::Point isoProject(double x, double y);
+// The camera offsets of one layer for the isometric view of its camera position.
+void renewIsoOffsets(int layer);
 
 // ---- cells (cells.cpp) ----
 // Draws one cell; `block` absent takes the layer's world grid.
