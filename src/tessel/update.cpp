@@ -135,20 +135,6 @@ void stepSpriteMoves() {
   ms.snapshot.clear();
 }
 
-// The bound rule of a camera step of one layer.
-void holdByBounds(int L, double& vx, double& vy) {
-  const auto& cam = cameraOf(L);
-  const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
-  const double sx = layerScaleX(L), sy = layerScaleY(L), px = layerParallaxX(L), py = layerParallaxY(L);
-  auto to = [](double bound, double c, double scale, double par, double& v) {
-    if (scale != 0 && par != 0) v = (bound - c) / scale / par;
-  };
-  if (cam.constrainLeft && (cx + vx) / sx < *cam.constrainLeft / sx) to(*cam.constrainLeft, cx, sx, px, vx);
-  if (cam.constrainRight && (cx + vx) / sx > *cam.constrainRight / sx) to(*cam.constrainRight, cx, sx, px, vx);
-  if (cam.constrainTop && (cy + vy) / sy < *cam.constrainTop / sy) to(*cam.constrainTop, cy, sy, py, vy);
-  if (cam.constrainBottom && (cy + vy) / sy > *cam.constrainBottom / sy) to(*cam.constrainBottom, cy, sy, py, vy);
-}
-
 void endCameraMove(LayerCamera& cam) {
   cam.isCameraMoving = false;
   cam.override = false;
