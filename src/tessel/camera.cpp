@@ -40,11 +40,7 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
   // 1.-3.
   cam.cameraX = cam.cameraX.value_or(0) + velX;
   cam.cameraY = cam.cameraY.value_or(0) + velY;
-  if (!toggle1) {
-    const auto p = isoProject(*cam.cameraX, *cam.cameraY);
-    cam.cameraXoffset = p.x - *cam.cameraX;
-    cam.cameraYoffset = p.y - *cam.cameraY;
-  }
+  if (!toggle1) renewIsoOffsets(L);
   cam.prevLocX = cam.cameraLocX.value_or(0);
   cam.prevLocY = cam.cameraLocY.value_or(0);
   cam.cameraLocX = static_cast<int>(floorToLong(*cam.cameraX / bx));
@@ -120,6 +116,29 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
 }
 
 }  // namespace
+
+void stepToBound(double bound, double camera, double scale, double parallax, double& step) {
+  if (scale != 0 && parallax != 0) step = (bound - camera) / scale / parallax;
+}
+
+void holdByBounds(int layer, double& vx, double& vy, std::optional<platform::Point> sprite) {
+  const auto& cam = cameraOf(layer);
+  const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
+  const double sx = layerScaleX(layer), sy = layerScaleY(layer);
+  const double px = layerParallaxX(layer), py = layerParallaxY(layer);
+  const bool held = sprite.has_value();
+  const double spriteX = held ? sprite->x : 0, spriteY = held ? sprite->y : 0;
+  if (cam.constrainLeft && ((held && spriteX / sx < *cam.constrainLeft / sx) || (cx + vx) / sx < *cam.constrainLeft / sx))
+    stepToBound(*cam.constrainLeft, cx, sx, px, vx);
+  if (cam.constrainRight &&
+      ((held && spriteX / sx > *cam.constrainRight / sx) || (cx + vx) / sx > *cam.constrainRight / sx))
+    stepToBound(*cam.constrainRight, cx, sx, px, vx);
+  if (cam.constrainTop && ((held && spriteY / sy < *cam.constrainTop / sy) || (cy + vy) / sy < *cam.constrainTop / sy))
+    stepToBound(*cam.constrainTop, cy, sy, py, vy);
+  if (cam.constrainBottom &&
+      ((held && spriteY / sy > *cam.constrainBottom / sy) || (cy + vy) / sy > *cam.constrainBottom / sy))
+    stepToBound(*cam.constrainBottom, cy, sy, py, vy);
+}
 
 int moveCameraProc(int layer, double velX, double velY, bool toggle1) {
   auto& s = state();
@@ -245,10 +264,7 @@ void moveSpriteStep(MapSprite& sprite, double dx, double dy) {
   const double px = sprite.levelPosX.value_or(0) + *s.blockScaleX / 2;
   const double py = sprite.levelPosY.value_or(0) + *s.blockScaleY / 2;
   double cx = dx, cy = dy;
-  // A bound stops the camera, never the sprite; a zero scale or parallax leaves the step alone.
-  auto toBound = [](double bound, double camera, double scale, double parallax, double& c) {
-    if (scale != 0 && parallax != 0) c = (bound - camera) / scale / parallax;
-  };
+  // A bound stops the camera, never the sprite.
   // A camera still outside a bound (a correcting move is bringing it in) is not thrown onto it:
   // it follows the sprite's step towards the bound, no further than the bound, and stays while
   // the sprite is beyond the bound. Thrown onto the bound, the correcting move would carry it past.
@@ -264,19 +280,19 @@ void moveSpriteStep(MapSprite& sprite, double dx, double dy) {
   if (cam.constrainLeft && camX < *cam.constrainLeft)
     outside(*cam.constrainLeft, camX, sx, pxl, px < *cam.constrainLeft, cx);
   else if (cam.constrainLeft && (px < *cam.constrainLeft || camX + cx < *cam.constrainLeft))
-    toBound(*cam.constrainLeft, camX, sx, pxl, cx);
+    stepToBound(*cam.constrainLeft, camX, sx, pxl, cx);
   if (cam.constrainRight && camX > *cam.constrainRight)
     outside(*cam.constrainRight, camX, sx, pxl, px > *cam.constrainRight, cx);
   else if (cam.constrainRight && (px > *cam.constrainRight || camX + cx > *cam.constrainRight))
-    toBound(*cam.constrainRight, camX, sx, pxl, cx);
+    stepToBound(*cam.constrainRight, camX, sx, pxl, cx);
   if (cam.constrainTop && camY < *cam.constrainTop)
     outside(*cam.constrainTop, camY, sy, pyl, py < *cam.constrainTop, cy);
   else if (cam.constrainTop && (py < *cam.constrainTop || camY + cy < *cam.constrainTop))
-    toBound(*cam.constrainTop, camY, sy, pyl, cy);
+    stepToBound(*cam.constrainTop, camY, sy, pyl, cy);
   if (cam.constrainBottom && camY > *cam.constrainBottom)
     outside(*cam.constrainBottom, camY, sy, pyl, py > *cam.constrainBottom, cy);
   else if (cam.constrainBottom && (py > *cam.constrainBottom || camY + cy > *cam.constrainBottom))
-    toBound(*cam.constrainBottom, camY, sy, pyl, cy);
+    stepToBound(*cam.constrainBottom, camY, sy, pyl, cy);
   // moveCameraProc splits a step of a tile or more (a far bound), so no window falls behind.
   for (int i = 1; i <= layerCount(); ++i) moveCameraProc(i, cx * layerParallaxX(i), cy * layerParallaxY(i), false);
 }

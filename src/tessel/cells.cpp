@@ -369,16 +369,6 @@ void leaveSets(TileObj* t) {
   vs.tintingTiles.remove(t);
 }
 
-long wrapLoc(long loc, int n, bool& wrapped) {
-  wrapped = false;
-  if (n <= 0) return loc;
-  if (loc >= 1 && loc <= n) return loc;
-  wrapped = true;
-  long r = (loc - 1) % n;
-  if (r < 0) r += n;
-  return r + 1;
-}
-
 // The tile leaves its cell: out of every set, off the screen, back to the pool unless handed out.
 static void releaseTile(int layer, TileObjPtr t, bool keepOnScreen) {
   if (!t) return;
@@ -443,9 +433,9 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   auto& win = windowOf(layer);
   if (!layerRec || !win.rects.has(gx, gy)) return;
   // 2. wrap
-  bool wrappedX = false, wrappedY = false;
-  const long wx = wrapLoc(locX, layerW(layer), wrappedX);
-  const long wy = wrapLoc(locY, layerH(layer), wrappedY);
+  const long wx = wrapLoc(locX, layerW(layer));
+  const long wy = wrapLoc(locY, layerH(layer));
+  const bool wrappedX = wx != locX, wrappedY = wy != locY;
   // 3. tile number
   std::int64_t gid = 0;
   if (block) gid = *block;
@@ -679,9 +669,10 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
   auto layerRec = s.map->layer(layer);
   auto& win = windowOf(layer);
   // 2.
-  bool wrappedX = false, wrappedY = false;
-  const long wx = wrapLoc(*in.locX, layerW(layer), wrappedX);
-  const long wy = wrapLoc(*in.locY, layerH(layer), wrappedY);
+  const long locX = static_cast<long>(*in.locX), locY = static_cast<long>(*in.locY);
+  const long wx = wrapLoc(locX, layerW(layer));
+  const long wy = wrapLoc(locY, layerH(layer));
+  const bool wrappedX = wx != locX, wrappedY = wy != locY;
   // 3. cell
   long gx = 0, gy = 0;
   if (in.gridX && in.gridY) {

@@ -36,12 +36,6 @@ double ceilSnap(double z) {
 
 double nearest(double v) { return std::floor(v + 0.5); }
 
-// Wraps by whole layer widths, as often as needed.
-double wrapD(double l, double n) {
-  if (!(n > 0) || !std::isfinite(l)) return l;
-  return l - n * std::floor((l - 1) / n);
-}
-
 // Values of one axis of one layer.
 struct Axis {
   double b = 0, k = 0, T = 0, A = 0, E = 0, R = 0, C = 0, N = 0;
@@ -73,7 +67,7 @@ bool axisFor(int layer, bool xAxis, Axis& a) {
 
 // One axis of IntCon. `outOfWindow` is set when locToGrid leaves the window.
 double intAxis(Op op, double v, const Axis& a, bool noWrap, bool& outOfWindow) {
-  auto wrap = [&](double l) { return noWrap ? l : wrapD(l, a.N); };
+  auto wrap = [&](double l) { return noWrap ? l : wrapLoc(l, a.N); };
   switch (op) {
     case Op::ScreenPosToGrid: return ceilSnap((v - a.E) / a.T);
     case Op::ScreenPosToLoc: return wrap(ceilSnap((v - a.E) / a.T) + a.R - 1);
@@ -81,7 +75,7 @@ double intAxis(Op op, double v, const Axis& a, bool noWrap, bool& outOfWindow) {
     case Op::LevelPosToScreenPos: return a.E + (v / a.b - a.R + 1) * a.T;
     case Op::LevelPosToLoc: return wrap(ceilSnap(nearest(v) / a.b));
     case Op::LevelPosToGrid: return ceilSnap(v / a.b) - a.R + 1;
-    case Op::LocToScreenPos: return a.A + (wrapD(v, a.N) - a.R) * a.T;
+    case Op::LocToScreenPos: return a.A + (wrapLoc(v, a.N) - a.R) * a.T;
     case Op::LocToLevelPos: return (v - 0.5) * a.b;
     case Op::LocToGrid: {
       double g = v - a.R + 1;
@@ -127,7 +121,7 @@ XY publicFlat(Op op, std::optional<double> x, std::optional<double> y, int layer
     switch (op) {
       case Op::LevelPosToScreenPos:
       case Op::LevelPosToGrid: return intAxis(op, v * a.k, a, false, out);
-      case Op::LevelPosToLoc: return wrapD(ceilSnap(v * a.k / a.b), a.N);
+      case Op::LevelPosToLoc: return wrapLoc(ceilSnap(v * a.k / a.b), a.N);
       case Op::ScreenPosToLevelPos:
       case Op::LocToLevelPos: return wrapOnce(intAxis(op, v, a, false, out), a) / a.k;
       case Op::GridToLevelPos: return intAxis(op, v, a, false, out) / a.k;
@@ -190,13 +184,6 @@ XY publicIso(Op op, std::optional<double> x, std::optional<double> y, int layer)
 }
 
 }  // namespace
-
-long long wrapLoc(long long loc, long long n) {
-  if (n <= 0) return loc;
-  long long r = (loc - 1) % n;
-  if (r < 0) r += n;
-  return r + 1;
-}
 
 XY IntCon(std::string_view op, std::optional<double> x, std::optional<double> y, std::optional<int> layer,
           bool noWrapX, bool noWrapY) {

@@ -10,6 +10,7 @@
 #include "platform/random.hpp"
 #include "platform/system.hpp"
 #include "platform/time.hpp"
+#include "tessel/loc_wrap.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/motion_state.hpp"
 #include "tessel/tessel.hpp"
@@ -138,11 +139,6 @@ void perlinToLayer() {
   for (int x = 1; x <= W; ++x)
     for (int y = 1; y <= H; ++y) at(x, y) = static_cast<unsigned char>(platform::random(0, 1));
   platform::print("Perlin Load Time(ms) 1: " + platform::fmtNum(platform::now() - t0));
-  auto wrapTo = [](long v, int n) {
-    long r = v % n;
-    if (r < 0) r += n;
-    return r == 0 ? n : static_cast<int>(r);
-  };
   std::vector<double> value(N.size());
   double largest = 0, smallest = 32000;
   for (int x = 1; x <= W; ++x) {
@@ -153,7 +149,8 @@ void perlinToLayer() {
         const double u = x * f, v = y * f;
         const long i = static_cast<long>(std::floor(u)), j = static_cast<long>(std::floor(v));
         const double fu = u - i, fv = v - j;
-        const int c1 = wrapTo(i, W), c0 = wrapTo(i - 1, W), r1 = wrapTo(j, H), r0 = wrapTo(j - 1, H);
+        const auto cell = [](long v, int n) { return static_cast<int>(wrapLoc(v, n)); };
+        const int c1 = cell(i, W), c0 = cell(i - 1, W), r1 = cell(j, H), r0 = cell(j - 1, H);
         sum += a * (fu * fv * at(c1, r1) + fu * (1 - fv) * at(c1, r0) + (1 - fu) * fv * at(c0, r1) +
                     (1 - fu) * (1 - fv) * at(c0, r0));
       }

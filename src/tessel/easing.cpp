@@ -16,7 +16,7 @@ int framesFor(double ms, double frameTime) {
   return static_cast<int>(n);
 }
 
-std::vector<double> easingSteps(double distance, int frames, std::string_view kind) {
+void fillEasingSteps(std::vector<double>& steps, double distance, int frames, std::string_view kind) {
   const int n = frames < 1 ? 1 : frames;
   platform::EasingFn f = platform::easingByName(kind);
   if (!f) {
@@ -24,22 +24,27 @@ std::vector<double> easingSteps(double distance, int frames, std::string_view ki
                     "\". Using linear.");
     f = platform::easing::linear;
   }
-  std::vector<double> samples(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) samples[static_cast<std::size_t>(i)] = f(i, n, 0, 1000);
-  std::vector<double> steps(static_cast<std::size_t>(n));
+  // The samples of the curve go in first; each becomes its difference to the next in place.
+  steps.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) steps[static_cast<std::size_t>(i)] = f(i, n, 0, 1000);
   double sum = 0;
   for (int i = 0; i < n; ++i) {
-    const double next = i + 1 < n ? samples[static_cast<std::size_t>(i) + 1] : 1000.0;
-    steps[static_cast<std::size_t>(i)] = next - samples[static_cast<std::size_t>(i)];
+    const double next = i + 1 < n ? steps[static_cast<std::size_t>(i) + 1] : 1000.0;
+    steps[static_cast<std::size_t>(i)] = next - steps[static_cast<std::size_t>(i)];
     sum += steps[static_cast<std::size_t>(i)];
   }
   if (sum == 0 || !std::isfinite(distance)) {
     for (auto& s : steps) s = 0;
     if (std::isfinite(distance)) steps.back() = distance;
-    return steps;
+    return;
   }
   const double k = distance / sum;
   for (auto& s : steps) s *= k;
+}
+
+std::vector<double> easingSteps(double distance, int frames, std::string_view kind) {
+  std::vector<double> steps;
+  fillEasingSteps(steps, distance, frames, kind);
   return steps;
 }
 

@@ -11,6 +11,9 @@ int framesFor(double ms, double frameTime);
 // n increments (n >= 1) that sum to `distance`, shaped by the curve `kind` ("linear" when empty).
 // An unknown curve name prints a warning and uses "linear".
 std::vector<double> easingSteps(double distance, int frames, std::string_view kind);
+// The same increments written into `steps`, which keeps its storage: a list refilled again and
+// again allocates nothing once it has grown.
+void fillEasingSteps(std::vector<double>& steps, double distance, int frames, std::string_view kind);
 
 }  // namespace tessel
 

@@ -9,6 +9,7 @@
 
 #include "platform/display.hpp"
 #include "tessel/formats.hpp"
+#include "tessel/loc_wrap.hpp"
 #include "tessel/state.hpp"
 
 namespace tessel {

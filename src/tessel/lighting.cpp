@@ -7,6 +7,7 @@
 
 #include "platform/console.hpp"
 #include "platform/time.hpp"
+#include "tessel/loc_wrap.hpp"
 #include "tessel/tessel.hpp"
 
 namespace tessel {
@@ -96,13 +97,6 @@ bool toLoc(double v, int& out) {
   if (!std::isfinite(v) || v < -1e8 || v > 1e8) return false;
   out = static_cast<int>(v);
   return true;
-}
-
-int wrapOnce(int v, int n) {
-  if (n <= 0) return v;
-  if (v > n) return v - n;
-  if (v < 1) return v + n;
-  return v;
 }
 
 // Writes the footprint at a 0-based position, over whatever stood there.
@@ -229,12 +223,12 @@ void castRay(CastContext& c, Light& light, double angle, std::size_t& at) {
 
   for (long step = 0; step < steps; ++step) {
     if (c.wrapX) {
-      row.x = wrapOnce(row.x, c.worldX);
-      col.x = wrapOnce(col.x, c.worldX);
+      row.x = wrapLoc(row.x, c.worldX);
+      col.x = wrapLoc(col.x, c.worldX);
     }
     if (c.wrapY) {
-      row.y = wrapOnce(row.y, c.worldY);
-      col.y = wrapOnce(col.y, c.worldY);
+      row.y = wrapLoc(row.y, c.worldY);
+      col.y = wrapLoc(col.y, c.worldY);
     }
     if (!row.out && !inWorld(row)) row.out = true;
     if (!col.out && !inWorld(col)) col.out = true;
@@ -351,8 +345,8 @@ void clearLightArea(Light& light) {
   const int W = s.worldSizeX.value_or(m.width), H = s.worldSizeY.value_or(m.height);
   for (auto it = light.area.rbegin(); it != light.area.rend(); ++it) {
     int x = it->first, y = it->second;
-    if (s.worldWrapX) x = wrapOnce(x, W);
-    if (s.worldWrapY) y = wrapOnce(y, H);
+    if (s.worldWrapX) x = wrapLoc(x, W);
+    if (s.worldWrapY) y = wrapLoc(y, H);
     if (grid && light.id && grid->has(x, y)) {
       grid->remove(x, y, *light.id);
       stampAt(m, x, y, now);

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "platform/console.hpp"
-#include "platform/easing.hpp"
 #include "platform/physics.hpp"
 #include "tessel/easing_steps.hpp"
+#include "tessel/loc_wrap.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"
@@ -40,30 +40,12 @@ std::array<bool, 4> flagsOf(const SpriteMove& r) {
   return {true, true, true, true};
 }
 
-// The same increments as easingSteps, written into a list that keeps its storage, so that a
-// walk of one queued step after another allocates nothing once its lists have grown.
+// A walk of one queued step after another refills its lists in place, so it allocates nothing
+// once they have grown.
 void fillList(StepList& l, double distance, int n, std::string_view easing, double end) {
   l.next = 0;
   l.target = end;
-  platform::EasingFn f = platform::easingByName(easing);
-  if (!f || !std::isfinite(distance)) {
-    l.steps = easingSteps(distance, n, easing);
-    return;
-  }
-  l.steps.resize(static_cast<std::size_t>(n));
-  double sum = 0;
-  for (int i = 0; i < n; ++i) {
-    const double next = i + 1 < n ? f(i + 1, n, 0, 1000) : 1000.0;
-    l.steps[static_cast<std::size_t>(i)] = next - f(i, n, 0, 1000);
-    sum += l.steps[static_cast<std::size_t>(i)];
-  }
-  if (sum == 0) {
-    for (auto& v : l.steps) v = 0;
-    l.steps.back() = distance;
-    return;
-  }
-  const double k = distance / sum;
-  for (auto& v : l.steps) v *= k;
+  fillEasingSteps(l.steps, distance, n, easing);
 }
 
 bool isFocus(const MapSprite& sp) {

@@ -52,19 +52,7 @@ void follow(MapSprite& sp, double threshold) {
   const double lx = sp.levelPosX.value_or(0), ly = sp.levelPosY.value_or(0);
   double vx = lx + sp.levelWidth * sfX / 2 - cx;
   double vy = ly + sp.levelHeight * sfY / 2 - cy;
-  const double sx = layerScaleX(L), sy = layerScaleY(L), px = layerParallaxX(L), py = layerParallaxY(L);
-  auto to = [](double bound, double c, double scale, double par, double& v) {
-    if (scale != 0 && par != 0) v = (bound - c) / scale / par;
-  };
-  if (cam.constrainLeft && ((lx + bx / 2) / sx < *cam.constrainLeft / sx || (cx + vx) / sx < *cam.constrainLeft / sx))
-    to(*cam.constrainLeft, cx, sx, px, vx);
-  if (cam.constrainRight && ((lx + bx / 2) / sx > *cam.constrainRight / sx || (cx + vx) / sx > *cam.constrainRight / sx))
-    to(*cam.constrainRight, cx, sx, px, vx);
-  if (cam.constrainTop && ((ly + by / 2) / sy < *cam.constrainTop / sy || (cy + vy) / sy < *cam.constrainTop / sy))
-    to(*cam.constrainTop, cy, sy, py, vy);
-  if (cam.constrainBottom &&
-      ((ly + by / 2) / sy > *cam.constrainBottom / sy || (cy + vy) / sy > *cam.constrainBottom / sy))
-    to(*cam.constrainBottom, cy, sy, py, vy);
+  holdByBounds(L, vx, vy, platform::Point{lx + bx / 2, ly + by / 2});
   if (!(std::fabs(vx) > threshold || std::fabs(vy) > threshold)) return;
   CameraMove r;
   r.levelPosX = cx - sp.levelWidth * sfX / 2 + vx;

@@ -92,8 +92,6 @@ double blockToRectX(double loc, double firstLoc);
 double blockToRectY(double loc, double firstLoc);
 double blockToRectX2(double loc, double firstLoc, int layer);
 double blockToRectY2(double loc, double firstLoc, int layer);
-// Wraps a loc into 1..n (n <= 0 leaves it as it is).
-long long wrapLoc(long long loc, long long n);
 
 // ---- sprites ----
 // Registers a display object on the map; null when the kind is none of the three.

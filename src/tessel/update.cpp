@@ -35,16 +35,6 @@ bool stillMoving(const MapSpritePtr& sp) {
   return std::find(v.begin(), v.end(), sp) != v.end();
 }
 
-void renewIsoOffsets() {
-  for (int i = 1; i <= layerCount(); ++i) {
-    auto& cam = cameraOf(i);
-    const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
-    const auto p = isoProject(cx, cy);
-    cam.cameraXoffset = p.x - cx;
-    cam.cameraYoffset = p.y - cy;
-  }
-}
-
 // A step of more sub-steps than this (over twelve tiles in a frame) is taken whole, as a jump: a
 // position from data may lie arbitrarily far away, and past about 1e17 units a sub-step no longer
 // changes what is left of the step.
@@ -143,20 +133,6 @@ void stepSpriteMoves() {
     }
   }
   ms.snapshot.clear();
-}
-
-// The bound rule of a camera step of one layer.
-void holdByBounds(int L, double& vx, double& vy) {
-  const auto& cam = cameraOf(L);
-  const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
-  const double sx = layerScaleX(L), sy = layerScaleY(L), px = layerParallaxX(L), py = layerParallaxY(L);
-  auto to = [](double bound, double c, double scale, double par, double& v) {
-    if (scale != 0 && par != 0) v = (bound - c) / scale / par;
-  };
-  if (cam.constrainLeft && (cx + vx) / sx < *cam.constrainLeft / sx) to(*cam.constrainLeft, cx, sx, px, vx);
-  if (cam.constrainRight && (cx + vx) / sx > *cam.constrainRight / sx) to(*cam.constrainRight, cx, sx, px, vx);
-  if (cam.constrainTop && (cy + vy) / sy < *cam.constrainTop / sy) to(*cam.constrainTop, cy, sy, py, vy);
-  if (cam.constrainBottom && (cy + vy) / sy > *cam.constrainBottom / sy) to(*cam.constrainBottom, cy, sy, py, vy);
 }
 
 void endCameraMove(LayerCamera& cam) {
@@ -392,7 +368,7 @@ void update() {
   auto& s = state();
   if (layerCount() == 0 || !s.blockScaleX || !s.blockScaleY || s.windows.size() <= 1) return;
   if (refuseWhileBusy("update")) return;
-  renewIsoOffsets();                          // 1
+  for (int i = 1; i <= layerCount(); ++i) renewIsoOffsets(i);
   if (!s.spritesFrozen) stepSpriteMoves();    // 2
   if (!s.cameraFrozen) stepCameraMoves();     // 3
   if (!s.tileAnimsFrozen) tickSyncGroups();   // 4

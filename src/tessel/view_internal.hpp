@@ -47,10 +47,16 @@ ViewMetrics viewMetrics();
 double isoMod();
 // isoTransform of a scaled level position about the map centre.
 platform::Point isoProject(double x, double y);
+// The step of a layer's camera that ends on a bound; a zero scale or parallax leaves the step as it is.
+void stepToBound(double bound, double camera, double scale, double parallax, double& step);
+// The bound rule of a camera step of one layer: a step that would carry the camera past a bound
+// ends on it. With `sprite` (a focus sprite's centre in level units), so does any step while the
+// sprite is beyond the bound.
+void holdByBounds(int layer, double& vx, double& vy, std::optional<platform::Point> sprite = std::nullopt);
+// The camera offsets of one layer for the isometric view of its camera position.
+void renewIsoOffsets(int layer);
 
 // ---- cells (cells.cpp) ----
-// Wraps a loc into 1..n; `wrapped` tells whether it had to.
-long wrapLoc(long loc, int n, bool& wrapped);
 // Draws one cell; `block` absent takes the layer's world grid.
 void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double posX, double posY,
                  int gx, int gy, int edge, int layer);

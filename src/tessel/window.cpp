@@ -63,14 +63,6 @@ void saveScaleFactors() {
   if (s.scaleFactorY) s.prevScaleFactorY = s.scaleFactorY;
 }
 
-void renewIsoOffsets(int layer) {
-  auto& cam = cameraOf(layer);
-  const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
-  const auto p = isoProject(cx, cy);
-  cam.cameraXoffset = p.x - cx;
-  cam.cameraYoffset = p.y - cy;
-}
-
 // Camera coordinate of one layer for a target, before the core runs.
 CoreParams layerTarget(const PlaceOptions& o, int layer) {
   const auto& s = state();
@@ -123,6 +115,14 @@ bool placeable(std::string_view fn) {
 }
 
 }  // namespace
+
+void renewIsoOffsets(int layer) {
+  auto& cam = cameraOf(layer);
+  const double cx = cam.cameraX.value_or(0), cy = cam.cameraY.value_or(0);
+  const auto p = isoProject(cx, cy);
+  cam.cameraXoffset = p.x - cx;
+  cam.cameraYoffset = p.y - cy;
+}
 
 bool refuseWhileBusy(std::string_view fn) {
   if (viewState().busy <= 0) return false;

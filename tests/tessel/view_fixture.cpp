@@ -123,9 +123,9 @@ void ViewTest::expectWindowConsistent(int layer, const std::string& where) {
   for (int x = 1; x <= win.rectsWidth; ++x) {
     for (int y = 1; y <= win.rectsHeight; ++y) {
       const tessel::TileObj* t = tessel::cellTile(layer, x, y);
-      bool wx = false, wy = false;
-      const long lx = tessel::wrapLoc(win.rect1LocX + x - 1, l->world.width, wx);
-      const long ly = tessel::wrapLoc(win.rect1LocY + y - 1, l->world.height, wy);
+      const long ux = win.rect1LocX + x - 1, uy = win.rect1LocY + y - 1;
+      const long lx = tessel::wrapLoc(ux, l->world.width), ly = tessel::wrapLoc(uy, l->world.height);
+      const bool wx = lx != ux, wy = ly != uy;
       const bool shown = (!wx || s.layerWrapX[layer]) && (!wy || s.layerWrapY[layer]);
       if (!shown) {
         ASSERT_EQ(t, nullptr) << where << " cell " << x << "," << y << " should be empty";
