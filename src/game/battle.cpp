@@ -52,14 +52,14 @@ void Battle::start() {
   auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
   std::weak_ptr<Battle> weak = weakSelf();
 
-  // 1. A black screen under a strip of grass.
+  // A black screen under a strip of grass.
   background_ = platform::newRect(me, m.originX, m.originY, m.maximumX, m.maximumY);
   background_->fill = platform::kBlack;
   backgroundImage_ = platform::newImageRect(me, kGrassImage, m.maximumX, kGrassHeight);
   backgroundImage_->x = m.originX;
   backgroundImage_->y = m.originY;
 
-  // 2. The enemies in one column on the left, facing right.
+  // The enemies in one column on the left, facing right.
   for (std::size_t k = 0; k < enemies_->size(); ++k) {
     const UnitPtr& e = (*enemies_)[k];
     rewardXP_ = game::addSat(rewardXP_, e->getRewardXP());
@@ -83,7 +83,7 @@ void Battle::start() {
     e->flipAnimation();
   }
 
-  // 3. The party in two columns on the right: odd slots left, even slots right.
+  // The party in two columns on the right: odd slots left, even slots right.
   if (!battleParty_) return;
   for (auto& [slot, u] : *battleParty_) {
     if (!u) continue;

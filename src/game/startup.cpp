@@ -98,10 +98,10 @@ void registerScenes() {
 }
 
 void startUp() {
-  // 1. The run's random numbers.
+  // The run's random numbers.
   platform::seedRandomFromClock();
 
-  // 2. Display defaults: top-left anchors; the platform filters textures nearest-neighbour and
+  // Display defaults: top-left anchors; the platform filters textures nearest-neighbour and
   // shows no status bar on the desktop. The runtime maps the game's faces at its start.
   platform::setDefaultAnchor(0, 0);
 
@@ -111,7 +111,7 @@ void startUp() {
                             sm.pixelHeight);
   platform::print(metricsLine(shared()));
 
-  // 5. Font diagnostic.
+  // Font diagnostic.
   const std::vector<std::string> fonts = platform::installedFontNames();
   platform::print("\rFont count = " + platform::fmtNum(static_cast<double>(fonts.size())));
   for (const auto& name : fonts)

@@ -45,7 +45,7 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
   cam.prevLocY = cam.cameraLocY.value_or(0);
   cam.cameraLocX = static_cast<int>(floorToLong(*cam.cameraX / bx));
   cam.cameraLocY = static_cast<int>(floorToLong(*cam.cameraY / by));
-  // 4. scroll the layer the other way
+  // Scroll the layer the other way
   double tx, ty;
   if (orientation() == 1) {
     const double h = isoMod();
@@ -59,10 +59,10 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
   auto& gd = groupData(L);
   gd.sX -= tx;
   gd.sY -= ty;
-  // 5. anchor
+  // Anchor
   win.anchorX -= velX * sx;
   win.anchorY -= velY * sy;
-  // 6. directions, by the sign of the change of the camera loc
+  // Directions, by the sign of the change of the camera loc
   const Dir v = direction(*cam.prevLocY, *cam.cameraLocY);
   const Dir hz = direction(*cam.prevLocX, *cam.cameraLocX);
   if (v != Dir::No) cam.tempLocY = cam.cameraLocY;
@@ -78,7 +78,7 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
     win.rect1LocY = static_cast<int>(1 + tLY - oY);
   };
   const bool drawable = layerW(L) > 0 && layerH(L) > 0;
-  // 7. column pass first, at the row alignment from before the step
+  // Column pass first, at the row alignment from before the step
   if (hz != Dir::No) {
     const long k = v == Dir::Back ? 1 : v == Dir::Forward ? -1 : 0;
     const int code = hz == Dir::Back ? (v == Dir::No ? 3 : v == Dir::Back ? 5 : 9)

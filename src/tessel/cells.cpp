@@ -427,29 +427,27 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
                  int gy, int edge, int layer) {
   auto& s = state();
   auto& vs = viewState();
-  // 1.
   if (!validLayer(layer)) layer = referenceLayer();
   auto layerRec = s.map->layer(layer);
   auto& win = windowOf(layer);
   if (!layerRec || !win.rects.has(gx, gy)) return;
-  // 2. wrap
+  // Wrap
   const long wx = wrapLoc(locX, layerW(layer));
   const long wy = wrapLoc(locY, layerH(layer));
   const bool wrappedX = wx != locX, wrappedY = wy != locY;
-  // 3. tile number
+  // Tile number
   std::int64_t gid = 0;
   if (block) gid = *block;
   else if (layerRec->world.has(static_cast<int>(wx), static_cast<int>(wy)))
     gid = layerRec->world.at(static_cast<int>(wx), static_cast<int>(wy));
-  // 5. beyond the edge of a layer that does not wrap
+  // Beyond the edge of a layer that does not wrap
   if ((wrappedX && !layerWrapsX(layer)) || (wrappedY && !layerWrapsY(layer))) gid = 0;
   if (gid < 0) return;
-  // 6.
   if (gid == 0) {
     destroyCell(layer, gx, gy);
     return;
   }
-  // 4. tileset: the last whose firstgid is at most the tile number
+  // Tileset: the last whose firstgid is at most the tile number
   const auto& tilesets = s.map->tilesets;
   int tsIndex = 0;
   for (std::size_t i = 0; i < tilesets.size(); ++i) {
@@ -657,7 +655,7 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
     platform::print("WARNING(updateTile): locX and locY are required.");
     return nullptr;
   }
-  // 1. layer
+  // Layer
   int layer = in.layer.value_or(referenceLayer());
   if (layer > layerCount()) {
     platform::print("WARNING(updateTile): Layer doesn't exist. Defaulting to #map.layers.");
@@ -668,12 +666,11 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
   }
   auto layerRec = s.map->layer(layer);
   auto& win = windowOf(layer);
-  // 2.
   const long locX = static_cast<long>(*in.locX), locY = static_cast<long>(*in.locY);
   const long wx = wrapLoc(locX, layerW(layer));
   const long wy = wrapLoc(locY, layerH(layer));
   const bool wrappedX = wx != locX, wrappedY = wy != locY;
-  // 3. cell
+  // Cell
   long gx = 0, gy = 0;
   if (in.gridX && in.gridY) {
     gx = *in.gridX;
@@ -682,7 +679,7 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
     gx = wx - win.rect1LocX + 1;
     gy = wy - win.rect1LocY + 1;
   }
-  // 4. tile number
+  // Tile number
   std::int64_t gid = 0;
   const bool inGrid = layerRec->world.has(static_cast<int>(wx), static_cast<int>(wy));
   if (in.tile) {
@@ -692,9 +689,7 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
   } else if (inGrid) {
     gid = layerRec->world.at(static_cast<int>(wx), static_cast<int>(wy));
   }
-  // 5.
   if ((wrappedX && !layerWrapsX(layer)) || (wrappedY && !layerWrapsY(layer))) gid = 0;
-  // 6.
   if (!win.rects.has(gx, gy)) return nullptr;
   BusyScope busy;
   const int cx = static_cast<int>(gx), cy = static_cast<int>(gy);

@@ -83,7 +83,7 @@ BoundTables constrain(const ConstrainOptions& o, bool toScreen, std::string_view
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   const double sfX = s.scaleFactorX.value_or(1), sfY = s.scaleFactorY.value_or(1);
   const double W = s.worldSizeX.value_or(0) * bx, H = s.worldSizeY.value_or(0) * by;
-  // 1. edges given, in map pixels
+  // Edges given, in map pixels
   std::optional<double> eL, eT, eR, eB;
   bool gL = false, gT = false, gR = false, gB = false;
   if (toScreen) {
@@ -110,12 +110,10 @@ BoundTables constrain(const ConstrainOptions& o, bool toScreen, std::string_view
     gR = eR.has_value();
     gB = eB.has_value();
   }
-  // 2.
   if (o.xAlign) ms.xAlign = o.xAlign;
   if (o.yAlign) ms.yAlign = o.yAlign;
-  // 3.
   const double L = eL ? *eL * sfX : 0, T = eT ? *eT * sfY : 0, R = eR ? *eR * sfX : W, B = eB ? *eB * sfY : H;
-  // 4. master bounds, from the reference layer
+  // Master bounds, from the reference layer
   const int ref = referenceLayer();
   auto& rc = cameraOf(ref);
   const auto vm = viewMetrics();
@@ -135,14 +133,11 @@ BoundTables constrain(const ConstrainOptions& o, bool toScreen, std::string_view
     mb = {T + hy - by / 2 - vm.originY, B - (hy - by / 2) + vm.originY, L + hx - bx / 2 - vm.originX,
           R - (hx - bx / 2) + vm.originX};
   }
-  // 5.
   if (mb.bottom < mb.top) mb.top = mb.bottom = (mb.top + mb.bottom) / 2;
   if (mb.right < mb.left) mb.left = mb.right = (mb.left + mb.right) / 2;
-  // 6.
   if (rc.constrainTop == mb.top && rc.constrainBottom == mb.bottom && rc.constrainLeft == mb.left &&
       rc.constrainRight == mb.right)
     return tables();
-  // 7.
   const double rx = rc.cameraX.value_or(0), ry = rc.cameraY.value_or(0);
   double mX = rx, mY = ry;
   const double rpx = layerParallaxX(ref), rpy = layerParallaxY(ref);
@@ -155,7 +150,7 @@ BoundTables constrain(const ConstrainOptions& o, bool toScreen, std::string_view
     mY = ry;
   }
   const int first = o.layer ? *o.layer : 1, last = o.layer ? *o.layer : layerCount();
-  // 8. bounds first, then the correcting moves
+  // Bounds first, then the correcting moves
   for (int i = first; i <= last; ++i) {
     auto& c = cameraOf(i);
     const Bounds b = isParallax(i) ? wholeMap(i) : mb;
@@ -193,7 +188,6 @@ BoundTables constrain(const ConstrainOptions& o, bool toScreen, std::string_view
     if (!gT) c.constrainTop.reset();
     if (!gB) c.constrainBottom.reset();
   }
-  // 10.
   if (o.holdSprite && !o.holdSprite->removed) {
     ms.holdSprite = o.holdSprite;
     ms.holdPos.reset();

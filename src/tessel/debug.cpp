@@ -61,23 +61,23 @@ void debug(std::optional<double> fpsIn) {
     d.m = configured / fps;
     makeOverlay(d);
   }
-  // 2. camera
+  // Camera
   const auto& cam = cameraOf(referenceLayer());
   const double tw = s.worldScaleX.value_or(s.map->tilewidth > 0 ? s.map->tilewidth : 1);
   const double th = orientation() == 1 ? tw : s.worldScaleY.value_or(s.map->tileheight > 0 ? s.map->tileheight : 1);
   const double X = cam.cameraX.value_or(0) / s.scaleFactorX.value_or(1) - tw / 2;
   const double Y = cam.cameraY.value_or(0) / s.scaleFactorY.value_or(1) - th / 2;
-  // 3. drawn tiles
+  // Drawn tiles
   int total = 0;
   for (int i = 1; i <= layerCount(); ++i) total += windowOf(i).totalRects;
-  // 4. memory; whole-number rhythms, so an unusual rate still renews the figure
+  // Memory; whole-number rhythms, so an unusual rate still renews the figure
   const int memEvery = std::max(1, static_cast<int>(std::ceil(60 / d.m)));
   ++d.counter;
   if (d.counter >= memEvery) {
     d.counter = 1;
     d.memory = gFormat(static_cast<double>(platform::programMemory()) / 1024.0 / 1000.0);
   }
-  // 5. frame rate; two calls in the same millisecond give no sample
+  // Frame rate; two calls in the same millisecond give no sample
   const double now = platform::now();
   const double dt = now - d.prevClock;
   d.prevClock = now;
@@ -93,7 +93,6 @@ void debug(std::optional<double> fpsIn) {
       d.samples.clear();
     }
   }
-  // 6.
   const std::string texts[8] = {"cameraX: " + platform::fmtNum(X),
                                 "cameraY: " + platform::fmtNum(Y),
                                 "cameraLocX: " + platform::fmtNum(std::ceil(X / tw)),

@@ -149,9 +149,7 @@ void moveSpriteToScaled(SpriteMove r) {
   }
   if (!s.blockScaleX || !s.blockScaleY || !validLayer(r.sprite->layer)) return;
   MapSprite& sp = *r.sprite;
-  // 1.
   if (sp.isMoving || holdSpriteOf() == r.sprite) return;
-  // 2.
   const int n = framesFor(r.time && *r.time >= 1 ? *r.time : 1, s.frameTime);
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   // 3.-4. (a target needs both coordinates)
@@ -168,7 +166,6 @@ void moveSpriteToScaled(SpriteMove r) {
     platform::print("WARNING(moveSpriteTo): No destination specified.");
     return;
   }
-  // 5.
   const int L = sp.layer;
   const auto& cam = cameraOf(L);
   const double dX = cam.cameraX.value_or(0) - (*sp.levelPosX + bx / 2);
@@ -236,7 +233,7 @@ void moveSpriteToScaled(SpriteMove r) {
                  sp.offsetX * sfX);
   Axis ay = axis(false, *sp.levelPosY, *ty, s.worldWrapY, layerH(L) * by, by, f[1], f[3],
                  iso ? sp.levelWidth * sfX / 2 : sp.levelHeight * sfY / 2, iso ? sp.offsetX * sfX : sp.offsetY * sfY);
-  // 9. a jump
+  // A jump
   if (ax.far || ay.far) {
     const double fromX = *sp.levelPosX, fromY = *sp.levelPosY;
     SpritePlacement p;
@@ -270,7 +267,6 @@ void moveSpriteToScaled(SpriteMove r) {
     }
     return;
   }
-  // 10.
   sp.isMoving = true;
   sp.onComplete = std::move(r.onComplete);
   bool listed = false;

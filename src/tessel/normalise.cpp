@@ -555,7 +555,6 @@ void normaliseMap(MapRecord& m) {
   // 1, 2
   m.numLevels = 1;
   if (m.properties) applyWrapProperties(*m.properties, s.worldWrapX, s.worldWrapY);
-  // 3
   if (first && m.properties) {
     PropertyTable& mp = *m.properties;
     if (!decodeInPlace(mp, "lightLayerFalloff", "the map", [](const PropValue& v) { return isListOf(v, 3); }))
@@ -571,7 +570,6 @@ void normaliseMap(MapRecord& m) {
     loadTileSetSheet(i + 1);
     prepareTileProperties(m, i);
   }
-  // 6
   deriveLayerSizes(m, first);
   s.layerWidth.assign(numLayers + 1, 0);
   s.layerHeight.assign(numLayers + 1, 0);
@@ -658,11 +656,9 @@ void normaliseMap(MapRecord& m) {
   if (gidCheck) gidCheck->report();
   m.gridsBuilt = true;
   dropSpareGrids();
-  // 7
   if (!s.refLayer) s.refLayer = 1;
   print("Levels: " + fmtNum(m.numLevels));
   print("Reference Layer: " + fmtNum(*s.refLayer));
-  // 8
   if (first) {
     if (m.orientation == "orthogonal") m.orientationCode = 0;
     if (m.orientation == "isometric") m.orientationCode = 1;
@@ -670,17 +666,12 @@ void normaliseMap(MapRecord& m) {
     if (!m.orientationCode && !m.orientation.empty())
       print("WARNING(loadMap): " + m.orientation + " maps are not drawn as such; this one is drawn as orthogonal.");
   }
-  // 9
   buildDisplayTree(m);
-  // 10
   deriveBaseColours(m);
-  // 11
   s.worldScaleX = m.tilewidth;
   s.worldScaleY = m.tileheight;
-  // 12
   if (first) holdObjectsInRange(m);
   if (first && m.orient() == 1) doubleIsometricObjects(m);
-  // 13
   m.modified = true;
   detectSpriteLayers();
   detectObjectLayers();

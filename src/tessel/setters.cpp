@@ -64,9 +64,8 @@ void setLayerProperties(std::optional<int> layerIn, PropertyTablePtr table) {
     }
   }
   l.properties = table;
-  // 5.
   std::tie(l.parallaxX, l.parallaxY) = layerParallax(*table);
-  // 6. the reference layer moves off a layer that lost parallax 1
+  // The reference layer moves off a layer that lost parallax 1
   if (s.refLayer && *s.refLayer == layer && (l.parallaxX != 1 || l.parallaxY != 1)) {
     int ref = 1;
     for (int i = 1; i <= n; ++i) {
@@ -78,21 +77,19 @@ void setLayerProperties(std::optional<int> layerIn, PropertyTablePtr table) {
     }
     s.refLayer = ref;
   }
-  // 7.
   bool wx = s.worldWrapX, wy = s.worldWrapY;
   wrapFromProperties(*table, wx, wy);
   if (s.layerWrapX.size() <= static_cast<std::size_t>(layer)) s.layerWrapX.resize(static_cast<std::size_t>(layer) + 1);
   if (s.layerWrapY.size() <= static_cast<std::size_t>(layer)) s.layerWrapY.resize(static_cast<std::size_t>(layer) + 1);
   s.layerWrapX[static_cast<std::size_t>(layer)] = wx;
   s.layerWrapY[static_cast<std::size_t>(layer)] = wy;
-  // 8. body defaults; a layer shape given as JSON text is decoded
+  // Body defaults; a layer shape given as JSON text is decoded
   if ((s.enablePhysicsByLayer == 1 && table->isText("physics", "true")) || s.enablePhysicsByLayer == 2) {
     if (auto* sh = table->find("shape"); sh && sh->text()) {
       if (auto d = decodeJsonText(*sh->text()); d && d->list()) *sh = *d;
     }
     rederiveLayerPhysics(layer, *table);
   }
-  // 9.
   rederiveBaseColours(m);
 }
 
@@ -144,9 +141,9 @@ void refresh() {
   // 1.-2.
   setMapProperties(m.properties);
   for (int i = 1; i <= static_cast<int>(m.layers.size()); ++i) setLayerProperties(i, m.layers[i - 1]->properties);
-  // 3. sequences and sync groups (existing groups stay)
+  // Sequences and sync groups (existing groups stay)
   for (int i = 0; i < static_cast<int>(m.tilesets.size()); ++i) rederiveTileProperties(m, i);
-  // 4. every layer placed again where its camera stands. The scale factors of the last goto are
+  // Every layer placed again where its camera stands. The scale factors of the last goto are
   // already applied to every sprite, so none is rescaled again here.
   s.prevScaleFactorX = s.scaleFactorX;
   s.prevScaleFactorY = s.scaleFactorY;

@@ -157,7 +157,7 @@ void spritePass() {
   for (const auto& spp : ms.snapshot) {
     MapSprite& sp = *spp;
     if (sp.removed || !sp.display || !validLayer(sp.layer)) continue;
-    // 1. sprite light
+    // Sprite light
     if (sp.light) {
       if (!sp.light->created) {
         if (hooks.registerLight) hooks.registerLight(sp, *sp.light);
@@ -174,7 +174,7 @@ void spritePass() {
     if (body && !body->valid()) body = nullptr;
     const bool isFocus = focus && focus.get() == &sp;
     if (!body || !body->isActive()) {
-      // 2. placed from its level position
+      // Placed from its level position
       placeSprite(sp);
       litColour(sp);
       if (body) {
@@ -182,11 +182,11 @@ void spritePass() {
         if (lp && lp->isActive) body->setActive(true);
       }
     } else {
-      // 3. read back from the display
+      // Read back from the display
       readBack(sp, *body, isFocus, held && held.get() == &sp);
       if (isFocus && sp.display) vs.prevPos = {sp.display->x, sp.display->y};
     }
-    // 4. depth rows
+    // Depth rows
     if (sp.sortSprite && sp.levelPosY && s.blockScaleY && static_cast<std::size_t>(sp.layer) < s.displayGroups.size()) {
       const auto& rows = s.displayGroups[sp.layer].depthBuffer;
       const int res = std::max(1, s.spriteSortResolution);
@@ -199,7 +199,7 @@ void spritePass() {
           rows[row]->insert(sp.display);
       }
     }
-    // 5. sprite light casting
+    // Sprite light casting
     if (s.enableLighting && sp.light) {
       if (refreshFrame && sp.levelPosX && sp.levelPosY) {
         sp.light->levelPosX = sp.levelPosX;

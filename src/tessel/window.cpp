@@ -139,7 +139,7 @@ void gotoView(GotoOptions o) {
     platform::print("WARNING(goto): No map is loaded.");
     return;
   }
-  // 1. master group
+  // Master group
   if (o.parentGroup && o.parentGroup != s.masterGroup) {
     if (s.masterGroup) {
       const auto kids = s.masterGroup->children();
@@ -156,7 +156,7 @@ void gotoView(GotoOptions o) {
   if (!placeable("goto")) return;
   saveScaleFactors();
   computeScaleFactors();
-  // 7. shape data of the tilesets that name a source, for every map's tilesets (not only the first
+  // Shape data of the tilesets that name a source, for every map's tilesets (not only the first
   // map of a run) and made again when the scale changed
   for (auto& ts : s.map->tilesets) {
     if (!ts->properties || (ts->physicsData && ts->physicsDataScale == *s.scaleFactorX)) continue;
@@ -214,7 +214,7 @@ void gotoView(GotoOptions o) {
     p.locX = o.locX;
     p.locY = o.locY;
   } else if (finite(o.levelPosX) && finite(o.levelPosY)) {
-    // 8. a native level position becomes a camera coordinate
+    // A native level position becomes a camera coordinate
     p.levelPosX = *o.levelPosX * givenFactorX + givenBlockX / 2;
     p.levelPosY = *o.levelPosY * givenFactorY + givenBlockY / 2;
   } else {
@@ -263,14 +263,14 @@ void gotoLayerCore(const CoreParams& p) {
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   s.scaleFactorX = bx / mapTileW();
   s.scaleFactorY = orientation() == 1 ? *s.scaleFactorX : by / mapTileH();
-  // 5. layer shape, a list or the JSON text a map file gives
+  // Layer shape, a list or the JSON text a map file gives
   if (auto layerRec = s.map->layer(L); layerRec && layerRec->properties) {
     if (auto shape = lightList(*layerRec->properties, "shape", 0); shape && shape->size() >= 6 && shape->size() % 2 == 0) {
       for (std::size_t i = 0; i < shape->size(); ++i) (*shape)[i] *= (i % 2 == 0) ? *s.scaleFactorX : *s.scaleFactorY;
       s.physicsData.layer[L].defaultShape = std::move(*shape);
     }
   }
-  // 6. target loc and remainder
+  // Target loc and remainder
   double remX = 0, remY = 0;
   int tx = 0, ty = 0;
   if (p.levelPosX && p.levelPosY) {
@@ -284,7 +284,7 @@ void gotoLayerCore(const CoreParams& p) {
     tx = clampToInt(p.locX.value_or(1));
     ty = clampToInt(p.locY.value_or(1));
   }
-  // 7. previous camera
+  // Previous camera
   std::optional<std::pair<double, double>> prevCam;
   if (cam.cameraX && *cam.cameraX != 0) prevCam = std::make_pair(*cam.cameraX, cam.cameraY.value_or(0));
   // 9.-10. margins and rotation offsets
@@ -298,7 +298,7 @@ void gotoLayerCore(const CoreParams& p) {
     vs.rotOffX = r - vm.width / 2;
     vs.rotOffY = r - vm.height / 2;
   }
-  // 8. the layer's sprites keep their native positions; screen positions against the old window
+  // The layer's sprites keep their native positions; screen positions against the old window
   const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
   for (const auto& sp : s.objects) {
     if (!sp || sp->removed || sp->layer != L) continue;
@@ -324,12 +324,11 @@ void gotoLayerCore(const CoreParams& p) {
   s.displayWidth = vm.width - 2 * vm.originX + m.left + m.right;
   s.displayHeight = vm.height - 2 * vm.originY + m.top + m.bottom;
   const double T = bx * layerScaleX(L), U = by * layerScaleY(L);
-  // 14.
   auto setScreen = [&](const Margins& mm) {
     s.screen = Margins{vm.originX - mm.left, vm.originY - mm.top, vm.width - vm.originX + mm.right,
                        vm.height - vm.originY + mm.bottom};
   };
-  // 15. the old window leaves the screen
+  // The old window leaves the screen
   for (int x = 1; x <= win.rects.width; ++x)
     for (int y = 1; y <= win.rects.height; ++y) destroyCell(L, x, y);
   win.totalRects = 0;
@@ -350,7 +349,7 @@ void gotoLayerCore(const CoreParams& p) {
     win.rect1LocX = 1 + tx - win.rectsOffsetX;
     win.rect1LocY = 1 + ty - win.rectsOffsetY;
   };
-  // 13. isometric margin correction
+  // Isometric margin correction
   if (orientation() == 1) {
     WindowGeometry g0 = windowGeometry(s.displayWidth, s.displayHeight, T, U, vm.originX, vm.originY, m,
                                        vs.rotOffX, vs.rotOffY);
@@ -385,7 +384,7 @@ void gotoLayerCore(const CoreParams& p) {
     }
   }
   setScreen(*s.cullingMargin);
-  // 16. window geometry and a new grid
+  // Window geometry and a new grid
   const WindowGeometry g = windowGeometry(s.displayWidth, s.displayHeight, T, U, vm.originX, vm.originY,
                                           *s.cullingMargin, vs.rotOffX, vs.rotOffY);
   if (!g.ok) {
@@ -397,9 +396,9 @@ void gotoLayerCore(const CoreParams& p) {
     return;
   }
   win.rects.reset(g.rectsWidth, g.rectsHeight);
-  // 17. camera placement
+  // Camera placement
   placeCamera(g);
-  // 18. fill, column by column (row by row on staggered maps, whose rows overlap)
+  // Fill, column by column (row by row on staggered maps, whose rows overlap)
   if (layerW(L) > 0 && layerH(L) > 0) {
     auto fill = [&](int x, int y) {
       updateBlock(static_cast<long>(x) + tx - win.rectsOffsetX, static_cast<long>(y) + ty - win.rectsOffsetY,
@@ -413,7 +412,7 @@ void gotoLayerCore(const CoreParams& p) {
         for (int y = 1; y <= win.rectsHeight; ++y) fill(x, y);
     }
   }
-  // 19. sprites follow a camera that moved on (right or down)
+  // Sprites follow a camera that moved on (right or down)
   if (prevCam) {
     const double dx = *cam.cameraX - prevCam->first, dy = *cam.cameraY - prevCam->second;
     for (const auto& sp : s.objects) {
@@ -422,7 +421,7 @@ void gotoLayerCore(const CoreParams& p) {
       if (dy > 0) sp->sY -= dy;
     }
   }
-  // 20. the remainder, in steps of at most a fifth of a tile
+  // The remainder, in steps of at most a fifth of a tile
   const double stepX = bx / 5, stepY = by / 5;
   for (int guard = 0; (remX != 0 || remY != 0) && guard < 64; ++guard) {
     const double vx = std::copysign(std::min(stepX, std::fabs(remX)), remX);
@@ -431,7 +430,7 @@ void gotoLayerCore(const CoreParams& p) {
     remX = std::fabs(remX) <= stepX ? 0 : remX - vx;
     remY = std::fabs(remY) <= stepY ? 0 : remY - vy;
   }
-  // 21. an image layer gets its sprite once
+  // An image layer gets its sprite once
   if (auto layerRec = s.map->layer(L); layerRec && layerRec->image && !layerRec->image->empty()) {
     const std::string name = *layerRec->image + std::to_string(L);
     SpriteFilter f;
