@@ -424,7 +424,7 @@ void holdObjectsInRange(MapRecord& m) {
 
 void doubleIsometricObjects(MapRecord& m) {
   for (auto& layer : m.layers) {
-    if (!layer->objects || !layer->properties->has("objectLayer")) continue;
+    if (!layer->objects || !isObjectLayer(*layer)) continue;
     for (auto& o : *layer->objects) {
       o->x *= 2;
       o->y *= 2;
@@ -698,7 +698,7 @@ std::vector<int> detectObjectLayers() {
   std::vector<int> found;
   const auto& layers = state().map->layers;
   for (int i = 1; i <= static_cast<int>(layers.size()); ++i)
-    if (layers[i - 1]->properties->has("objectLayer")) found.push_back(i);
+    if (isObjectLayer(*layers[i - 1])) found.push_back(i);
   if (found.empty()) print("WARNING(detectObjectLayers): No Object Layers Found.");
   return found;
 }
