@@ -35,7 +35,6 @@ double gridBytes(const tessel::MapRecord& m) {
 
 void reset(bool lighting) {
   tessel::cleanup(true);
-  tessel::resetViewState();
   tessel::resetState();
   tessel::state().enableLighting = lighting;
 }

@@ -176,7 +176,7 @@ void moveCameraLayerStep(int layer, double velX, double velY) {
 }
 
 void setCameraFocus(const MapSpritePtr& sprite) {
-  auto& vs = viewState();
+  auto& vs = state().view;
   if (!sprite || sprite->removed) {
     vs.cameraFocus.reset();
     return;
@@ -186,11 +186,11 @@ void setCameraFocus(const MapSpritePtr& sprite) {
 }
 
 MapSpritePtr cameraFocus() {
-  auto sp = viewState().cameraFocus.lock();
+  auto sp = state().view.cameraFocus.lock();
   return sp && !sp->removed ? sp : nullptr;
 }
 
-platform::Point focusPrevPos() { return viewState().prevPos; }
+platform::Point focusPrevPos() { return state().view.prevPos; }
 
 void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer) {
   auto& s = state();

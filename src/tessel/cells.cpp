@@ -18,8 +18,6 @@ namespace tessel {
 
 namespace {
 
-ViewState g_view;
-
 platform::Color layerColour(int layer) {
   auto l = state().map->layer(layer);
   if (!l) return platform::kWhite;
@@ -43,7 +41,7 @@ int frameCount(int tilesetIndex) {
 
 // A tile object for a cell: from the layer's pool, or new.
 TileObjPtr takeTile(int layer) {
-  auto& pool = viewState().layers[static_cast<std::size_t>(layer)].pool;
+  auto& pool = state().view.layers[static_cast<std::size_t>(layer)].pool;
   if (!pool.empty()) {
     TileObjPtr t = std::move(pool.back());
     pool.pop_back();
@@ -67,17 +65,6 @@ void resetTileFields(TileObj& t) {
   t.currentColor.reset();
   t.handedOut = false;
 }
-
-std::set<std::int64_t>& warnedGids() {
-  static std::set<std::int64_t> w;
-  return w;
-}
-
-}  // namespace
-
-ViewState& viewState() { return g_view; }
-
-namespace {
 
 // Shapes from a JSON file "<name>.json" in the resource directory: an object from shape id to a
 // list of parts {"density", "friction", "bounce", "radius", "shape": [x1, y1, ...]} in map pixels.
@@ -161,7 +148,7 @@ std::shared_ptr<ShapeSource> findShapeSource(std::string_view value, double scal
 // The body of a drawn tile (only on layers with physics). True when the tile left its cell.
 bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
   auto& s = state();
-  auto& vs = viewState();
+  auto& vs = state().view;
   const auto en = s.enablePhysics.find(layer);
   if (en == s.enablePhysics.end() || !en->second) return false;
   const PropertyTable& p = t.properties->values;
@@ -289,7 +276,7 @@ MapSpritePtr makeSprite(const TileObj& t) {
     copy = platform::newImageRect(parent, sheet, t.index, t.w, t.h);
   }
   copy->anchorX = copy->anchorY = 0.5;
-  viewState().tempObjects.push_back(copy);
+  state().view.tempObjects.push_back(copy);
   SpriteSetup setup;
   setup.layer = t.layer;
   setup.kind = t.sprite ? "sprite" : "imageRect";
@@ -319,24 +306,6 @@ MapSpritePtr makeSprite(const TileObj& t) {
   return sp;
 }
 
-void resetViewState() {
-  clearAllWindows(true);
-  g_view.layers.clear();
-  g_view.animatedTiles.clear();
-  g_view.fadingTiles.clear();
-  g_view.tintingTiles.clear();
-  g_view.tempObjects.clear();
-  g_view.firstGotoDone = false;
-  g_view.tileShapeSources.clear();
-  g_view.rotOffX = g_view.rotOffY = 0;
-  g_view.busy = 0;
-  g_view.masterSupplied = false;
-  g_view.propertyListeners.clear();
-  g_view.emptiedCells.clear();
-  g_view.cameraFocus.reset();
-  warnedGids().clear();
-}
-
 void TileSet::add(TileObj* t) {
   if (!t || t->*slot_ >= 0) return;
   t->*slot_ = static_cast<int>(items_.size());
@@ -363,7 +332,7 @@ double TileObj::getX() const { return node ? node->localToContent(0, 0).x : 0; }
 double TileObj::getY() const { return node ? node->localToContent(0, 0).y : 0; }
 
 void leaveSets(TileObj* t) {
-  auto& vs = viewState();
+  auto& vs = state().view;
   vs.animatedTiles.remove(t);
   vs.fadingTiles.remove(t);
   vs.tintingTiles.remove(t);
@@ -386,7 +355,7 @@ static void releaseTile(int layer, TileObjPtr t, bool keepOnScreen) {
   if (t->handedOut || !t->image || t->sprite) {
     return;  // not reused: a caller may still hold it, or it is not a pooled image
   }
-  auto& lv = viewState().layers[static_cast<std::size_t>(layer)];
+  auto& lv = state().view.layers[static_cast<std::size_t>(layer)];
   if (lv.pool.size() < 4096) lv.pool.push_back(std::move(t));
 }
 
@@ -405,7 +374,7 @@ void clearAllWindows(bool dropPools) {
   auto& s = state();
   for (std::size_t L = 1; L < s.windows.size(); ++L) {
     auto& win = s.windows[L];
-    if (L < viewState().layers.size()) {
+    if (L < state().view.layers.size()) {
       for (int x = 1; x <= win.rects.width; ++x)
         for (int y = 1; y <= win.rects.height; ++y) destroyCell(static_cast<int>(L), x, y);
     }
@@ -413,7 +382,7 @@ void clearAllWindows(bool dropPools) {
     win.totalRects = 0;
   }
   if (dropPools)
-    for (auto& lv : viewState().layers) lv.pool.clear();
+    for (auto& lv : state().view.layers) lv.pool.clear();
 }
 
 TileObj* cellTile(int layer, int gx, int gy) {
@@ -426,7 +395,7 @@ TileObj* cellTile(int layer, int gx, int gy) {
 void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double posX, double posY, int gx,
                  int gy, int edge, int layer) {
   auto& s = state();
-  auto& vs = viewState();
+  auto& vs = state().view;
   if (!validLayer(layer)) layer = referenceLayer();
   auto layerRec = s.map->layer(layer);
   auto& win = windowOf(layer);
@@ -458,7 +427,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   const int frame = tsIndex ? static_cast<int>(gid - static_cast<std::int64_t>(tilesets[tsIndex - 1]->firstgid) + 1) : 0;
   if (tsIndex == 0 || frame < 1 || frame > frameCount(tsIndex)) {
     destroyCell(layer, gx, gy);
-    if (warnedGids().insert(gid).second)
+    if (state().view.warnedGids.insert(gid).second)
       platform::print("WARNING(updateBlock): Tile " + platform::fmtNum(static_cast<double>(gid)) +
                       " has no tileset frame; its cells stay empty.");
     return;

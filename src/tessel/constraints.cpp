@@ -74,7 +74,7 @@ double alignAxis(const std::optional<std::string>& how, bool isX, double m, cons
 
 BoundTables constrain(const ConstrainOptions& o, bool toScreen, std::string_view fn) {
   auto& s = state();
-  auto& ms = motionState();
+  auto& ms = state().motion;
   if (!ready(fn)) return {};
   if (o.layer && !validLayer(*o.layer)) {
     platform::print("WARNING(" + std::string(fn) + "): Layer " + platform::fmtNum(*o.layer) + " doesn't exist.");

@@ -53,7 +53,7 @@ bool mapShown(std::string_view fn) {
 
 void debug(std::optional<double> fpsIn) {
   auto& s = state();
-  auto& d = motionState().overlay;
+  auto& d = state().motion.overlay;
   if (!mapShown("debug")) return;
   if (d.texts.empty()) {
     const double configured = platform::frameRate() > 0 ? platform::frameRate() : 30;
@@ -110,19 +110,19 @@ void debug(std::optional<double> fpsIn) {
 
 void addPropertyListener(const std::string& name, platform::Listener listener) {
   if (!mapShown("addPropertyListener")) return;
-  auto& keys = viewState().propertyListeners;
+  auto& keys = state().view.propertyListeners;
   if (std::find(keys.begin(), keys.end(), name) == keys.end()) keys.push_back(name);
   state().masterGroup->addEventListener(name, std::move(listener));
 }
 
 void addObjectDrawListener(const std::string& name, platform::Listener listener) {
   if (!mapShown("addObjectDrawListener")) return;
-  auto& names = motionState().objectDrawListeners;
+  auto& names = state().motion.objectDrawListeners;
   if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   state().masterGroup->addEventListener(name, std::move(listener));
 }
 
-const std::vector<std::string>& objectDrawListeners() { return motionState().objectDrawListeners; }
+const std::vector<std::string>& objectDrawListeners() { return state().motion.objectDrawListeners; }
 
 void perlinToLayer() {
   auto& s = state();

@@ -81,7 +81,7 @@ bool fadeTile(std::optional<long> locX, std::optional<long> locY, std::optional<
     return false;
   }
   TileObj* t = drawnTile(*locX, *locY, *layer);
-  if (!alpha && !time) return t && viewState().fadingTiles.has(t);
+  if (!alpha && !time) return t && state().view.fadingTiles.has(t);
   if (!t) {
     platform::print("WARNING(fadeTile): No drawn tile at that loc.");
     return false;
@@ -93,7 +93,7 @@ bool fadeTile(std::optional<long> locX, std::optional<long> locY, std::optional<
   const double start = t->node ? t->node->alpha : 1;
   t->deltaFade = towards(start, *alpha, framesOf(time), easing);
   t->tempAlpha = start;
-  viewState().fadingTiles.add(t);
+  state().view.fadingTiles.add(t);
   return false;
 }
 
@@ -145,7 +145,7 @@ bool tintTile(std::optional<long> locX, std::optional<long> locY, std::optional<
     return false;
   }
   TileObj* t = drawnTile(*locX, *locY, *layer);
-  if (!color && !time) return t && viewState().tintingTiles.has(t);
+  if (!color && !time) return t && state().view.tintingTiles.has(t);
   if (!t) {
     platform::print("WARNING(tintTile): No drawn tile at that loc.");
     return false;
@@ -157,7 +157,7 @@ bool tintTile(std::optional<long> locX, std::optional<long> locY, std::optional<
   if (!t->currentColor) t->currentColor = baseColour(*layer);
   const int n = framesOf(time);
   for (int c = 0; c < 3; ++c) t->deltaTint[c] = towards((*t->currentColor)[c], (*color)[c], n, easing);
-  viewState().tintingTiles.add(t);
+  state().view.tintingTiles.add(t);
   return false;
 }
 

@@ -110,7 +110,7 @@ void resetPerMapValues() {
   s.displayGroupData.clear();
   s.spriteLayers.clear();
   s.syncData.clear();
-  viewState().animatedTiles.clear();
+  state().view.animatedTiles.clear();
   s.refLayer.reset();
 }
 

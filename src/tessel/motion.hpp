@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/event.hpp"
-#include "tessel/state.hpp"
+#include "tessel/types.hpp"
 
 namespace tessel {
 
@@ -89,21 +89,5 @@ void addObjectDrawListener(const std::string& name, platform::Listener listener)
 const std::vector<std::string>& objectDrawListeners();
 // Fills layer 1's tile grid with terrain from six octaves of value noise over a random lattice.
 void perlinToLayer();
-
-// ---- lighting, as the frame update uses it ----
-// Set by the lighting code; an unset hook is skipped.
-struct LightingHooks {
-  std::function<void(MapSprite&, Light&)> registerLight;
-  std::function<void(Light&)> clearLightArea;
-  std::function<void(Light&)> castLight;
-  // Lit colour (0..255 per channel) of a layer's loc; the ids of the lights that reach it go to litBy.
-  std::function<std::array<double, 3>(int layer, int locX, int locY, std::vector<int>& litBy)> litColor;
-  // The lit colour a drawn tile carries while lighting is on (null: none); the refresh moves it.
-  std::function<std::array<double, 3>*(TileObj&)> tileLitColour;
-};
-// The frame update reaches lighting through these; they start on the engine's own lighting and
-// tests may replace them.
-LightingHooks& lightingHooks();
-void resetLightingHooks();
 
 }  // namespace tessel

@@ -1,13 +1,16 @@
-// State of the motion code kept beside the module state: the held sprite, the alignment of
-// parallax layers, the debug overlay and reused buffers of the frame update.
+// The motion's part of the module state: the held sprite, the alignment of parallax layers, the
+// debug overlay and reused buffers of the frame update; and the hooks through which the frame
+// update reaches lighting.
 #pragma once
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/display.hpp"
-#include "tessel/state.hpp"
+#include "tessel/types.hpp"
 
 namespace tessel {
 
@@ -35,8 +38,16 @@ struct MotionState {
   std::vector<int> litBy;
 };
 
-MotionState& motionState();
-void resetMotionState();
+// The frame update reaches lighting through these; they start on the engine's own lighting and
+// tests may replace them. An unset hook is skipped.
+struct LightingHooks {
+  std::function<void(MapSprite&, Light&)> registerLight;
+  std::function<void(Light&)> clearLightArea;
+  std::function<void(Light&)> castLight;
+  // Lit colour (0..255 per channel) of a layer's loc; the ids of the lights that reach it go to litBy.
+  std::function<std::array<double, 3>(int layer, int locX, int locY, std::vector<int>& litBy)> litColor;
+};
+LightingHooks engineLighting();
 
 // The held sprite, when it is still registered.
 MapSpritePtr holdSpriteOf();

@@ -142,7 +142,7 @@ void moveSpriteTo(SpriteMove r) {
 
 void moveSpriteToScaled(SpriteMove r) {
   auto& s = state();
-  auto& ms = motionState();
+  auto& ms = state().motion;
   if (!registered(r.sprite)) {
     platform::print("WARNING(moveSpriteTo): Sprite is not registered.");
     return;

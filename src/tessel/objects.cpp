@@ -539,7 +539,7 @@ platform::DisplayObjectPtr drawOne(const MapObjectPtr& objPtr, int layer, bool& 
     display->removeSelf();
     return nullptr;
   }
-  viewState().tempObjects.push_back(display);
+  state().view.tempObjects.push_back(display);
   // Placement within the layer group (isometric tile objects keep what addSprite gave them).
   if (!(f.iso && kind == ObjKind::Tile)) {
     const DisplayGroupData& gd = groupData(layer);

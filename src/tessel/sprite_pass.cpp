@@ -30,10 +30,10 @@ void baseColour(MapSprite& sp) {
 
 void litColour(MapSprite& sp) {
   auto& s = state();
-  auto& hooks = lightingHooks();
+  auto& hooks = state().lighting;
   if (!sp.lighting || !sp.display || sp.kind == "line") return;
   if (!s.enableLighting || !hooks.litColor || !sp.locX || !sp.locY) return;
-  auto& ids = motionState().litBy;
+  auto& ids = state().motion.litBy;
   ids.clear();
   const auto c = hooks.litColor(sp.layer, static_cast<int>(*sp.locX), static_cast<int>(*sp.locY), ids);
   sp.display->fill = platform::rgb255(c[0], c[1], c[2]);
@@ -62,8 +62,8 @@ void follow(MapSprite& sp, double threshold) {
 
 void readBack(MapSprite& sp, platform::Body& body, bool isFocus, bool isHeld) {
   auto& s = state();
-  auto& vs = viewState();
-  auto& ms = motionState();
+  auto& vs = state().view;
+  auto& ms = state().motion;
   const int L = sp.layer;
   const platform::Point c = sp.display->localToContent(0, 0);
   if (isHeld) {
@@ -147,9 +147,9 @@ platform::GroupPtr spriteDepthGroup(const MapSprite& sp, double locX, double loc
 
 void spritePass() {
   auto& s = state();
-  auto& ms = motionState();
-  auto& vs = viewState();
-  auto& hooks = lightingHooks();
+  auto& ms = state().motion;
+  auto& vs = state().view;
+  auto& hooks = state().lighting;
   const bool refreshFrame = s.lightingData.refreshCounter == 1;
   const auto focus = cameraFocus();
   const auto held = holdSpriteOf();

@@ -1,6 +1,6 @@
 #include "tessel/state.hpp"
 
-#include "tessel/motion_state.hpp"
+#include "tessel/view_internal.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -79,8 +79,10 @@ State& state() {
 }
 
 void resetState() {
+  clearAllWindows(true);
+  for (auto& t : state().motion.overlay.texts)
+    if (t) t->removeSelf();
   state() = State{};
-  resetMotionState();
 }
 
 }  // namespace tessel

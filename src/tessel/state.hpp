@@ -1,4 +1,5 @@
-// Module-wide state of the tile engine: one instance, every field with its starting value.
+// Module-wide state of the tile engine: one instance, every field with its starting value. The
+// view's, motion's and lighting's parts are members, so one call resets the whole engine.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,13 +12,10 @@
 #include <vector>
 
 #include "tessel/model.hpp"
+#include "tessel/motion_state.hpp"
+#include "tessel/types.hpp"
+#include "tessel/view_state.hpp"
 #include "tessel/window_ring.hpp"
-
-namespace platform {
-class Group;
-class ImageSheet;
-class DisplayObject;
-}  // namespace platform
 
 namespace tessel {
 
@@ -75,15 +73,6 @@ struct TilesetRegistration {
   bool fileNotFound = false;              // the image could not be made into a sheet
 };
 
-// A precomputed easing list of a move, fade, tint or zoom; the frame update takes one per frame.
-struct StepList {
-  std::vector<double> steps;
-  std::size_t next = 0;
-  // The exact end value of a fade, tint or zoom: the update that takes the last step sets it, so
-  // float residue never leaves a value a hair off its target.
-  std::optional<double> target;
-  bool done() const { return next >= steps.size(); }
-};
 
 // Per-layer record of scroll offset, alpha, visibility and running fade or tint.
 struct DisplayGroupData {
@@ -96,30 +85,7 @@ struct DisplayGroupData {
   std::optional<std::array<double, 3>> tempTint;
 };
 
-// A light carried by a tile, a sprite or a map object (cast by the lighting code).
-struct Light : std::enable_shared_from_this<Light> {
-  std::optional<int> id;
-  std::optional<int> locX, locY;
-  std::optional<double> levelPosX, levelPosY;
-  NumberList source;            // colour: three numbers
-  NumberList falloff;           // loss per channel per tile of distance
-  NumberList range;             // three numbers, tiles
-  double maxRange = 0;
-  std::optional<NumberList> arc, rays, layerFalloff, levelFalloff;
-  std::optional<int> layerRelative;
-  int layer = 0;  // light layer; 0 until a load or registerLight gives one
-  std::optional<int> baseLayer;
-  double level = 1;
-  std::vector<std::pair<int, int>> area;  // footprint, in writing order
-  int areaIndex = 1;
-  bool created = false;
-  bool dynamic = false;
-  std::optional<double> lightToggle;
-  std::weak_ptr<const MapRecord> map;  // the map a tile light belongs to
-};
-using LightPtr = std::shared_ptr<Light>;
 
-using GroupPtr = std::shared_ptr<platform::Group>;
 
 // Display group of one layer. Lists indexed by a 1-based number keep slot 0 empty.
 struct LayerGroup {
@@ -133,13 +99,8 @@ struct DiagonalGroup {
   std::vector<GroupPtr> layers;  // layer i at [i]
 };
 
-// A drawn tile of a layer's window; made by the view.
-struct TileObj;
-// Marker number of a window cell that holds no drawn tile.
-inline constexpr int kEmptyCell = 9999;
-
-// The drawn window of one layer; cells hold null where `rects` holds emptyCell. The cells form a
-// ring, so a row or column shift touches only the edges (CellRing: at, has, width, height).
+// The drawn window of one layer; a cell without a drawn tile holds null. The cells form a ring, so
+// a row or column shift touches only the edges (CellRing: at, has, width, height).
 struct TileWindow {
   int rectsWidth = 0, rectsHeight = 0;
   int rectsOffsetX = 0, rectsOffsetY = 0;
@@ -167,54 +128,6 @@ struct LayerCamera {
   bool override = false;
 };
 
-// What addSprite is given.
-struct SpriteSetup {
-  std::string kind{};  // "sprite", "imageRect" or "line"
-  std::optional<int> layer{};
-  std::optional<double> level{};  // n-th sprite layer
-  std::optional<double> locX{}, locY{};
-  std::optional<double> levelPosX{}, levelPosY{};  // map pixels; replaced by the scaled values
-  double levelWidth = 0, levelHeight = 0;      // map pixels
-  std::optional<double> sourceWidth{}, sourceHeight{};
-  double offsetX = 0, offsetY = 0;
-  std::optional<std::string> name{};
-  bool park = false;
-  std::optional<bool> lighting{};
-  bool sortSprite = false;
-  std::shared_ptr<std::array<bool, 4>> constrainToMap{};  // left, top, right, bottom
-};
-
-// A registered sprite: a display object standing on the map.
-struct MapSprite {
-  std::shared_ptr<platform::DisplayObject> display;
-  std::string kind;
-  std::optional<std::string> name;
-  int layer = 1;
-  double level = 1;
-  std::optional<double> locX, locY;
-  std::optional<double> levelPosX, levelPosY;  // scaled units
-  double offsetX = 0, offsetY = 0;
-  double levelWidth = 0, levelHeight = 0;
-  double sourceWidth = 0, sourceHeight = 0;
-  double sX = 0, sY = 0;
-  bool park = false, lighting = true, sortSprite = false;
-  std::shared_ptr<std::array<bool, 4>> constrainToMap;
-  StepList deltaX, deltaY;
-  bool isMoving = false;
-  std::function<void()> onComplete;
-  std::optional<std::vector<int>> litBy;
-  LightPtr light;
-  bool toggleRemoveLight = false;
-  bool removed = false;  // unregistered; the display object is gone
-
-  double getLevelPosX() const;
-  double getLevelPosY() const;
-  double getX() const { return sX; }
-  double getY() const { return sY; }
-  void addLight(const LightPtr& light);
-  void removeLight();
-};
-using MapSpritePtr = std::shared_ptr<MapSprite>;
 
 struct State {
   // ---- settings (callers assign them) ----
@@ -273,6 +186,11 @@ struct State {
   bool refMove = false;
   std::optional<double> currentScale;
   std::optional<StepList> deltaZoom;
+
+  // ---- the view, motion and lighting parts ----
+  ViewState view;
+  MotionState motion;
+  LightingHooks lighting = engineLighting();
 };
 
 // The one instance.
@@ -282,7 +200,9 @@ State& state();
 // their data, sprite layers, sync groups, animated tiles, reference layer).
 void resetPerMapValues();
 
-// Puts every value back to its starting value (tests call it between cases).
+// Puts every value back to its starting value: the drawn tiles and their pools go, the debug
+// overlay leaves the screen, the lighting hooks are the engine's own again (tests call it between
+// cases).
 void resetState();
 
 }  // namespace tessel

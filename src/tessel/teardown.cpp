@@ -10,7 +10,7 @@ namespace tessel {
 void cleanup(bool unload) {
   if (refuseWhileBusy("cleanup")) return;
   auto& s = state();
-  auto& vs = viewState();
+  auto& vs = state().view;
   if (layerCount() == 0) {
     platform::print("WARNING(cleanup): No map is loaded.");
     return;

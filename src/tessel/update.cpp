@@ -76,7 +76,7 @@ void subSteps(double dx, double dy, F&& take) {
 
 void stepSpriteMoves() {
   auto& s = state();
-  auto& ms = motionState();
+  auto& ms = state().motion;
   const bool iso = orientation() == 1;
   ms.snapshot.assign(s.movingSprites.begin(), s.movingSprites.end());
   for (const auto& sp : ms.snapshot) {
@@ -191,7 +191,7 @@ void tickSyncGroups() {
 
 void showAnimatedFrames() {
   const auto& sync = state().syncData;
-  for (TileObj* t : viewState().animatedTiles.items()) {
+  for (TileObj* t : state().view.animatedTiles.items()) {
     if (!t->sync || !t->sprite) continue;
     auto it = sync.find(*t->sync);
     if (it == sync.end()) continue;
@@ -261,7 +261,7 @@ void stepLayers() {
 }
 
 void stepTiles() {
-  auto& vs = viewState();
+  auto& vs = state().view;
   auto& fading = vs.fadingTiles;
   for (std::size_t i = fading.size(); i-- > 0;) {
     TileObj* t = fading.items()[i];
@@ -297,7 +297,7 @@ void stepZoom() {
 
 void refreshLighting() {
   auto& s = state();
-  auto& hooks = lightingHooks();
+  auto& hooks = state().lighting;
   auto& ld = s.lightingData;
   if (layerCount() == 0) return;
   const auto& w1 = windowOf(1);
@@ -314,7 +314,7 @@ void refreshLighting() {
   }
   auto& m = *s.map;
   if (!hooks.litColor || !m.lightToggle) return;
-  auto& litBy = motionState().litBy;
+  auto& litBy = state().motion.litBy;
   for (int gx = first; gx <= w1.rectsWidth; gx += every) {
     for (int gy = 1; gy <= w1.rectsHeight; ++gy) {
       const XY loc = IntCon("gridToLoc", gx, gy, 1);
@@ -335,9 +335,9 @@ void refreshLighting() {
         litBy.clear();
         const auto target = hooks.litColor(i, x, y, litBy);
         t->litBy.assign(litBy.begin(), litBy.end());
-        // The tile's lit colour: its own field when the lighting code keeps one, else its fill.
+        // The tile's lit colour: its own field when the draw gave one, else its fill.
         std::array<double, 3> fromFill{};
-        std::array<double, 3>* lit = hooks.tileLitColour ? hooks.tileLitColour(*t) : nullptr;
+        std::array<double, 3>* lit = t->color ? &*t->color : nullptr;
         if (!lit) {
           if (!t->node) continue;
           fromFill = {t->node->fill.r * 255.0, t->node->fill.g * 255.0, t->node->fill.b * 255.0};

@@ -86,8 +86,8 @@ void gotoLayerCore(const CoreParams& p);
 // Guard against listeners that change the window while it is being changed.
 class BusyScope {
  public:
-  BusyScope() { ++viewState().busy; }
-  ~BusyScope() { --viewState().busy; }
+  BusyScope() { ++state().view.busy; }
+  ~BusyScope() { --state().view.busy; }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 };

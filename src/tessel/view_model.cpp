@@ -77,7 +77,7 @@ void ensureLayerRecords() {
   growTo(s.windows, n);
   growTo(s.cameras, n);
   growTo(s.displayGroupData, n);
-  growTo(viewState().layers, n);
+  growTo(state().view.layers, n);
 }
 
 platform::GroupPtr masterGroup() { return ensureMasterGroup(); }
@@ -89,7 +89,7 @@ platform::GroupPtr layerGroup(int layer) {
       s.displayGroups[static_cast<std::size_t>(layer)].group)
     return s.displayGroups[static_cast<std::size_t>(layer)].group;
   if (!s.diagonalGroups.empty()) return nullptr;  // isometric, isoSort 2: no single layer group
-  auto& lv = viewState().layers[static_cast<std::size_t>(layer)];
+  auto& lv = state().view.layers[static_cast<std::size_t>(layer)];
   if (!lv.group) lv.group = platform::newGroup(masterGroup());
   return lv.group;
 }
@@ -138,7 +138,7 @@ platform::GroupPtr tileGroup(int layer, long locX, long locY, double offsetZ) {
   }
   auto g = layerGroup(layer);
   if (!g) g = masterGroup();
-  auto& lv = viewState().layers[static_cast<std::size_t>(layer)];
+  auto& lv = state().view.layers[static_cast<std::size_t>(layer)];
   if (!lv.tiles || lv.tiles->parent() != g.get() || lv.tiles->removed()) {
     lv.tiles = platform::newGroup(g);
     g->insert(0, lv.tiles);  // tiles lie below the layer's sprites

@@ -1,5 +1,5 @@
-// State of the tile view kept beside the module state: drawn tiles, their pool and the sets of
-// running animations, fades and tints, the camera focus and the objects made outside the grid.
+// The view's part of the module state: drawn tiles, their pool and the sets of running animations,
+// fades and tints, the camera focus and the objects made outside the grid.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,58 +8,17 @@
 #include <string_view>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/display.hpp"
 #include "platform/physics.hpp"
 #include "tessel/model.hpp"
-#include "tessel/state.hpp"
+#include "tessel/types.hpp"
 
 namespace tessel {
 
-// A drawn tile in a window cell.
-struct TileObj {
-  platform::DisplayObjectPtr node;  // an Image, or a Sprite for animated tiles
-  platform::ImagePtr image;         // the node when it is an Image (pooled)
-  platform::SpritePtr sprite;       // the node when it is a Sprite
-  double sX = 0, sY = 0;
-  double offsetX = 0, offsetY = 0;
-  double w = 0, h = 0;
-  int layer = 0;
-  double level = 1;
-  int locX = 0, locY = 0;  // wrapped
-  int index = 0;           // 1-based sheet frame
-  int tileSet = 0;         // 1-based tileset
-  int localId = 0;         // `tile` is this in decimal
-  TilePropsPtr properties;
-  std::optional<int> sync;
-  // Lighting on: the lit colour given at the draw (the refresh moves it) and the lights met.
-  std::optional<std::array<double, 3>> color;
-  std::vector<int> litBy;
-  bool physics = false;
-  platform::BodyPtr body;  // the static body of a tile that keeps its cell
-  std::string bodyType;    // the type of that body
-  platform::BodyPart bodyPart;  // its parameters (for copies made by makeSprite)
-  bool isAwake = false, isBodyActive = false;
-  double width = 0, height = 0;
-
-  // Fade and tint of the single tile.
-  StepList deltaFade;
-  double tempAlpha = 1;
-  std::array<StepList, 3> deltaTint;
-  std::optional<std::array<double, 3>> currentColor;
-
-  // Set membership (position in the set's vector, -1 outside).
-  int animSlot = -1, fadeSlot = -1, tintSlot = -1;
-  bool inCell = false;   // held by a window cell
-  bool handedOut = false;  // given to a caller (listener target, keepObject): never pooled
-
-  std::string tile() const { return std::to_string(localId); }
-  double getX() const;
-  double getY() const;
-};
-using TileObjPtr = std::shared_ptr<TileObj>;
 
 // Body shapes named by a tileset's or tile's "physicsSource": made in code, never loaded from data.
 struct ShapeSource {
@@ -123,9 +82,9 @@ struct ViewState {
     std::int32_t gid;
   };
   std::vector<Emptied> emptiedCells;
+  // Gids whose missing tileset was reported, so each is reported once.
+  std::set<std::int64_t> warnedGids;
 };
 
-ViewState& viewState();
-void resetViewState();
 
 }  // namespace tessel

@@ -85,16 +85,15 @@ CoreParams layerTarget(const PlaceOptions& o, int layer) {
   return p;
 }
 
-std::optional<Margins> g_pendingMargins;
-bool g_pendingRotation = false;
-
-void placeAll(const PlaceOptions& o, bool ext) {
+// Places every layer; goto passes its culling margin and rotation margin, the jumps pass none.
+void placeAll(const PlaceOptions& o, bool ext, const std::optional<Margins>& margins = std::nullopt,
+              bool rotationMargin = false) {
   if (!ext) saveScaleFactors();
   computeScaleFactors();
   for (int i = 1; i <= layerCount(); ++i) {
     CoreParams p = layerTarget(o, i);
-    p.cullingMargin = g_pendingMargins;
-    p.rotationMargin = g_pendingRotation;
+    p.cullingMargin = margins;
+    p.rotationMargin = rotationMargin;
     gotoLayerCore(p);
   }
   for (int i = 1; i <= layerCount(); ++i) renewIsoOffsets(i);
@@ -125,7 +124,7 @@ void renewIsoOffsets(int layer) {
 }
 
 bool refuseWhileBusy(std::string_view fn) {
-  if (viewState().busy <= 0) return false;
+  if (state().view.busy <= 0) return false;
   platform::print("WARNING(" + std::string(fn) +
                   "): The view is being drawn; a listener cannot change it now. Call ignored.");
   return true;
@@ -134,7 +133,7 @@ bool refuseWhileBusy(std::string_view fn) {
 void gotoView(GotoOptions o) {
   if (refuseWhileBusy("goto")) return;
   auto& s = state();
-  auto& vs = viewState();
+  auto& vs = state().view;
   if (layerCount() == 0) {
     platform::print("WARNING(goto): No map is loaded.");
     return;
@@ -192,18 +191,14 @@ void gotoView(GotoOptions o) {
     platform::print("Light Load Time(ms): " + platform::fmtNum(std::floor(ms)));
   }
   vs.firstGotoDone = true;
-  // Margins and rotation for the cores of this call.
+  std::optional<Margins> margins;
   if (o.cullingMargin) {
-    Margins m;
-    m.left = o.cullingMargin->left.value_or(0);
-    m.top = o.cullingMargin->top.value_or(0);
-    m.right = o.cullingMargin->right.value_or(0);
-    m.bottom = o.cullingMargin->bottom.value_or(0);
-    g_pendingMargins = m;
-  } else {
-    g_pendingMargins.reset();
+    margins.emplace();
+    margins->left = o.cullingMargin->left.value_or(0);
+    margins->top = o.cullingMargin->top.value_or(0);
+    margins->right = o.cullingMargin->right.value_or(0);
+    margins->bottom = o.cullingMargin->bottom.value_or(0);
   }
-  g_pendingRotation = o.rotationMargin;
 
   PlaceOptions p;
   p.disableParallax = o.disableParallax;
@@ -222,9 +217,7 @@ void gotoView(GotoOptions o) {
     p.locX = std::ceil(s.map->width / 2.0);
     p.locY = std::ceil(s.map->height / 2.0);
   }
-  placeAll(p, true);
-  g_pendingMargins.reset();
-  g_pendingRotation = false;
+  placeAll(p, true, margins, o.rotationMargin);
 }
 
 void gotoAll(const PlaceOptions& o) {
@@ -247,7 +240,7 @@ void gotoLayer(const PlaceOptions& o, int layer) {
 
 void gotoLayerCore(const CoreParams& p) {
   auto& s = state();
-  auto& vs = viewState();
+  auto& vs = state().view;
   int L = p.layer;
   if (!validLayer(L)) {
     platform::print("WARNING(goto): Layer out of bounds. Defaulting to layer " +

@@ -194,17 +194,17 @@ TEST_F(Cells, AnimatedTileIgnoresOverDraw) {
   ASSERT_TRUE(t->sprite);
   EXPECT_EQ(t->sprite->xScale, 1);
   EXPECT_EQ(t->sync, 1);
-  EXPECT_TRUE(tessel::viewState().animatedTiles.has(t));
+  EXPECT_TRUE(tessel::state().view.animatedTiles.has(t));
   const auto* plain = redraw(13, 8, 5);
   EXPECT_EQ(plain->w, 34);
   // Drawn animated tiles are exactly the members of the set.
-  const auto members = tessel::viewState().animatedTiles.size();
+  const auto members = tessel::state().view.animatedTiles.size();
   int drawn = 0;
   for (int x = 1; x <= 19; ++x)
     for (int y = 1; y <= 13; ++y) drawn += tessel::cellTile(1, x, y)->sprite != nullptr;
   EXPECT_EQ(members, static_cast<std::size_t>(drawn));
   redraw(12, 8, 5);
-  EXPECT_EQ(tessel::viewState().animatedTiles.size(), members - 1);
+  EXPECT_EQ(tessel::state().view.animatedTiles.size(), members - 1);
   // A load empties the set: the tiles drawn for the map before it animate no more.
   tessel::setFileSource([](std::string_view, std::string_view, std::string&) -> std::optional<std::string> {
     return R"({"width":2,"height":2,"tilewidth":32,"tileheight":32,"orientation":"orthogonal","tilesets":[],
@@ -212,7 +212,7 @@ TEST_F(Cells, AnimatedTileIgnoresOverDraw) {
   });
   tessel::loadMap("maps/next.json");
   tessel::setFileSource(nullptr);
-  EXPECT_EQ(tessel::viewState().animatedTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.animatedTiles.size(), 0u);
 }
 
 // Listeners that try to change the window while a fill runs are refused, never corrupt it.
@@ -224,7 +224,7 @@ TEST_F(Cells, ListenerCannotChangeTheWindowDuringAFill) {
   props->values.set("door", "yes");
   (*ts.tileproperties)[0] = props;  // gid 1
   gotoLoc(12, 8);
-  tessel::viewState().propertyListeners.push_back("door");
+  tessel::state().view.propertyListeners.push_back("door");
   int events = 0;
   tessel::state().masterGroup->addEventListener("door", [&](platform::Event& e) {
     ++events;

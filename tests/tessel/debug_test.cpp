@@ -21,7 +21,7 @@ TEST_F(DebugAndNoise, OverlayTextsAndRhythms) {
   EXPECT_TRUE(printed("WARNING(debug): No map is loaded."));
   makeMap(30, 20, {LayerSpec{}, LayerSpec{}});
   gotoLoc(6, 6);
-  const auto& texts = tessel::motionState().overlay.texts;
+  const auto& texts = tessel::state().motion.overlay.texts;
   std::vector<std::string> memory;
   for (int call = 1; call <= 60; ++call) {
     platform::step();

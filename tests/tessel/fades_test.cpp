@@ -121,16 +121,16 @@ TEST_F(Fades, DestroyedTileLeavesTheRunningSets) {
   const long edgeX = w.rect1LocX;  // shown in column 1
   tessel::fadeTile(edgeX, 8, 1, 0, 1000);
   tessel::tintTile(edgeX, 8, 1, tessel::Rgb{1, 2, 3}, 1000);
-  EXPECT_EQ(tessel::viewState().fadingTiles.size(), 1u);
-  EXPECT_EQ(tessel::viewState().tintingTiles.size(), 1u);
+  EXPECT_EQ(tessel::state().view.fadingTiles.size(), 1u);
+  EXPECT_EQ(tessel::state().view.tintingTiles.size(), 1u);
   for (int i = 0; i < 8; ++i) tessel::moveCameraProc(1, 4, 0);  // column 1 leaves
-  EXPECT_EQ(tessel::viewState().fadingTiles.size(), 0u);
-  EXPECT_EQ(tessel::viewState().tintingTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.fadingTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.tintingTiles.size(), 0u);
   EXPECT_FALSE(tessel::fadeTile(edgeX, 8, 1));
   // A placement and a redraw take them out as well.
   tessel::fadeTile(12, 8, 1, 0, 1000);
   gotoLoc(12, 8);
-  EXPECT_EQ(tessel::viewState().fadingTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.fadingTiles.size(), 0u);
   tessel::fadeTile(12, 8, 1, 0, 1000);
   tessel::UpdateTileInput in;
   in.locX = 12;
@@ -138,7 +138,7 @@ TEST_F(Fades, DestroyedTileLeavesTheRunningSets) {
   in.layer = 1;
   in.tile = 3;
   tessel::updateTile(in);
-  EXPECT_EQ(tessel::viewState().fadingTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.fadingTiles.size(), 0u);
 }
 
 // A fade's list ends exactly on its target, never a float residue away from it.

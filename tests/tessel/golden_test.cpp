@@ -70,7 +70,6 @@ class Golden : public ::testing::Test {
     platform::runtimeEvents().removeEventListener(updates_);
     tessel::cleanup();
     tessel::setFileSource(nullptr);
-    tessel::resetViewState();
     tessel::resetState();
     platform::resetStage();
     platform_.reset();

@@ -47,14 +47,12 @@ class Objects : public ::testing::Test {
   void SetUp() override {
     platform_ = std::make_unique<harness::Platform>(harness::Options{480, 320, harness::fixtureDir("tessel_view"), 1});
     platform::setDirectory(platform::Dir::Resource, harness::fixtureDir("tessel_view"));
-    tessel::resetViewState();
     tessel::resetState();
     platform::physics().clear();
   }
   void TearDown() override {
     tessel::cleanup();
     tessel::setFileSource(nullptr);
-    tessel::resetViewState();
     tessel::resetState();
     platform::physics().clear();
     platform::resetStage();

@@ -55,9 +55,9 @@ TEST_F(Teardown, ResetsTheMapAndKeepsTheView) {
   EXPECT_FALSE(s.cameras[1].isCameraMoving);
   EXPECT_EQ(s.displayWidth, 480);
   EXPECT_EQ(s.displayHeight, 320);
-  EXPECT_EQ(tessel::viewState().fadingTiles.size(), 0u);
-  EXPECT_EQ(tessel::viewState().tintingTiles.size(), 0u);
-  EXPECT_EQ(tessel::viewState().animatedTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.fadingTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.tintingTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.animatedTiles.size(), 0u);
   EXPECT_EQ(*s.currentScale, 1);
   EXPECT_FALSE(s.deltaZoom);
   // Kept: the cache, the block size and factors, the margins, the window geometry.

@@ -254,8 +254,8 @@ TEST_F(FrameUpdate, AnimatedTilesFollowTheirGroup) {
   (*ts.tileproperties)[3] = props;  // gid 4
   gotoLoc(12, 8);
   state().syncData[1] = tessel::SyncGroup{1, 1, 1, {1, 2, 3, 4, 5}};
-  ASSERT_GT(tessel::viewState().animatedTiles.size(), 0u);
-  const tessel::TileObj* t = tessel::viewState().animatedTiles.items()[0];
+  ASSERT_GT(tessel::state().view.animatedTiles.size(), 0u);
+  const tessel::TileObj* t = tessel::state().view.animatedTiles.items()[0];
   const std::vector<int> expect{2, 3, 1, 2, 1, 2};  // group frames 2, 3, 4, 5, 1, 2
   for (std::size_t i = 0; i < expect.size(); ++i) {
     tessel::update();
@@ -325,7 +325,7 @@ TEST_F(FrameUpdate, TileFadeAndTintClampAndEnd) {
   tessel::fadeTile(lx, ly, 1, 0.0, 1000.0);
   gotoLoc(2, 2);
   frames(2);
-  EXPECT_EQ(tessel::viewState().fadingTiles.size(), 0u);
+  EXPECT_EQ(tessel::state().view.fadingTiles.size(), 0u);
 }
 
 // The lighting refresh moves a stamped loc's tiles towards their lit colour at limited rates and
@@ -342,7 +342,7 @@ TEST_F(FrameUpdate, LightingRefresh) {
   s.map->lightToggle2.emplace();
   s.map->lightToggle2->assign(20, 20, 0.0);
   int asked = 0;
-  tessel::lightingHooks().litColor = [&](int, int, int, std::vector<int>& ids) {
+  tessel::state().lighting.litColor = [&](int, int, int, std::vector<int>& ids) {
     ++asked;
     ids.push_back(3);
     return std::array<double, 3>{50, 155, 255};
@@ -369,7 +369,7 @@ TEST_F(FrameUpdate, LightingRefresh) {
     counters.push_back(s.lightingData.refreshCounter);
   }
   EXPECT_EQ(counters, (std::vector<int>{2, 3, 4, 1, 2}));
-  tessel::resetLightingHooks();
+  tessel::state().lighting = tessel::engineLighting();
 }
 
 // On isometric maps a sprite that ends a move stands in the depth group of its new tile.

@@ -33,20 +33,17 @@ void ViewTest::SetUp() {
   platform::setDirectory(platform::Dir::Resource, std::string(GALE_SOURCE_DIR) + "/tests/fixtures/tessel_view");
   tessel::setSheetMaker(nullptr);
   platform::resetStage();
-  tessel::resetViewState();
   tessel::resetState();
   platform::setConsoleSink([this](std::string_view l) { lines.emplace_back(l); });
 }
 
 void ViewTest::resetAll() {
-  tessel::resetViewState();
   tessel::resetState();
   platform::resetStage();
 }
 
 void ViewTest::TearDown() {
   platform::setConsoleSink(nullptr);
-  tessel::resetViewState();
   tessel::resetState();
   platform::resetStage();
 }
