@@ -3,6 +3,7 @@
 // form, map_load_tiled_json_ratio for the form current Tiled writes; the *_warm_parser figures
 // compare with a parser kept from round to round.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "map_fixture.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
+#include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 
 namespace {

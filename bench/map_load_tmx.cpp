@@ -10,6 +10,8 @@
 #include "../tests/support/layer_data.hpp"
 #include "bench_support.hpp"
 #include "platform/files.hpp"
+#include "tessel/seams.hpp"
+#include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "bench_support.hpp"
 #include "map_fixture.hpp"
 #include "platform/files.hpp"
+#include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_state.hpp"

@@ -21,6 +21,7 @@
 #include "platform/runtime.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 

@@ -22,7 +22,6 @@
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/tessel.hpp"
-#include "tessel/view.hpp"
 
 namespace {
 
@@ -89,13 +88,13 @@ int main(int argc, char** argv) {
   o.resourceDir = resources;
   if (!platform::init(o)) return 1;
   if (!resources.empty()) platform::setDirectory(platform::Dir::Resource, resources);
-  if (flips) tessel::state().enableFlipRotation = true;
+  if (flips) tessel::enableTileFlipAndRotation();
   for (const auto& [name, image] : {std::pair<const char*, const char*>{"basicTileset", "tilesets/tileset.png"},
                                     {"townTileset", "tilesets/town_tileset.png"}})
     if (platform::pathFor(image) && std::filesystem::exists(*platform::pathFor(image))) tessel::loadTileSet(name, image);
   for (const auto& [name, image] : tilesets) tessel::loadTileSet(name, image);
   tessel::loadMap(map);
-  if (tessel::state().map->layers.empty()) {
+  if (tessel::getMap()->layers.empty()) {
     platform::shutdown();
     return 1;
   }

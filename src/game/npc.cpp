@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
-#include "tessel/model.hpp"
+#include "tessel/tessel.hpp"
 
 namespace {
 

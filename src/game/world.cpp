@@ -14,9 +14,7 @@
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "game/player.hpp"
-#include "tessel/motion.hpp"
 #include "tessel/tessel.hpp"
-#include "tessel/view.hpp"
 #include "game/ui.hpp"
 #include "game/worlddata.hpp"
 

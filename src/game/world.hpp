@@ -12,7 +12,7 @@
 #include "platform/display.hpp"
 #include "platform/scenes.hpp"
 #include "platform/time.hpp"
-#include "tessel/state.hpp"
+#include "tessel/tessel.hpp"
 
 namespace world {
 

@@ -1,7 +1,6 @@
 // The seam between loadMap and the map file readers other than the legacy JSON one.
 // load.cpp owns the cache and the order of a load; the readers only build records.
 #pragma once
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,23 +9,9 @@
 #include <simdjson.h>
 
 #include "tessel/model.hpp"
+#include "tessel/seams.hpp"
 
 namespace tessel {
-
-// Reads a whole file named relative to the root directory word ("Resource", "Documents",
-// "Temporary"). Returns nullopt when the file is missing or the path is refused; `error` then holds
-// the reason as it should be printed. Tests and fuzzers install an in-memory one (setFileSource).
-using FileSource = std::function<std::optional<std::string>(std::string_view dir, std::string_view path,
-                                                            std::string& error)>;
-
-// Where a map came from: its directory word and its path (the cache key, e.g. "maps/kingdom.tmx").
-// Files the map names (TSX, external JSON tilesets) are read through `read` relative to the folder
-// of the file that names them.
-struct MapSource {
-  std::string dir;
-  std::string path;
-  const FileSource* read = nullptr;
-};
 
 // Builds a map record from TMX text. Returns null on failure and sets `error` to the reader's
 // message (e.g. "XmlParser: unclosed map"), which loadMap prints after "ERROR: ".

@@ -35,11 +35,7 @@ std::optional<PropValue> decodeJsonText(std::string_view text);
 // The file source in force: the one a test installed, else the platform's files.
 const FileSource& fileSource();
 
-// Makes a tileset's sheet from an image path (relative to the resource directory); false when no
-// sheet can be made. Tests install their own (setSheetMaker).
-using SheetMaker = std::function<bool(const std::string& path, const MapTileset& ts,
-                                      std::shared_ptr<platform::ImageSheet>& out)>;
-void setSheetMaker(SheetMaker maker);
+// The sheet maker of the platform's images, used when no test installed one.
 const SheetMaker& defaultSheetMaker();
 
 // "Path to file = " text of a map path in a directory.

@@ -1,4 +1,6 @@
-// Public operations of the tile engine.
+// The tile engine's public operations: loading and the cache, tilesets, coordinates, sprites,
+// queries and switches. It includes the other public headers (the map model, the records it hands
+// out, the view and the motion), so a caller includes this one alone.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -9,8 +11,11 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/formats.hpp"
-#include "tessel/state.hpp"
+#include "platform/display.hpp"
+#include "tessel/model.hpp"
+#include "tessel/motion.hpp"
+#include "tessel/types.hpp"
+#include "tessel/view.hpp"
 
 namespace tessel {
 
@@ -31,10 +36,6 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
                                          bool unload = false);
 // Reads a JSON map into the cache and builds its grids, without making it current.
 void preloadMap(std::string_view src, std::string_view dir = "");
-// Builds a record from map text (JSON when `json`, else TMX) without touching the cache.
-MapRecordPtr readMapText(std::string_view text, const MapSource& src, bool json, std::string& error);
-// Where loadMap reads files from; an empty function restores the platform's files.
-void setFileSource(FileSource source);
 
 std::vector<std::string> getLoadedMaps();
 void unloadMap(std::string_view path);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/display.hpp"
-#include "tessel/view_state.hpp"
+#include "tessel/types.hpp"
 
 namespace tessel {
 

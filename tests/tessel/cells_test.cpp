@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "tessel/motion.hpp"
+#include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 #include "platform/physics.hpp"
 #include "view_fixture.hpp"

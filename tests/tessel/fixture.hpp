@@ -10,6 +10,7 @@
 #include "platform/console.hpp"
 #include "platform/display.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 
 class TesselTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "platform/runtime.hpp"
 #include "support/harness.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"

@@ -13,6 +13,7 @@
 #include "tessel/lighting.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/objects.hpp"
+#include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"

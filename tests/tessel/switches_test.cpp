@@ -4,6 +4,7 @@
 #include "fixture.hpp"
 #include "platform/files.hpp"
 #include "platform/renderer.hpp"
+#include "tessel/seams.hpp"
 
 using namespace tessel;
 

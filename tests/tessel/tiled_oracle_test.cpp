@@ -16,6 +16,7 @@
 #include "support/layer_data.hpp"
 #include "tessel/formats.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 #include "tiled_fixtures.hpp"
 

@@ -1,4 +1,5 @@
 #include "fixture.hpp"
+#include "tessel/seams.hpp"
 
 using namespace tessel;
 

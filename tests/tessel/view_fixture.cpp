@@ -1,6 +1,7 @@
 #include "view_fixture.hpp"
 
 #include "tessel/internal.hpp"
+#include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 
 #include <cmath>
