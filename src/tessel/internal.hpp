@@ -27,9 +27,8 @@ std::optional<int> canonicalTileId(std::string_view key);
 // not a map (no object, no whole width and height, no layer list, sizes out of range).
 MapRecordPtr readLegacyJson(simdjson::dom::element root, std::string& error);
 
-// A decoded JSON value as a property value; null decodes to none.
-std::optional<PropValue> fromJson(simdjson::dom::element e, int depth = 0);
-// Decodes a JSON-valued property text; none when it is not JSON.
+// Decodes a JSON-valued property text (platform::decodeJson); none when it is not JSON. Arrays of
+// numbers become number lists, other arrays records keyed "1", "2", ...; null is none.
 std::optional<PropValue> decodeJsonText(std::string_view text);
 
 // The file source in force: the one a test installed, else the platform's files.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/console.hpp"
+#include "platform/json.hpp"
 #include "tessel/internal.hpp"
 
 namespace tessel {
@@ -282,59 +283,56 @@ MapRecordPtr readLegacyJson(element root, std::string& error) {
   return m;
 }
 
-std::optional<PropValue> fromJson(element e, int depth) {
+namespace {
+
+// A decoded JSON value as a property value: arrays of numbers become number lists, other arrays
+// records keyed "1", "2", ...; null (and anything nested past 64 levels) is none.
+std::optional<PropValue> propertyValue(const platform::JsonValue& v, int depth) {
+  using Type = platform::JsonValue::Type;
   if (depth > 64) return std::nullopt;
-  switch (e.type()) {
-    case element_type::STRING: return PropValue(std::string_view(e.get_string().value_unsafe()));
-    case element_type::BOOL: return PropValue(e.get_bool().value_unsafe());
-    case element_type::INT64:
-    case element_type::UINT64:
-    case element_type::DOUBLE: {
-      auto d = num(e);
-      if (!d) return std::nullopt;
-      return PropValue(*d);
-    }
-    case element_type::NULL_VALUE: return std::nullopt;
-    case element_type::ARRAY: {
-      auto arr = e.get_array().value_unsafe();
+  switch (v.type()) {
+    case Type::String: return PropValue(v.string());
+    case Type::Boolean: return PropValue(v.boolean());
+    case Type::Number:
+      if (!std::isfinite(v.number())) return std::nullopt;
+      return PropValue(v.number());
+    case Type::Null: return std::nullopt;
+    case Type::Array: {
+      const auto& arr = v.array();
       NumberList nums;
       bool allNumbers = true;
-      for (element v : arr) {
-        auto d = v.is_number() ? num(v) : std::nullopt;
-        if (!d) {
+      for (const auto& e : arr) {
+        if (!e.isNumber() || !std::isfinite(e.number())) {
           allNumbers = false;
           break;
         }
-        nums.push_back(*d);
+        nums.push_back(e.number());
       }
       if (allNumbers) return PropValue(std::move(nums));
       auto rec = makeTable();
       int i = 1;
-      for (element v : arr) {
-        auto pv = fromJson(v, depth + 1);
-        if (pv) rec->set(std::to_string(i), std::move(*pv));
+      for (const auto& e : arr) {
+        if (auto pv = propertyValue(e, depth + 1)) rec->set(std::to_string(i), std::move(*pv));
         ++i;
       }
       return PropValue(rec);
     }
-    case element_type::OBJECT: {
+    case Type::Object: {
       auto rec = makeTable();
-      simdjson::dom::object obj = e.get_object().value_unsafe();
-      for (auto field : obj) {
-        auto pv = fromJson(field.value, depth + 1);
-        if (pv) rec->set(field.key, std::move(*pv));
-      }
+      for (const auto& [key, e] : v.object())
+        if (auto pv = propertyValue(e, depth + 1)) rec->set(key, std::move(*pv));
       return PropValue(rec);
     }
   }
   return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<PropValue> decodeJsonText(std::string_view text) {
-  static simdjson::dom::parser parser;
-  element e;
-  if (parser.parse(text.data(), text.size(), true).get(e) != simdjson::SUCCESS) return std::nullopt;
-  return fromJson(e, 0);
+  auto decoded = platform::decodeJson(text);
+  if (!decoded.ok()) return std::nullopt;
+  return propertyValue(decoded.value, 0);
 }
 
 }  // namespace tessel

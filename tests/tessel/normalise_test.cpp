@@ -157,7 +157,7 @@ TEST_F(NormaliseTest, AnimationsAndDecodedTileProperties) {
       R"("5":{"animFrames":"[1,2","animFrameSelect":"relative","animDelay":"100","solid":"true"},)"
       R"("6":{"animFrames":"[]","animFrameSelect":"relative","animDelay":"100"},)"
       R"("7":{"animFrames":"[40]","animFrameSelect":"absolute","animDelay":"100"},)"
-      R"("8":{"opacity":"[0.5,0.5]","shape":"[0,0,32,0,32,32]","filter":"{\"maskBits\":3}"},)"
+      R"("8":{"opacity":"[0.5,0.5]","shape":"[0,0,32,0,32,32]","filter":"{\"maskBits\":3,\"tags\":[1,\"a\",null,true],\"none\":null}"},)"
       R"("9":{"opacity":"[10,20,30]","shape":"{\"x\":1}"}}}])";
   auto& m = load(jsonMap(1, 1, tileLayer(1, 1, {1}), "", tilesets));
   auto& tp = *m.tilesets[0]->tileproperties;
@@ -178,7 +178,17 @@ TEST_F(NormaliseTest, AnimationsAndDecodedTileProperties) {
   EXPECT_FALSE(tp.at(8)->values.has("opacity"));
   EXPECT_NE(tp.at(8)->values.find("shape")->list(), nullptr);
   ASSERT_NE(tp.at(8)->values.find("filter")->record(), nullptr);
-  EXPECT_EQ(tp.at(8)->values.find("filter")->record()->number("maskBits"), 3.0);
+  const auto& filter = *tp.at(8)->values.find("filter")->record();
+  EXPECT_EQ(filter.number("maskBits"), 3.0);
+  // A mixed array becomes a record keyed by position; null members are left out.
+  EXPECT_FALSE(filter.has("none"));
+  ASSERT_NE(filter.find("tags")->record(), nullptr);
+  const auto& tags = *filter.find("tags")->record();
+  EXPECT_EQ(tags.number("1"), 1.0);
+  EXPECT_TRUE(tags.isText("2", "a"));
+  EXPECT_FALSE(tags.has("3"));
+  ASSERT_NE(tags.find("4"), nullptr);
+  EXPECT_EQ(*tags.find("4"), tessel::PropValue(true));
   EXPECT_FALSE(tp.at(9)->values.has("shape"));
   EXPECT_EQ(m.lightingData.at(10), (std::array<double, 3>{10, 20, 30}));
   EXPECT_EQ(m.lightingData.count(9), 0u);
