@@ -14,14 +14,6 @@ namespace tessel {
 
 namespace {
 
-long floorToLong(double v) {
-  if (!std::isfinite(v)) return 0;
-  constexpr double lim = 1e9;
-  if (v > lim) return static_cast<long>(lim);
-  if (v < -lim) return static_cast<long>(-lim);
-  return static_cast<long>(std::floor(v));
-}
-
 enum class Dir { No, Back, Forward };  // Back: up or left; Forward: down or right
 
 Dir direction(long prev, long now) {
@@ -43,8 +35,8 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
   if (!toggle1) renewIsoOffsets(L);
   cam.prevLocX = cam.cameraLocX.value_or(0);
   cam.prevLocY = cam.cameraLocY.value_or(0);
-  cam.cameraLocX = static_cast<int>(floorToLong(*cam.cameraX / bx));
-  cam.cameraLocY = static_cast<int>(floorToLong(*cam.cameraY / by));
+  cam.cameraLocX = clampToWhole<int>(std::floor(*cam.cameraX / bx));
+  cam.cameraLocY = clampToWhole<int>(std::floor(*cam.cameraY / by));
   // Scroll the layer the other way
   double tx, ty;
   if (orientation() == 1) {

@@ -146,6 +146,35 @@ std::shared_ptr<ShapeSource> findShapeSource(std::string_view value, double scal
 }
 
 // The body of a drawn tile (only on layers with physics). True when the tile left its cell.
+namespace {
+
+// Registers a display object as the sprite of a drawn tile: the tile's loc, size and offset in
+// map pixels, named after its layer and loc.
+MapSpritePtr registerTileSprite(const platform::DisplayObjectPtr& node, const TileObj& t, int layer) {
+  const auto& s = state();
+  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  SpriteSetup setup;
+  setup.layer = layer;
+  setup.kind = t.sprite ? "sprite" : "imageRect";
+  setup.locX = t.locX;
+  setup.locY = t.locY;
+  setup.levelWidth = t.w / sfX;
+  setup.levelHeight = t.h / sfY;
+  setup.offsetX = t.offsetX / sfX;
+  setup.offsetY = -t.offsetY / sfY;
+  setup.name = std::to_string(layer) + std::to_string(t.locX) + std::to_string(t.locY);
+  return addSprite(node, setup);
+}
+
+// Puts a display object where the tile stands on screen: its cell position and the layer's scroll.
+void standOnTile(platform::DisplayObject& node, const TileObj& t, int layer) {
+  const auto& gd = groupData(layer);
+  node.x = t.sX + gd.sX;
+  node.y = t.sY + gd.sY;
+}
+
+}  // namespace
+
 bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
   auto& s = state();
   auto& vs = state().view;
@@ -156,7 +185,7 @@ bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
   if (!p.isText("physics", "true") && !shapeID) return false;
   const LayerPhysics lp = s.physicsData.layer.count(layer) ? s.physicsData.layer.at(layer) : LayerPhysics{};
   std::string type = lp.defaultBodyType;
-  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  const double sfX = *s.scaleFactorX;
   std::shared_ptr<ShapeSource> data;
   if (const PropValue* src = p.find("physicsSource"); src && src->text()) {
     // Made once per scale; a source not found is remembered too, so it warns once.
@@ -232,20 +261,8 @@ bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
   win.totalRects = std::max(0, win.totalRects - 1);
   t.inCell = false;
   t.handedOut = true;
-  SpriteSetup setup;
-  setup.layer = layer;
-  setup.kind = t.sprite ? "sprite" : "imageRect";
-  setup.locX = t.locX;
-  setup.locY = t.locY;
-  setup.levelWidth = t.w / sfX;
-  setup.levelHeight = t.h / sfY;
-  setup.offsetX = t.offsetX / sfX;
-  setup.offsetY = -t.offsetY / sfY;
-  setup.name = std::to_string(layer) + std::to_string(t.locX) + std::to_string(t.locY);
-  addSprite(t.node, setup);
-  const auto& gd = groupData(layer);
-  t.node->x = t.sX + gd.sX;
-  t.node->y = t.sY + gd.sY;
+  registerTileSprite(t.node, t, layer);
+  standOnTile(*t.node, t, layer);
   platform::physics().addBody(t.node, def);
   if (auto l = s.map->layer(layer); l && l->world.has(t.locX, t.locY)) {
     vs.emptiedCells.push_back({l, t.locX, t.locY, l->world.at(t.locX, t.locY)});
@@ -261,7 +278,6 @@ bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
 MapSpritePtr makeSprite(const TileObj& t) {
   auto& s = state();
   if (!t.node || !s.scaleFactorX || !s.scaleFactorY) return nullptr;
-  const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
   const auto parent = tileGroup(t.layer, t.locX, t.locY);
   platform::DisplayObjectPtr copy;
   auto sheet = tilesetSheet(t.tileSet);
@@ -277,17 +293,7 @@ MapSpritePtr makeSprite(const TileObj& t) {
   }
   copy->anchorX = copy->anchorY = 0.5;
   state().view.tempObjects.push_back(copy);
-  SpriteSetup setup;
-  setup.layer = t.layer;
-  setup.kind = t.sprite ? "sprite" : "imageRect";
-  setup.locX = t.locX;
-  setup.locY = t.locY;
-  setup.levelWidth = t.w / sfX;
-  setup.levelHeight = t.h / sfY;
-  setup.offsetX = t.offsetX / sfX;
-  setup.offsetY = -t.offsetY / sfY;
-  setup.name = std::to_string(t.layer) + std::to_string(t.locX) + std::to_string(t.locY);
-  auto sp = addSprite(copy, setup);
+  auto sp = registerTileSprite(copy, t, t.layer);
   if (t.physics) {
     platform::BodyDef def;
     def.type = platform::bodyTypeFromName(t.bodyType).value_or(platform::BodyType::Static);
@@ -296,9 +302,7 @@ MapSpritePtr makeSprite(const TileObj& t) {
     def.active = t.isBodyActive;
     platform::physics().addBody(copy, def);
   }
-  const auto& gd = groupData(t.layer);
-  copy->x = t.sX + gd.sX;
-  copy->y = t.sY + gd.sY;
+  standOnTile(*copy, t, t.layer);
   if (auto spr = std::dynamic_pointer_cast<platform::Sprite>(copy)) {
     spr->setSequence("null");
     spr->play();

@@ -242,13 +242,11 @@ void moveSpriteToScaled(SpriteMove r) {
     p.levelPosY = ay.target;
     sendSpriteToScaled(p, false);
     if (focus) {
-      const auto& c = cameraOf(L);
       const double mx = *sp.levelPosX - fromX, my = *sp.levelPosY - fromY;
       if (mx != 0 || my != 0) {
         PlaceOptions o;
         o.levelPosX = *sp.levelPosX + bx / 2 + dX;
         o.levelPosY = *sp.levelPosY + by / 2 + dY;
-        (void)c;
         gotoAll(o);
       }
     }

@@ -1,5 +1,6 @@
 // Internal operations of the tile view shared by window.cpp, cells.cpp, camera.cpp and the rest.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,17 @@
 #include "tessel/view_state.hpp"
 
 namespace tessel {
+
+// A view coordinate as a whole number, truncated and held within +-1e9 (none finite: 0), so that
+// no cast of a far or broken position is undefined.
+template <class Int>
+Int clampToWhole(double v) {
+  if (!std::isfinite(v)) return 0;
+  constexpr double lim = 1e9;
+  if (v > lim) return static_cast<Int>(lim);
+  if (v < -lim) return static_cast<Int>(-lim);
+  return static_cast<Int>(v);
+}
 
 // ---- the model as the view reads it (view_model.cpp) ----
 int layerCount();

@@ -17,14 +17,6 @@ namespace tessel {
 
 namespace {
 
-int clampToInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  constexpr double lim = 1e9;
-  if (v > lim) return static_cast<int>(lim);
-  if (v < -lim) return static_cast<int>(-lim);
-  return static_cast<int>(v);
-}
-
 bool finite(const std::optional<double>& v) { return v && std::isfinite(*v); }
 
 double mapTileW() {
@@ -269,13 +261,13 @@ void gotoLayerCore(const CoreParams& p) {
   if (p.levelPosX && p.levelPosY) {
     const double vx = std::isfinite(*p.levelPosX) ? *p.levelPosX : 0;
     const double vy = std::isfinite(*p.levelPosY) ? *p.levelPosY : 0;
-    tx = clampToInt(std::ceil(std::round(vx) / bx));
-    ty = clampToInt(std::ceil(std::round(vy) / by));
+    tx = clampToWhole<int>(std::ceil(std::round(vx) / bx));
+    ty = clampToWhole<int>(std::ceil(std::round(vy) / by));
     remX = vx - tx * bx;
     remY = vy - ty * by;
   } else {
-    tx = clampToInt(p.locX.value_or(1));
-    ty = clampToInt(p.locY.value_or(1));
+    tx = clampToWhole<int>(p.locX.value_or(1));
+    ty = clampToWhole<int>(p.locY.value_or(1));
   }
   // Previous camera
   std::optional<std::pair<double, double>> prevCam;
