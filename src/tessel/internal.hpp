@@ -37,6 +37,35 @@ const FileSource& fileSource();
 // The sheet maker of the platform's images, used when no test installed one.
 const SheetMaker& defaultSheetMaker();
 
+// The cache key of a map path and how it is read: ".json" is added to a path without extension;
+// a path with one is JSON when its file name contains ".json" or ends in ".tmj", else TMX (exact
+// in case).
+struct MapFileName {
+  std::string key{};
+  bool json = true;
+};
+MapFileName mapFileName(std::string_view src);
+
+// Frames of a tileset laid out as Tiled writes it (margin around the block, spacing between).
+struct TileSheetLayout {
+  int columns = 0, rows = 0;
+  // 64-bit: each axis may count up to a million frames.
+  std::int64_t frames() const { return std::int64_t{columns} * rows; }
+};
+TileSheetLayout tileSheetLayout(const MapTileset& ts);
+// The tileset of a gid (flag bits already removed): the last whose firstgid is at most the gid.
+// Index is 1-based; none for gid 0 or a gid below every firstgid.
+struct GidTile {
+  int tileset = 0;  // 1-based index
+  int localId = 0;
+  int frame() const { return localId + 1; }
+};
+std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid);
+// The tile property set of a gid, or null.
+TilePropsPtr tilePropertiesOf(const MapRecord& m, std::uint32_t gid);
+// Places a sprite on the screen from its level position (also done every frame).
+void placeSprite(MapSprite& sprite);
+
 // "Path to file = " text of a map path in a directory.
 std::string fullPathText(std::string_view path, std::string_view dir);
 

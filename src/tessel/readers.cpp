@@ -6,6 +6,7 @@
 
 #include "platform/console.hpp"
 #include "platform/json.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/layerdata.hpp"
 

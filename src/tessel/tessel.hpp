@@ -21,15 +21,6 @@ namespace tessel {
 
 // ---- loading and the cache ----
 
-// The cache key of a map path and how it is read: ".json" is added to a path without extension;
-// a path with one is JSON when its file name contains ".json" or ends in ".tmj", else TMX (exact
-// in case).
-struct MapFileName {
-  std::string key{};
-  bool json = true;
-};
-MapFileName mapFileName(std::string_view src);
-
 // Makes a map current; dir is "Resource" (or empty), "Documents" or "Temporary". Returns the
 // master group. A missing or malformed file prints an "ERROR: " line and leaves no map current.
 std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view dir = "",
@@ -49,21 +40,6 @@ void loadTileSet(std::string_view name, std::string_view source,
                  std::optional<std::string> dataSource = std::nullopt);
 std::vector<std::string> getTileSetNames();
 void loadTileSetSheet(int index);
-// Frames of a tileset laid out as Tiled writes it (margin around the block, spacing between).
-struct TileSheetLayout {
-  int columns = 0, rows = 0;
-  // 64-bit: each axis may count up to a million frames.
-  std::int64_t frames() const { return std::int64_t{columns} * rows; }
-};
-TileSheetLayout tileSheetLayout(const MapTileset& ts);
-// The tileset of a gid (flag bits already removed): the last whose firstgid is at most the gid.
-// Index is 1-based; none for gid 0 or a gid below every firstgid.
-struct GidTile {
-  int tileset = 0;  // 1-based index
-  int localId = 0;
-  int frame() const { return localId + 1; }
-};
-std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid);
 
 // ---- coordinates ----
 struct XY {
@@ -108,8 +84,6 @@ struct SpriteFilter {
 std::vector<MapSpritePtr> getSprites(const SpriteFilter& filter = {});
 // The registered sprite of a display object, or null.
 MapSpritePtr spriteOf(const platform::DisplayObject* display);
-// Places a sprite on the screen from its level position (also done every frame).
-void placeSprite(MapSprite& sprite);
 
 // ---- queries ----
 struct TileQuery {
@@ -137,8 +111,6 @@ TilePropResult getTileProperties(TileQuery& q);
 // The level form (q.level with locX and locY) into a caller's list, emptied first; no allocation
 // once the list has room. Other forms leave the list empty.
 void getTileProperties(const TileQuery& q, std::vector<TilePropEntry>& entries);
-// The tile property set of a gid, or null.
-TilePropsPtr tilePropertiesOf(const MapRecord& m, std::uint32_t gid);
 
 PropertyTablePtr getLayerProperties(std::optional<int> layer = std::nullopt);
 PropertyTablePtr getMapProperties();

@@ -62,9 +62,6 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& input);
 // A registered sprite copy of a drawn tile, which stays in its cell.
 MapSpritePtr makeSprite(const TileObj& tile);
 
-// One sub-step of a layer's pending camera move (scaled units, before parallax).
-void moveCameraLayerStep(int layer, double velX, double velY);
-
 // ---- camera focus, sprite layers and the sprite sub-step ----
 // The sprite whose steps carry every layer's camera; null clears the focus (prevPos stays).
 void setCameraFocus(const MapSpritePtr& sprite);

@@ -84,6 +84,8 @@ void clearAllWindows(bool dropPools);
 // ---- camera (camera.cpp) ----
 int moveCameraProc(int layer, double velX, double velY, bool toggle1 = false);
 void moveCameraLayer(int layer, double velX, double velY);
+// One sub-step of a layer's pending camera move (scaled units, before parallax).
+void moveCameraLayerStep(int layer, double velX, double velY);
 
 // ---- window (window.cpp) ----
 struct CoreParams {
