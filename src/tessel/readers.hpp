@@ -108,4 +108,18 @@ class Templates {
   std::vector<std::pair<std::string, Entry>> cache_;
 };
 
+// What a map reader keeps while it reads one map: where it came from, the record it fills, the
+// infinite map's chunked layers and the layers that gave no size, and the map's templates.
+struct MapReading {
+  MapReading(const MapSource& source, MapRecord& record)
+      : src(source), map(record), mapFolder(folderOf(source.path)), templates(source) {}
+  const MapSource& src;
+  MapRecord& map;
+  std::string mapFolder;
+  int layerIndex = 0;
+  std::vector<ChunkedLayer> chunked;
+  std::vector<MapLayer*> unsized;
+  Templates templates;
+};
+
 }  // namespace tessel::readers

@@ -193,14 +193,7 @@ void readData(std::vector<std::uint32_t>& out, element holder, std::string_view 
   }
 }
 
-struct JsonReader {
-  const MapSource& src;
-  MapRecord& map;
-  std::string mapFolder;
-  int layerIndex = 0;
-  std::vector<readers::ChunkedLayer> chunked;
-  std::vector<MapLayer*> unsized;
-  readers::Templates templates;
+struct JsonReader : readers::MapReading {
 
   static void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
     t.name = text(e, "name");
@@ -444,7 +437,7 @@ MapRecordPtr readModernJson(element root, const MapSource& src, std::string& err
   map->properties = makeTable();
   fillProperties(*map->properties, root);
 
-  JsonReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}, readers::Templates(src)};
+  JsonReader reader{{src, *map}};
   if (auto ts = field(root, "tilesets"); ts && ts->is_array())
     for (element t : asArray(*ts)) reader.readTileset(t);
   reader.readLayers(*layers, 0);

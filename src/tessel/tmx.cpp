@@ -87,14 +87,7 @@ bool hasChunks(const Element& parent) {
   return false;
 }
 
-struct TmxReader {
-  const MapSource& src;
-  MapRecord& map;
-  std::string mapFolder;
-  int layerIndex = 0;
-  std::vector<readers::ChunkedLayer> chunked;
-  std::vector<MapLayer*> unsized;
-  readers::Templates templates;
+struct TmxReader : readers::MapReading {
   bool earlyGrids = false;
   // Storage of the last layer whose grid is made: the next layer decodes into it.
   std::vector<std::uint32_t> spareGids;
@@ -195,7 +188,7 @@ MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& e
   map->staggerindex = textAttr(root, "staggerindex");
   map->properties = makeTable();
 
-  TmxReader reader{src, *map, readers::folderOf(src.path), 0, {}, {}, readers::Templates(src), false, {}};
+  TmxReader reader{{src, *map}, false, {}};
   for (const auto& c : root.child) {
     if (c.name == "properties") readers::fillPropertiesFromXml(*map->properties, &c);
     else if (c.name == "tileset") reader.readTileset(c);
