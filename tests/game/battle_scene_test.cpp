@@ -4,7 +4,9 @@
 #include <map>
 
 #include "game/battle_scene.hpp"
+#include "game/battle_scene_inspect.hpp"
 #include "game/defeat.hpp"
+#include "game/defeat_inspect.hpp"
 #include "game/font.hpp"
 #include "game_fixture.hpp"
 #include "platform/database.hpp"
@@ -16,6 +18,7 @@
 #include "game/ui.hpp"
 #include "game/victory.hpp"
 #include "game/worlddata.hpp"
+#include "game/worlddata_inspect.hpp"
 
 namespace {
 

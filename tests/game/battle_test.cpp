@@ -10,6 +10,7 @@
 #include "game/player.hpp"
 #include "game/timebar.hpp"
 #include "game/unit.hpp"
+#include "game/unit_inspect.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ class BattleTest : public GameFixture {
   }
 
   static void charge(const UnitPtr& u) {
-    u->setBattleTenths(unit::readyTenths);
+    UnitInspect::setBattleTenths(*u, unit::readyTenths);
     u->update();
   }
 
@@ -229,7 +230,7 @@ TEST_F(BattleTest, AfterAVictoryDeadSlotsAreEmptyAndTheLivingKeepTheirs) {
   }
   const int frames = 5;
   for (int i = 0; i < frames; ++i) battle->update();  // a finished battle does nothing
-  EXPECT_EQ(one->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*one), 0);
 }
 
 TEST_F(BattleTest, EnemiesGoFirstSoTheLastBlowIsADefeatInThatFrame) {
@@ -238,17 +239,17 @@ TEST_F(BattleTest, EnemiesGoFirstSoTheLastBlowIsADefeatInThatFrame) {
   const UnitPtr victim = party->at(2);
   begin({brute(), brute()});
   const UnitPtr first = (*battle->enemies())[0], second = (*battle->enemies())[1];
-  first->setBattleTenths(unit::readyTenths);
-  second->setBattleTenths(unit::readyTenths);
-  victim->setBattleTenths(unit::readyTenths - 1);
+  UnitInspect::setBattleTenths(*first, unit::readyTenths);
+  UnitInspect::setBattleTenths(*second, unit::readyTenths);
+  UnitInspect::setBattleTenths(*victim, unit::readyTenths - 1);
   const platform::SpritePtr firstSprite = first->animation(), secondSprite = second->animation();
 
   battle->update();
   EXPECT_TRUE(victim->isDead());
-  EXPECT_EQ(first->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*first), 0);
   EXPECT_EQ(firstSprite->sequence(), "attack");
   // The second finds nobody to attack: it keeps its charge and never swings.
-  EXPECT_GE(second->battleTenths(), unit::readyTenths);
+  EXPECT_GE(UnitInspect::battleTenths(*second), unit::readyTenths);
   EXPECT_EQ(secondSprite->sequence(), "wait");
   EXPECT_FALSE(first->animation());  // the battle is over for the enemies too
   EXPECT_EQ(battle->getOutcome(), "defeat");
@@ -293,11 +294,11 @@ TEST_F(BattleTest, EveryLivingStackChargesOncePerFrame) {
   for (int i = 0; i < 10; ++i) battle->update();
   // Agility 10: 8 to 12 tenths a frame.
   for (const UnitPtr& u : {party->at(1), (*battle->enemies())[0]}) {
-    EXPECT_GE(u->battleTenths(), 80);
-    EXPECT_LE(u->battleTenths(), 120);
+    EXPECT_GE(UnitInspect::battleTenths(*u), 80);
+    EXPECT_LE(UnitInspect::battleTenths(*u), 120);
   }
-  EXPECT_EQ(party->at(3)->battleTenths(), 0);
-  EXPECT_EQ((*battle->enemies())[1]->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*party->at(3)), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*(*battle->enemies())[1]), 0);
 }
 
 TEST_F(BattleTest, TouchingAStackRemovesEveryonesButtonsBeforeShowingItsOwn) {
