@@ -49,9 +49,13 @@ struct State {
   // Levels of this visit already reported as having no sprite layer: the hero stands on the
   // trigger every idle frame, and the line says it once.
   std::set<std::string, std::less<>> reportedLevels;
+  // Lists the per-step queries fill and empty again, kept so that a step allocates nothing.
+  std::vector<tessel::MapObjectPtr> objectsAt;
+  std::vector<tessel::TilePropEntry> tileProps;
 };
+// Never destroyed: it may hold display objects at exit.
 State& state() {
-  static State s;
+  static State& s = *new State();
   return s;
 }
 
@@ -94,10 +98,10 @@ std::vector<tessel::MapObjectPtr> objects(const tessel::ObjectQuery& q) {
   return r ? *r : std::vector<tessel::MapObjectPtr>{};
 }
 
-// The first object at a loc of a level, or null; through lists kept between frames, so the
+// The first object at a loc of a level, or null; through a list kept between frames, so the
 // frame's queries allocate nothing.
 tessel::MapObjectPtr firstObjectAt(double level, double locX, double locY) {
-  static std::vector<tessel::MapObjectPtr> found;
+  std::vector<tessel::MapObjectPtr>& found = state().objectsAt;
   if (!tessel::getObject({.level = level, .locX = locX, .locY = locY}, found)) return nullptr;
   tessel::MapObjectPtr first = found.front();
   found.clear();  // the list holds no object beyond the query
@@ -669,7 +673,7 @@ Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double 
   q.level = level;
   q.locX = locX;
   q.locY = locY;
-  static std::vector<tessel::TilePropEntry> entries;  // kept between calls: no allocation per step
+  std::vector<tessel::TilePropEntry>& entries = state().tileProps;
   tessel::getTileProperties(q, entries);
   bool solid = false;
   for (const auto& en : entries) solid = solid || (en.properties && en.properties->values.has("solid"));
