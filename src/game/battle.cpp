@@ -1,4 +1,5 @@
 #include "game/battle.hpp"
+#include "game/battle_inspect.hpp"
 
 #include <algorithm>
 
@@ -41,6 +42,18 @@ Battle::Battle(Token, std::shared_ptr<Party> battleParty, std::vector<UnitPtr> e
 }
 
 Battle::~Battle() = default;
+
+const std::shared_ptr<Battle::Party>& BattleInspect::battleParty(const Battle& b) { return b.battleParty_; }
+const std::optional<std::vector<UnitPtr>>& BattleInspect::enemies(const Battle& b) { return b.enemies_; }
+std::int64_t BattleInspect::rewardXP(const Battle& b) { return b.rewardXP_; }
+std::int64_t BattleInspect::hearts(const Battle& b) { return b.hearts_; }
+const platform::RectPtr& BattleInspect::background(const Battle& b) { return b.background_; }
+const platform::ImagePtr& BattleInspect::backgroundImage(const Battle& b) { return b.backgroundImage_; }
+const platform::ImagePtr& BattleInspect::victoryDialog(const Battle& b) { return b.victoryDialog_; }
+const platform::TextPtr& BattleInspect::victoryText(const Battle& b) { return b.victoryText_; }
+int BattleInspect::dialogLine(const Battle& b) { return b.dialogLine_; }
+const UnitPtr& BattleInspect::selectedUnit(const Battle& b) { return b.selectedUnit_; }
+const std::vector<Unit::TargetBox>& BattleInspect::targets(const Battle& b) { return b.targets_; }
 
 std::weak_ptr<Battle> Battle::weakSelf() {
   return std::static_pointer_cast<Battle>(shared_from_this());

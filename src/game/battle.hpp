@@ -38,23 +38,12 @@ class Battle : public platform::Group {
   // reach the bottom of a window taller than the content area.
   static double victoryBoxHeight(const game::Metrics& m);
 
-  // What the battle holds (tests and tools look at it).
-  const std::shared_ptr<Party>& battleParty() const { return battleParty_; }
-  const std::optional<std::vector<UnitPtr>>& enemies() const { return enemies_; }
-  std::int64_t rewardXP() const { return rewardXP_; }
-  std::int64_t hearts() const { return hearts_; }
-  const platform::RectPtr& background() const { return background_; }
-  const platform::ImagePtr& backgroundImage() const { return backgroundImage_; }
-  const platform::ImagePtr& victoryDialog() const { return victoryDialog_; }
-  const platform::TextPtr& victoryText() const { return victoryText_; }
-  int dialogLine() const { return dialogLine_; }
-  const UnitPtr& selectedUnit() const { return selectedUnit_; }
-  const std::vector<Unit::TargetBox>& targets() const { return targets_; }
-
   struct Token {};
   Battle(Token, std::shared_ptr<Party> battleParty, std::vector<UnitPtr> enemies);
 
  private:
+  friend struct BattleInspect;  // reads what the battle holds
+
   std::weak_ptr<Battle> weakSelf();
   void onDisplayActions(const UnitPtr& stack);
   void onDisplayTargets(const UnitPtr& stack);

@@ -1,4 +1,5 @@
 #include "game/battle_scene.hpp"
+#include "game/battle_scene_inspect.hpp"
 
 #include <cstdlib>
 #include <limits>
@@ -23,31 +24,37 @@ struct State {
   bool settled = false;    // the outcome has been acted on (a defeat taken from the record)
   bool requested = false;  // the change of scene is asked for once, when no other change runs
 };
-State& g = *new State();  // never destroyed: it may hold display objects at exit
+// Never destroyed: it may hold display objects at exit.
+State& state() {
+  static State& s = *new State();
+  return s;
+}
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool onFrame(platform::Event& e) {
-  const BattlePtr b = g.battle;  // a change of scene below forgets the module's battle
-  if (!b || g.requested) return false;
-  if (!g.settled) b->update(e);
+  State& s = state();
+  const BattlePtr b = s.battle;  // a change of scene below forgets the module's battle
+  if (!b || s.requested) return false;
+  if (!s.settled) b->update(e);
   const auto& outcome = b->getOutcome();
   if (outcome != "victory" && outcome != "defeat") return false;
-  if (!g.settled) {
-    g.settled = true;
+  if (!s.settled) {
+    s.settled = true;
     if (outcome == "defeat" && player) player->defeated();
   }
   // A battle may end while the fade into it still runs, which would refuse the request: it is
   // asked for in the first frame after that change.
   if (platform::sceneTransitionRunning()) return false;
-  g.requested = true;
+  s.requested = true;
   ui::fadeTo(outcome == "victory" ? "world" : "defeat");
   return false;
 }
 
 void create() {
-  g.enemies = getBattleEnemies();
+  State& s = state();
+  s.enemies = getBattleEnemies();
   std::shared_ptr<Battle::Party> party;
   if (player) {
     party = std::shared_ptr<Battle::Party>(player, &player->getBattleParty());
@@ -56,27 +63,28 @@ void create() {
     party = std::make_shared<Battle::Party>();
   }
   // The battle's group stays out of the scene's view: it holds the player's own stacks.
-  g.battle = Battle::create(std::move(party), g.enemies);
-  g.battle->start();
-  worldData().currentBattle = g.battle;
-  g.settled = g.requested = false;
-  if (g.frameToken != 0) platform::runtimeEvents().removeEventListener(g.frameToken);
-  g.frameToken = platform::runtimeEvents().addEventListener("enterFrame", onFrame);
+  s.battle = Battle::create(std::move(party), s.enemies);
+  s.battle->start();
+  worldData().currentBattle = s.battle;
+  s.settled = s.requested = false;
+  if (s.frameToken != 0) platform::runtimeEvents().removeEventListener(s.frameToken);
+  s.frameToken = platform::runtimeEvents().addEventListener("enterFrame", onFrame);
 }
 
 void onExit() {
-  if (g.frameToken != 0) platform::runtimeEvents().removeEventListener(g.frameToken);
-  g.frameToken = 0;
+  State& s = state();
+  if (s.frameToken != 0) platform::runtimeEvents().removeEventListener(s.frameToken);
+  s.frameToken = 0;
   worldData().currentBattle.reset();
   // Nothing shows the battle any more. One left unfinished lets go of its stacks first, so no
   // charge bar or target box stays on the stage; the party's stacks come back wherever the next
   // scene inserts them.
-  if (g.battle) {
-    if (!g.battle->getOutcome()) g.battle->finish();
-    g.battle->removeSelf();
+  if (s.battle) {
+    if (!s.battle->getOutcome()) s.battle->finish();
+    s.battle->removeSelf();
   }
-  g.battle.reset();
-  g.enemies.clear();
+  s.battle.reset();
+  s.enemies.clear();
 }
 
 }  // namespace
@@ -157,7 +165,7 @@ void load(platform::Scene& scene) {
 
 void registerScene() { platform::registerScene(kSceneName, load); }
 
-const BattlePtr& battle() { return g.battle; }
-const std::vector<UnitPtr>& enemies() { return g.enemies; }
+const BattlePtr& battle() { return state().battle; }
+const std::vector<UnitPtr>& enemies() { return state().enemies; }
 
 }  // namespace battleScene

@@ -3,12 +3,10 @@
 // "defeat" after a defeat.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "game/battle.hpp"
 #include "platform/scenes.hpp"
 #include "game/unit.hpp"
 
@@ -35,9 +33,5 @@ std::vector<UnitPtr> getBattleEnemies();
 // The scene's load step and its registration under "battleScene".
 void load(platform::Scene& scene);
 void registerScene();
-
-// The battle being shown, or nullptr.
-const BattlePtr& battle();
-const std::vector<UnitPtr>& enemies();
 
 }  // namespace battleScene

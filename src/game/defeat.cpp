@@ -1,4 +1,5 @@
 #include "game/defeat.hpp"
+#include "game/defeat_inspect.hpp"
 
 #include "game/font.hpp"
 #include "game/startup.hpp"
@@ -15,7 +16,14 @@ namespace {
 constexpr const char* kSceneName = "defeat";
 constexpr const char* kRestartMap = "kingdom";
 
-platform::ButtonPtr& g_exit = *new platform::ButtonPtr();  // never destroyed: a display object
+struct State {
+  platform::ButtonPtr exitButton;
+};
+// Never destroyed: it holds a display object at exit.
+State& state() {
+  static State& s = *new State();
+  return s;
+}
 
 void create(platform::Scene& scene) {
   const game::Metrics& m = game::metrics();
@@ -27,18 +35,20 @@ void create(platform::Scene& scene) {
 
   auto title = platform::newText(nullptr, "DEFEAT!", sm.contentWidth / 3, 24, font::getFont(), font::getTitleSize());
 
-  g_exit = ui::button(ui::kGreenButton, "Exit", 96, m.screenWidth - 192, m.screenHeight - 64, onExitBtnRelease);
-  platform::print(platform::fmtNum(g_exit->x) + platform::fmtNum(g_exit->y));
+  platform::ButtonPtr& exit = state().exitButton;
+  exit = ui::button(ui::kGreenButton, "Exit", 96, m.screenWidth - 192, m.screenHeight - 64, onExitBtnRelease);
+  platform::print(platform::fmtNum(exit->x) + platform::fmtNum(exit->y));
 
   const platform::GroupPtr& view = scene.view();
   view->insert(background);
   view->insert(title);
-  view->insert(g_exit);
+  view->insert(exit);
 }
 
 void destroy() {
-  if (g_exit) g_exit->removeSelf();
-  g_exit.reset();
+  platform::ButtonPtr& exit = state().exitButton;
+  if (exit) exit->removeSelf();
+  exit.reset();
 }
 
 }  // namespace
@@ -77,6 +87,6 @@ void load(platform::Scene& scene) {
 
 void registerScene() { platform::registerScene(kSceneName, load); }
 
-const platform::ButtonPtr& exitButton() { return g_exit; }
+const platform::ButtonPtr& exitButton() { return state().exitButton; }
 
 }  // namespace defeat

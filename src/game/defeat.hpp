@@ -5,7 +5,6 @@
 
 #include "platform/event.hpp"
 #include "platform/scenes.hpp"
-#include "platform/widgets.hpp"
 
 namespace defeat {
 
@@ -18,8 +17,5 @@ bool onExitBtnRelease(platform::Event& e);
 // The scene's load step and its registration under "defeat".
 void load(platform::Scene& scene);
 void registerScene();
-
-// The "Exit" button while the scene is shown, or nullptr.
-const platform::ButtonPtr& exitButton();
 
 }  // namespace defeat

@@ -1,4 +1,5 @@
 #include "game/menu.hpp"
+#include "game/menu_inspect.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -20,9 +21,16 @@ namespace {
 
 constexpr const char* kCatalogue = "gale.db";
 
-platform::ButtonPtr playBtn;
-platform::GroupPtr errorBox;  // shown in place of the button when the catalogue is missing
-bool ready = false;
+struct State {
+  platform::ButtonPtr playBtn;
+  platform::GroupPtr errorBox;  // shown in place of the button when the catalogue is missing
+  bool ready = false;           // the catalogue was copied, opened and holds both tables
+};
+// Never destroyed: it may hold display objects at exit.
+State& state() {
+  static State& s = *new State();
+  return s;
+}
 
 bool hasTables(platform::Database& db) {
   int found = 0;
@@ -92,27 +100,29 @@ void onCreate(platform::Scene& scene) {
   logo->y = 100;
 
   const double bx = w * 0.5 - 48, by = h - 125;
-  if (!ready) {
-    errorBox = ui::notice(view, "The unit catalogue is missing.", bx + 48, by + 16);
+  State& s = state();
+  if (!s.ready) {
+    s.errorBox = ui::notice(view, "The unit catalogue is missing.", bx + 48, by + 16);
     return;
   }
   platform::ButtonOptions o = ui::buttonOptions(ui::kBlueButton, "Play Now", 96, onPlayBtnRelease);
   o.left = bx;
   o.top = by;
-  playBtn = platform::newButton(o, view);
+  s.playBtn = platform::newButton(o, view);
 }
 
 void onDestroy() {
-  if (playBtn) playBtn->removeSelf();
-  playBtn.reset();
-  if (errorBox) errorBox->removeSelf();
-  errorBox.reset();
+  State& s = state();
+  if (s.playBtn) s.playBtn->removeSelf();
+  s.playBtn.reset();
+  if (s.errorBox) s.errorBox->removeSelf();
+  s.errorBox.reset();
 }
 
 }  // namespace
 
 void load(platform::Scene& scene) {
-  ready = openCatalogue();
+  state().ready = openCatalogue();
   platform::runtimeEvents().addEventListener("applicationExit", onSystemEvent, "menu.onSystemEvent");
   scene.on("create", onCreate);
   scene.on("destroy", onDestroy);
@@ -130,6 +140,6 @@ bool onSystemEvent(platform::Event& e) {
   return false;
 }
 
-bool catalogueReady() { return ready; }
+bool catalogueReady() { return state().ready; }
 
 }  // namespace menu

@@ -12,7 +12,5 @@ void load(platform::Scene& scene);
 bool onPlayBtnRelease(platform::Event& e);
 // System events: "applicationExit" closes the catalogue.
 bool onSystemEvent(platform::Event& e);
-// The catalogue was copied, opened and holds both tables.
-bool catalogueReady();
 
 }  // namespace menu

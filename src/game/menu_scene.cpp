@@ -1,4 +1,5 @@
 #include "game/menu_scene.hpp"
+#include "game/menu_scene_inspect.hpp"
 
 #include <cmath>
 
@@ -10,12 +11,11 @@
 #include "game/player.hpp"
 #include "game/ui.hpp"
 
+namespace menuScene {
 namespace {
 const platform::Color kSlotBlue = platform::rgbF(0, 114 / 255.0, 188 / 255.0);
 const platform::Color kSlotGold = platform::rgbF(1, 209 / 255.0, 15 / 255.0);
 }  // namespace
-
-namespace menuScene {
 
 PartySlot::PartySlot(double px, double py, double w, double h, int slotNumber, bool reserve)
     : platform::RoundedRect(w, h, 16), slotNumber_(slotNumber), reserve_(reserve) {
@@ -62,7 +62,11 @@ struct State {
   std::shared_ptr<Player> shown;
   bool selectedThisTouch = false;  // the touch under way made the selection
 };
-State& g = *new State();  // never destroyed: it may hold display objects at exit
+// Never destroyed: it may hold display objects at exit.
+State& state() {
+  static State& s = *new State();
+  return s;
+}
 
 constexpr double kReserveSlotWidth = MAX_UNIT_WIDTH * 0.67;
 constexpr double kReservesTop = MAX_UNIT_HEIGHT * 3 + 8;
@@ -75,13 +79,15 @@ platform::TextPtr whiteText(const platform::GroupPtr& parent, const std::string&
 
 // A fresh group for a tab; it joins the scene's view so that it fades and goes with the scene.
 platform::GroupPtr freshGroup() {
-  const platform::ScenePtr scene = g.scene.lock();
+  State& s = state();
+  const platform::ScenePtr scene = s.scene.lock();
   return platform::newGroup(scene && scene->view() ? scene->view() : nullptr);
 }
 
 void dropSelection() {
-  if (g.view.selectedSlot) g.view.selectedSlot->unselectSlot();
-  g.view.selectedSlot.reset();
+  State& s = state();
+  if (s.view.selectedSlot) s.view.selectedSlot->unselectSlot();
+  s.view.selectedSlot.reset();
 }
 
 void rescue(const UnitPtr& u) {
@@ -93,14 +99,15 @@ void rescue(const UnitPtr& u) {
 // Takes the stacks out of the displays (they belong to the player record), then removes the
 // displays. With `replace`, empty groups take the displays' places.
 void teardown(bool replace) {
+  State& s = state();
   // A selection never outlives the view it was made in: its stack may be gone by the next touch.
   dropSelection();
-  if (g.shown) {
-    for (auto& [pos, u] : g.shown->getBattleParty()) rescue(u);
-    for (auto& u : g.shown->getReserves()) rescue(u);
+  if (s.shown) {
+    for (auto& [pos, u] : s.shown->getBattleParty()) rescue(u);
+    for (auto& u : s.shown->getReserves()) rescue(u);
   }
-  g.shown.reset();
-  View& v = g.view;
+  s.shown.reset();
+  View& v = s.view;
   if (v.scrollView) v.scrollView->removeSelf();
   v.scrollView.reset();
   for (platform::GroupPtr* grp : {&v.armyDisplay, &v.playerDisplay, &v.inventoryDisplay, &v.settingsDisplay}) {
@@ -202,9 +209,10 @@ void secondTouch(const PartySlotPtr& first, const PartySlotPtr& second) {
 }
 
 void create(platform::Scene& scene) {
+  State& s = state();
   const game::Metrics& m = game::metrics();
-  g.scene = platform::getScene(scene.name());
-  g.view = View{};
+  s.scene = platform::getScene(scene.name());
+  s.view = View{};
   const platform::GroupPtr& sceneView = scene.view();
 
   auto background = ui::blueBackground();
@@ -244,43 +252,45 @@ void create(platform::Scene& scene) {
     };
     t.buttons.push_back(std::move(tab));
   }
-  g.view.tabBar = platform::newTabBar(t);
+  s.view.tabBar = platform::newTabBar(t);
 
-  g.view.exitButton = ui::button(ui::kGreenButton, "Exit", 96, m.screenWidth - 48, m.screenHeight - 16,
+  s.view.exitButton = ui::button(ui::kGreenButton, "Exit", 96, m.screenWidth - 48, m.screenHeight - 16,
                                  ui::fadeOnRelease("world"));
 
   sceneView->insert(background);
-  sceneView->insert(g.view.tabBar);
-  sceneView->insert(g.view.exitButton);
-  g.view.armyDisplay = platform::newGroup(sceneView);
+  sceneView->insert(s.view.tabBar);
+  sceneView->insert(s.view.exitButton);
+  s.view.armyDisplay = platform::newGroup(sceneView);
   displayArmyInfo();
-  for (platform::GroupPtr* grp : {&g.view.playerDisplay, &g.view.inventoryDisplay, &g.view.settingsDisplay})
+  for (platform::GroupPtr* grp : {&s.view.playerDisplay, &s.view.inventoryDisplay, &s.view.settingsDisplay})
     if (!*grp) *grp = platform::newGroup(sceneView);
   for (platform::GroupPtr* grp :
-       {&g.view.armyDisplay, &g.view.playerDisplay, &g.view.inventoryDisplay, &g.view.settingsDisplay})
+       {&s.view.armyDisplay, &s.view.playerDisplay, &s.view.inventoryDisplay, &s.view.settingsDisplay})
     sceneView->insert(*grp);
 }
 
 void destroy() {
+  State& s = state();
   teardown(false);
-  if (g.view.exitButton) g.view.exitButton->removeSelf();
-  g.view = View{};
-  g.scene.reset();
+  if (s.view.exitButton) s.view.exitButton->removeSelf();
+  s.view = View{};
+  s.scene.reset();
 }
 
 }  // namespace
 
-const View& view() { return g.view; }
+const View& view() { return state().view; }
 
 void displayArmyInfo() {
+  State& s = state();
   cleanup();
-  View& v = g.view;
+  View& v = s.view;
   if (!player) {
     platform::print("menuScene: no player record to show");
     return;
   }
   const game::Metrics& m = game::metrics();
-  g.shown = player;
+  s.shown = player;
 
   whiteText(v.armyDisplay, "Battle Party", 20, 70);
   // Just under the party slots (they reach 196), so the heading stays clear of them.
@@ -305,8 +315,8 @@ void displayArmyInfo() {
   auto listen = [](const PartySlotPtr& slot) {
     std::weak_ptr<PartySlot> weak = slot;
     slot->addEventListener("touch", [weak](platform::Event& e) {
-      auto s = weak.lock();
-      return s ? selectUnit(s, e) : false;
+      auto held = weak.lock();
+      return held ? selectUnit(held, e) : false;
     });
   };
   for (int i = 0; i < player->getMaxBattleSlots(); ++i) {
@@ -315,7 +325,7 @@ void displayArmyInfo() {
     v.armyDisplay->insert(slot);
     v.battleSlots.push_back(slot);
   }
-  const Player::Reserves& shownReserves = g.shown->getReserves();
+  const Player::Reserves& shownReserves = s.shown->getReserves();
   const int reserves = static_cast<int>(shownReserves.size());
   for (int i = 0; i <= reserves; ++i) {
     PartySlotPtr slot = ReservePartySlot::create(i * kReserveSlotWidth + 48, -8, i + 1);
@@ -323,7 +333,7 @@ void displayArmyInfo() {
     v.scrollView->insert(slot);
     v.reserveSlots.push_back(slot);
   }
-  for (auto& [pos, u] : g.shown->getBattleParty()) {
+  for (auto& [pos, u] : s.shown->getBattleParty()) {
     if (!u) continue;
     if (pos < 1 || pos > static_cast<int>(v.battleSlots.size())) {
       platform::print("menuScene: no party slot " + std::to_string(pos) + " for " + u->getName());
@@ -345,9 +355,10 @@ void displayArmyInfo() {
 }
 
 void displayPlayerInfo() {
+  State& s = state();
   cleanup();
   if (!player) return;
-  const platform::GroupPtr& d = g.view.playerDisplay;
+  const platform::GroupPtr& d = s.view.playerDisplay;
   whiteText(d, "Level " + std::to_string(player->getLevel()), 32, 96);
   whiteText(d, "Current Experience " + std::to_string(player->getCurXP()), 32, 128);
   whiteText(d, "To Next Level " + std::to_string(player->getNextXP()), 32, 160);
@@ -360,35 +371,36 @@ void displayInventory() { cleanup(); }
 void displaySettings() { cleanup(); }
 
 bool selectUnit(const PartySlotPtr& slot, platform::Event& e) {
+  State& s = state();
   if (e.phase == "began") {
     platform::setFocus(slot);
-    if (!g.view.selectedSlot) {
+    if (!s.view.selectedSlot) {
       slot->selectSlot();
-      g.view.selectedSlot = slot;
-      g.selectedThisTouch = true;
+      s.view.selectedSlot = slot;
+      s.selectedThisTouch = true;
       return true;
     }
-    g.selectedThisTouch = false;
-    PartySlotPtr first = g.view.selectedSlot;
+    s.selectedThisTouch = false;
+    PartySlotPtr first = s.view.selectedSlot;
     secondTouch(first, slot);
     // The action may have rebuilt the view and dropped the selection already.
-    if (g.view.selectedSlot == first) {
+    if (s.view.selectedSlot == first) {
       if (!first->removed()) first->unselectSlot();
-      g.view.selectedSlot.reset();
+      s.view.selectedSlot.reset();
     }
     return true;
   }
   if (!platform::isFocused(slot.get())) return true;
-  if (e.phase == "moved" && slot->isReserveSlot() && g.view.scrollView &&
+  if (e.phase == "moved" && slot->isReserveSlot() && s.view.scrollView &&
       std::abs(e.x - e.xStart) > platform::kTapSlop) {
     // A drag along the strip scrolls it (the reserves reach past the screen) and selects nothing.
-    if (g.selectedThisTouch && g.view.selectedSlot == slot) dropSelection();
-    g.selectedThisTouch = false;
-    g.view.scrollView->takeFocus(e);
+    if (s.selectedThisTouch && s.view.selectedSlot == slot) dropSelection();
+    s.selectedThisTouch = false;
+    s.view.scrollView->takeFocus(e);
     return true;
   }
   if (e.phase == "ended" || e.phase == "cancelled") {
-    g.selectedThisTouch = false;
+    s.selectedThisTouch = false;
     platform::setFocus(nullptr);
   }
   return true;

@@ -3,12 +3,10 @@
 // touching two slots in turn swaps, merges or splits stacks, or shows one stack's statistics.
 #pragma once
 #include <memory>
-#include <vector>
 
 #include "platform/display.hpp"
 #include "platform/event.hpp"
 #include "platform/scenes.hpp"
-#include "platform/widgets.hpp"
 #include "game/unit.hpp"
 
 namespace menuScene {
@@ -53,18 +51,6 @@ class ReservePartySlot : public PartySlot {
 
 // The scene's load step (adds its listeners).
 void load(platform::Scene& scene);
-
-// What the menu shows (tests and tools look at it).
-struct View {
-  platform::GroupPtr armyDisplay, playerDisplay, inventoryDisplay, settingsDisplay;
-  platform::ScrollViewPtr scrollView;
-  platform::TabBarPtr tabBar;
-  platform::ButtonPtr exitButton;
-  std::vector<PartySlotPtr> battleSlots;   // positions 1 to 5 at indices 0 to 4
-  std::vector<PartySlotPtr> reserveSlots;  // one more than the reserve stacks
-  PartySlotPtr selectedSlot;
-};
-const View& view();
 
 // The tab handlers and the slot touch handler.
 void displayArmyInfo();

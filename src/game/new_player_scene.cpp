@@ -1,4 +1,5 @@
 #include "game/new_player_scene.hpp"
+#include "game/new_player_scene_inspect.hpp"
 
 #include <cmath>
 
@@ -20,6 +21,15 @@ constexpr const char* kStartMap = "humanKingdom";
 constexpr std::int64_t kStartingSoldiers = 20;
 constexpr double kHelpTop = 72;  // under the rating row (texts at 40, stars at 50 to 66)
 
+struct Faction {
+  const char* tabLabel;
+  const char* tabImage;
+  const char* faction;
+  const char* description;
+  const char* startingKind;
+  int early, late;  // stars
+};
+
 const std::array<Faction, 3> kFactions = {{
     {"Humans", "images/fighter.png", "Human",
      "Humans are strong early on but are weaker late in the game", "Valkyrie", 4, 2},
@@ -29,7 +39,11 @@ const std::array<Faction, 3> kFactions = {{
      "Golems are weak early on, but they gain immense strength later on", "CogGolem", 1, 5},
 }};
 
-View& g_view = *new View();  // never destroyed: it may hold display objects at exit
+// The module's state is its view; never destroyed: it may hold display objects at exit.
+View& state() {
+  static View& v = *new View();
+  return v;
+}
 
 struct Metrics {
   double originX, originY, screenWidth, screenHeight, maximumX, maximumY, contentWidth;
@@ -49,64 +63,67 @@ const Faction* factionNamed(const std::string& name) {
 
 // Stars left of lateStarX give the early rating, the others the late one.
 void placeStars(const Faction& f) {
-  const double s = g_view.starX, l = g_view.lateStarX;
+  View& v = state();
+  const double s = v.starX, l = v.lateStarX;
   for (int i = 1; i < 6; ++i) {
     const int early = f.early;
     // Star 1 stays first; stars 2 .. early continue the early row, the rest start the late row.
     const double x = i < early ? s + 20.0 * i : l + 20.0 * (i - early);
-    if (g_view.stars[static_cast<std::size_t>(i)]) g_view.stars[static_cast<std::size_t>(i)]->x = x;
+    if (v.stars[static_cast<std::size_t>(i)]) v.stars[static_cast<std::size_t>(i)]->x = x;
   }
 }
 
 bool onTabPress(const Faction& f) {
+  View& v = state();
   const Metrics m = metrics();
-  g_view.selection = f.faction;
-  if (g_view.helpText) g_view.helpText->setText(std::string(f.faction) + "\n\n" + f.description);
-  if (g_view.button) {
-    g_view.button->x = m.screenWidth - 64;
-    g_view.button->y = m.screenHeight * 0.67 - 16;
+  v.selection = f.faction;
+  if (v.helpText) v.helpText->setText(std::string(f.faction) + "\n\n" + f.description);
+  if (v.button) {
+    v.button->x = m.screenWidth - 64;
+    v.button->y = m.screenHeight * 0.67 - 16;
   }
-  if (g_view.rating) {
-    g_view.rating->x = 0;
-    g_view.rating->y = 0;
+  if (v.rating) {
+    v.rating->x = 0;
+    v.rating->y = 0;
   }
   placeStars(f);
   return true;
 }
 
 void create(platform::Scene& scene) {
+  View& v = state();
   const Metrics m = metrics();
   const platform::GroupPtr& sceneView = scene.view();
-  g_view = View{};
+  v = View{};
 
   auto background = ui::blueBackground();
 
   // The box keeps a margin of 48 on both sides, so wrapped lines stay on the screen, and starts
   // below the rating row, so the description never runs through the stars.
-  g_view.helpText = platform::newTextBox(
+  v.helpText = platform::newTextBox(
       nullptr,
       "Select your starting faction\nYour starting faction determines what nation you fight for, "
       "and what units are available to recruit.",
       48, kHelpTop, m.contentWidth - 96, m.screenHeight / 2, font::getFont(), 18);
-  g_view.helpText->fill = platform::kWhite;
+  v.helpText->fill = platform::kWhite;
 
-  g_view.button = ui::button(ui::kGreenButton, "Select Faction", 128, -1000, -1000, starterSelection);
+  v.button = ui::button(ui::kGreenButton, "Select Faction", 128, -1000, -1000, starterSelection);
 
   // The rating lives on the stage, out of sight until a tab is pressed.
-  g_view.rating = platform::newGroup(nullptr);
-  auto early = platform::newText(g_view.rating, "Early Game:", 40, 40, font::getFont(), 14);
-  auto late = platform::newText(g_view.rating, "Late Game:", 280, 40, font::getFont(), 14);
+  v.rating = platform::newGroup(nullptr);
+  auto early = platform::newText(v.rating, "Early Game:", 40, 40, font::getFont(), 14);
+  auto late = platform::newText(v.rating, "Late Game:", 280, 40, font::getFont(), 14);
   for (auto& t : {early, late}) t->fill = platform::kWhite;
-  g_view.starX = early->x + early->width() + 8;
-  g_view.lateStarX = late->x + late->width() + 8;
+  v.starX = early->x + early->width() + 8;
+  v.lateStarX = late->x + late->width() + 8;
   for (int i = 0; i < 6; ++i) {
-    auto star = platform::newImageRect(g_view.rating, "images/star_icon.png", 16, 16);
-    star->x = i < 3 ? g_view.starX + 20.0 * i : g_view.lateStarX + 20.0 * (i - 3);
+    auto star = platform::newImageRect(v.rating, "images/star_icon.png", 16, 16);
+    star->x = i < 3 ? v.starX + 20.0 * i : v.lateStarX + 20.0 * (i - 3);
     star->y = 50;
-    g_view.stars[static_cast<std::size_t>(i)] = star;
+    v.stars[static_cast<std::size_t>(i)] = star;
   }
-  g_view.rating->x = -1000;
-  g_view.rating->y = -1000;
+  v.rating->x = -1000;
+  v.rating->y = -1000;
 
   platform::TabBarOptions t;
   t.left = m.originX;
@@ -133,28 +150,28 @@ void create(platform::Scene& scene) {
     tab.onPress = [fp](platform::Event&) { return onTabPress(*fp); };
     t.buttons.push_back(std::move(tab));
   }
-  g_view.tabBar = platform::newTabBar(t);
+  v.tabBar = platform::newTabBar(t);
 
   sceneView->insert(background);
-  sceneView->insert(g_view.tabBar);
-  sceneView->insert(g_view.helpText);
-  sceneView->insert(g_view.button);
+  sceneView->insert(v.tabBar);
+  sceneView->insert(v.helpText);
+  sceneView->insert(v.button);
 }
 
 void destroy() {
-  if (g_view.button) g_view.button->removeSelf();
-  if (g_view.rating) g_view.rating->removeSelf();
-  g_view = View{};
+  View& v = state();
+  if (v.button) v.button->removeSelf();
+  if (v.rating) v.rating->removeSelf();
+  v = View{};
 }
 
 }  // namespace
 
-const std::array<Faction, 3>& factions() { return kFactions; }
-
-const View& view() { return g_view; }
+const View& view() { return state(); }
 
 bool starterSelection(platform::Event&) {
-  const Faction* f = g_view.selection ? factionNamed(*g_view.selection) : nullptr;
+  View& v = state();
+  const Faction* f = v.selection ? factionNamed(*v.selection) : nullptr;
   if (!f) {
     platform::print("new_player_scene: no faction selected");
     return true;

@@ -41,7 +41,6 @@ class NPC {
   // Closes an open box and starts the talk again from the first line.
   void closeDialog();
   const DialogPtr& dialog() const { return dialog_; }
-  int currentLine() const { return currentLine_; }
   double spriteWidth() const { return spriteWidth_; }
   double spriteHeight() const { return spriteHeight_; }
 

@@ -1,4 +1,5 @@
 #include "game/performance.hpp"
+#include "game/performance_inspect.hpp"
 
 #include <cmath>
 
@@ -18,17 +19,23 @@ struct State {
   platform::TextPtr text;
   platform::ListenerToken frameToken = 0;
 };
-State& g = *new State();  // never destroyed: it holds a display object at exit
+// Never destroyed: it holds a display object at exit.
+State& state() {
+  static State& s = *new State();
+  return s;
+}
 
 void start() {
-  if (g.frameToken == 0) g.frameToken = platform::runtimeEvents().addEventListener("enterFrame", labelUpdater);
-  g.updating = true;
+  State& s = state();
+  if (s.frameToken == 0) s.frameToken = platform::runtimeEvents().addEventListener("enterFrame", labelUpdater);
+  s.updating = true;
 }
 
 void stop() {
-  if (g.frameToken != 0) platform::runtimeEvents().removeEventListener(g.frameToken);
-  g.frameToken = 0;
-  g.updating = false;
+  State& s = state();
+  if (s.frameToken != 0) platform::runtimeEvents().removeEventListener(s.frameToken);
+  s.frameToken = 0;
+  s.updating = false;
 }
 
 }  // namespace
@@ -46,12 +53,13 @@ std::string meterText(double intervalMs, long textureBytes, long programBytes, l
 }
 
 void newPerformanceMeter() {
-  if (g.text) g.text->removeSelf();
-  g.text = platform::newText(nullptr, "00 00.00 000", platform::screenMetrics().contentWidth * 0.5, 10,
+  State& s = state();
+  if (s.text) s.text->removeSelf();
+  s.text = platform::newText(nullptr, "00 00.00 000", platform::screenMetrics().contentWidth * 0.5, 10,
                              "Helvetica", 10);
-  g.text->addEventListener("tap", [](platform::Event&) {
+  s.text->addEventListener("tap", [](platform::Event&) {
     // Nothing in the program is collected: memory goes when its last holder lets go.
-    if (g.updating) stop();
+    if (state().updating) stop();
     else start();
     return true;
   });
@@ -59,22 +67,24 @@ void newPerformanceMeter() {
 }
 
 bool labelUpdater(platform::Event&) {
+  State& s = state();
   const double now = platform::now();
-  if (g.text) {
-    g.text->setText(meterText(now - g.prevTime, platform::textureMemory(), platform::programMemory(), g.lastFps));
-    g.text->toFront();
+  if (s.text) {
+    s.text->setText(meterText(now - s.prevTime, platform::textureMemory(), platform::programMemory(), s.lastFps));
+    s.text->toFront();
   }
-  g.prevTime = now;
+  s.prevTime = now;
   return false;
 }
 
-bool updating() { return g.updating; }
-const platform::TextPtr& meter() { return g.text; }
+bool updating() { return state().updating; }
+const platform::TextPtr& meter() { return state().text; }
 
 void reset() {
+  State& s = state();
   stop();
-  if (g.text) g.text->removeSelf();
-  g = State{};
+  if (s.text) s.text->removeSelf();
+  s = State{};
 }
 
 }  // namespace performance

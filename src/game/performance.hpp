@@ -3,7 +3,6 @@
 #pragma once
 #include <string>
 
-#include "platform/display.hpp"
 #include "platform/event.hpp"
 
 namespace performance {
@@ -16,10 +15,5 @@ bool labelUpdater(platform::Event& e);
 // The meter's text for an interval since the last update and the two memory figures. An
 // interval of 0 or less keeps `lastFps`.
 std::string meterText(double intervalMs, long textureBytes, long programBytes, long& lastFps);
-
-bool updating();
-const platform::TextPtr& meter();
-// Back to the state at load: updating, no previous update, no text.
-void reset();
 
 }  // namespace performance

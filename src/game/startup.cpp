@@ -6,6 +6,7 @@
 #include "game/defeat.hpp"
 #include "game/font.hpp"
 #include "game/startup.hpp"
+#include "game/startup_inspect.hpp"
 #include "game/menu.hpp"
 #include "game/menu_scene.hpp"
 #include "game/new_player_scene.hpp"
@@ -25,7 +26,8 @@ namespace game {
 
 namespace {
 
-Metrics& shared() {
+// The module's state: the metrics computed at start-up.
+Metrics& state() {
   static Metrics m;
   return m;
 }
@@ -74,7 +76,7 @@ Metrics computeMetrics(double contentWidth, double contentHeight, double originX
   return m;
 }
 
-const Metrics& metrics() { return shared(); }
+const Metrics& metrics() { return state(); }
 
 std::string metricsLine(const Metrics& m) {
   using platform::fmtNum;
@@ -105,11 +107,11 @@ void startUp() {
   // shows no status bar on the desktop. The runtime maps the game's faces at its start.
   platform::setDefaultAnchor(0, 0);
 
-  // 3, 4. Screen metrics and their line.
+  // Screen metrics and their line.
   const platform::ScreenMetrics& sm = platform::screenMetrics();
-  shared() = computeMetrics(sm.contentWidth, sm.contentHeight, sm.originX, sm.originY, sm.pixelWidth,
+  state() = computeMetrics(sm.contentWidth, sm.contentHeight, sm.originX, sm.originY, sm.pixelWidth,
                             sm.pixelHeight);
-  platform::print(metricsLine(shared()));
+  platform::print(metricsLine(state()));
 
   // Font diagnostic.
   const std::vector<std::string> fonts = platform::installedFontNames();
@@ -117,7 +119,7 @@ void startUp() {
   for (const auto& name : fonts)
     if (lower(name).find("ba") != std::string::npos) platform::print("fontname = " + name);
 
-  // 6, 7. Purge on every change, then the title.
+  // Purge on every change, then the title.
   platform::setPurgeOnSceneChange(true);
   registerScenes();
   platform::gotoScene("menu");

@@ -1,5 +1,5 @@
-// Start-up of the game, the screen metrics every scene places its objects with, and the names
-// of the game's scenes.
+// Start-up of the game, the screen metrics every scene places its objects with, and the
+// registration of the game's scenes.
 #pragma once
 #include <string>
 #include <string_view>
@@ -22,8 +22,6 @@ const Metrics& metrics();
 // "originX originY screenWidth screenHeight maximumX maximumY overflowWidth overflowHeight".
 std::string metricsLine(const Metrics& m);
 
-// Every scene name of the game, registered or not yet.
-const std::vector<std::string_view>& sceneNames();
 // Registers the scenes whose modules exist.
 void registerScenes();
 

@@ -1,5 +1,6 @@
 // The stack: a display group for one stack of soldiers of one kind.
 #include "game/unit.hpp"
+#include "game/unit_inspect.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,9 @@ Unit::Unit(Token, unit::Kind kind, std::int64_t armySize)
 }
 
 Unit::~Unit() = default;
+
+std::int64_t UnitInspect::battleTenths(const Unit& unit) { return unit.battleTenths_; }
+void UnitInspect::setBattleTenths(Unit& unit, std::int64_t tenths) { unit.battleTenths_ = tenths; }
 
 std::shared_ptr<Unit> Unit::self() { return std::static_pointer_cast<Unit>(shared_from_this()); }
 

@@ -118,9 +118,6 @@ class Unit : public platform::Group {
   double getMagicBlock() const { return kind_.mblock; }
   double getBattleTime() const { return static_cast<double>(battleTenths_) / unit::gameSpeed; }
   int getUnitsPerLevel() const { return 10; }
-  // The charge in whole tenths; the setter serves tests and developer tools.
-  std::int64_t battleTenths() const { return battleTenths_; }
-  void setBattleTenths(std::int64_t tenths) { battleTenths_ = tenths; }
 
   void setArmySize(std::int64_t newArmySize);
   void setPos(double px, double py);
@@ -173,6 +170,8 @@ class Unit : public platform::Group {
   Unit(Token, unit::Kind kind, std::int64_t armySize);
 
  private:
+  friend struct UnitInspect;  // reads and sets the charge in tenths
+
   platform::SpritePtr makeSprite(double scaleW, double scaleH);
   void makeLabel(double lx, double ly, double size);
   std::shared_ptr<Unit> self();

@@ -1,4 +1,5 @@
 #include "game/unit_info_scene.hpp"
+#include "game/unit_info_scene_inspect.hpp"
 
 #include "game/font.hpp"
 #include "platform/console.hpp"
@@ -8,52 +9,59 @@
 namespace unitInfoScene {
 namespace {
 
-View& g = *new View();  // never destroyed: it may hold display objects at exit
+// The module's state is its view; never destroyed: it may hold display objects at exit.
+View& state() {
+  static View& v = *new View();
+  return v;
+}
 
 using platform::fmtNum;
 
 std::string num(std::int64_t v) { return std::to_string(v); }
 
 bool onOk(platform::Event&) {
-  if (g.copy) {
-    g.copy->setArmySize(0);
-    g.copy->cleanup();
+  View& v = state();
+  if (v.copy) {
+    v.copy->setArmySize(0);
+    v.copy->cleanup();
   }
   platform::hideOverlay();
   return true;
 }
 
 void create(platform::Event& e) {
+  View& v = state();
   const double W = platform::screenMetrics().contentWidth, H = platform::screenMetrics().contentHeight;
   platform::print("inside the inside of the inside status");
-  g = View{};
-  g.group = platform::newGroup(nullptr);
+  v = View{};
+  v.group = platform::newGroup(nullptr);
 
-  const auto [panelW, panelH] = ui::overlayPanel(g.group, OFFSET);
+  const auto [panelW, panelH] = ui::overlayPanel(v.group, OFFSET);
 
-  g.shown = std::dynamic_pointer_cast<Unit>(e.object("unit"));
-  if (g.shown) {
-    g.copy = Unit::create(g.shown->getName(), 0);
-    g.copy->setArmySize(g.shown->getArmySize());
-    g.copy->setPos(W * 0.6, H * 0.25);
-    g.copy->statusDisplay();
-    g.group->insert(g.copy);
+  v.shown = std::dynamic_pointer_cast<Unit>(e.object("unit"));
+  if (v.shown) {
+    v.copy = Unit::create(v.shown->getName(), 0);
+    v.copy->setArmySize(v.shown->getArmySize());
+    v.copy->setPos(W * 0.6, H * 0.25);
+    v.copy->statusDisplay();
+    v.group->insert(v.copy);
   } else {
     platform::print("ERROR: unitInfoScene: no stack to show");
   }
 
-  g.okButton = ui::button(ui::kBlueButton, "Ok", 96, panelW - 48, panelH - 16 - OFFSET * 0.25, onOk, g.group);
+  v.okButton = ui::button(ui::kBlueButton, "Ok", 96, panelW - 48, panelH - 16 - OFFSET * 0.25, onOk, v.group);
 
-  g.statistics = platform::newTextBox(g.group, g.shown ? statisticsText(*g.shown) : std::string(), 120, OFFSET,
+  v.statistics = platform::newTextBox(v.group, v.shown ? statisticsText(*v.shown) : std::string(), 120, OFFSET,
                                       panelW - 3 * OFFSET, panelH, font::getFont(), font::getMenuSize());
-  g.statistics->fill = platform::kWhite;
+  v.statistics->fill = platform::kWhite;
 }
 
 void destroy() {
-  if (g.copy) g.copy->cleanup();
-  if (g.okButton) g.okButton->removeSelf();
-  if (g.group) g.group->removeSelf();
-  g = View{};
+  View& v = state();
+  if (v.copy) v.copy->cleanup();
+  if (v.okButton) v.okButton->removeSelf();
+  if (v.group) v.group->removeSelf();
+  v = View{};
 }
 
 }  // namespace
@@ -65,7 +73,7 @@ std::string statisticsText(const Unit& u) {
          "Magic Block % : " + fmtNum(u.getMagicBlock());
 }
 
-const View& view() { return g; }
+const View& view() { return state(); }
 
 void load(platform::Scene& scene) {
   scene.on("create", create);

@@ -3,9 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/display.hpp"
 #include "platform/scenes.hpp"
-#include "platform/widgets.hpp"
 #include "game/unit.hpp"
 
 namespace unitInfoScene {
@@ -16,13 +14,5 @@ void load(platform::Scene& scene);
 
 // The eight lines of statistics of a stack, joined by line breaks.
 std::string statisticsText(const Unit& unit);
-
-struct View {
-  platform::GroupPtr group;
-  platform::ButtonPtr okButton;
-  platform::TextPtr statistics;
-  UnitPtr shown, copy;
-};
-const View& view();
 
 }  // namespace unitInfoScene

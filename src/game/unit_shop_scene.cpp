@@ -1,4 +1,5 @@
 #include "game/unit_shop_scene.hpp"
+#include "game/unit_shop_scene_inspect.hpp"
 
 #include "game/font.hpp"
 #include "game/startup.hpp"
@@ -10,7 +11,11 @@
 namespace unitShopScene {
 namespace {
 
-View& g = *new View();  // never destroyed: it may hold display objects at exit
+// The module's state is its view; never destroyed: it may hold display objects at exit.
+View& state() {
+  static View& v = *new View();
+  return v;
+}
 
 platform::TextPtr text(const platform::GroupPtr& parent, const std::string& s, double size, platform::Color c) {
   auto t = platform::newText(parent, s, 0, 0, font::getFont(), size);
@@ -20,14 +25,15 @@ platform::TextPtr text(const platform::GroupPtr& parent, const std::string& s, d
 
 // Row objects are centred on their points explicitly: rows are drawn when they first show.
 bool renderRow(platform::RowEvent& r) {
+  View& v = state();
   const std::size_t i = static_cast<std::size_t>(r.index - 1);
-  if (i >= g.buyableUnits.size()) return true;
+  if (i >= v.buyableUnits.size()) return true;
   platform::print(std::to_string(r.index) + ": is now onscreen");
   const double h = r.contentHeight;
   auto row = std::static_pointer_cast<platform::Group>(r.row.shared_from_this());
-  UnitPtr u = Unit::create(g.buyableUnits[i], 1);
-  if (g.rowUnits.size() <= i) g.rowUnits.resize(i + 1);
-  g.rowUnits[i] = u;
+  UnitPtr u = Unit::create(v.buyableUnits[i], 1);
+  if (v.rowUnits.size() <= i) v.rowUnits.resize(i + 1);
+  v.rowUnits[i] = u;
   const double picture = Unit::minSpriteWidth * 0.75;
   u->setPos(ROW_HEIGHT - picture / 2, h * 0.5 - picture / 2);
   u->shopDisplay();
@@ -55,45 +61,48 @@ bool rowOnScreen(platform::RowEvent& r) {
 }
 
 bool touchRow(platform::RowEvent& r) {
+  View& v = state();
   if (r.phase != "press") return true;
   const std::size_t i = static_cast<std::size_t>(r.index - 1);
-  if (i >= g.rowUnits.size() || !g.rowUnits[i] || !player) return true;
-  const std::string kind = g.rowUnits[i]->getName();
+  if (i >= v.rowUnits.size() || !v.rowUnits[i] || !player) return true;
+  const std::string kind = v.rowUnits[i]->getName();
   platform::print("Touched row:" + kind);
   if (player->getHearts() > 0) {
     player->buyUnit(kind, 1, 1);
-    if (g.counter) g.counter->setText("x " + std::to_string(player->getHearts()));
+    if (v.counter) v.counter->setText("x " + std::to_string(player->getHearts()));
     return true;
   }
-  if (!g.helpText) return true;
-  g.helpText->setText("Not enough hearts!");
+  if (!v.helpText) return true;
+  v.helpText->setText("Not enough hearts!");
   // Each refusal resets the text 800 ms after itself, whatever came before.
-  std::erase_if(g.helpResets, [](platform::TimerId id) { return !platform::timerPending(id); });
-  g.helpResets.push_back(platform::timer(
+  std::erase_if(v.helpResets, [](platform::TimerId id) { return !platform::timerPending(id); });
+  v.helpResets.push_back(platform::timer(
       800,
       [] {
-        if (g.helpText) g.helpText->setText(kHelpWording);
+        const View& later = state();
+        if (later.helpText) later.helpText->setText(kHelpWording);
       },
-      g.helpText));
+      v.helpText));
   return true;
 }
 
 void create(platform::Scene& scene) {
+  View& v = state();
   const game::Metrics& m = game::metrics();
   const double W = platform::screenMetrics().contentWidth, H = platform::screenMetrics().contentHeight;
-  g = View{};
-  if (player) g.buyableUnits = player->getUnlockedUnits();
+  v = View{};
+  if (player) v.buyableUnits = player->getUnlockedUnits();
   else platform::print("unitShopScene: no player record");
 
   auto background = ui::blueBackground();
 
-  g.title = text(nullptr, "Unit Recruitment Shop", font::getShopSize(), platform::kWhite);
-  g.title->x = H * 0.5 - g.title->width() / 2;
-  g.title->y = 0;
-  const double titleH = g.title->height();
+  v.title = text(nullptr, "Unit Recruitment Shop", font::getShopSize(), platform::kWhite);
+  v.title->x = H * 0.5 - v.title->width() / 2;
+  v.title->y = 0;
+  const double titleH = v.title->height();
 
-  g.helpText = platform::newTextBox(nullptr, kHelpWording, 330, titleH, 130, 200, font::getFont(), font::getShopSize());
-  g.helpText->fill = platform::kWhite;
+  v.helpText = platform::newTextBox(nullptr, kHelpWording, 330, titleH, 130, 200, font::getFont(), font::getShopSize());
+  v.helpText->fill = platform::kWhite;
 
   platform::TableViewOptions to;
   to.left = m.originX;
@@ -107,44 +116,45 @@ void create(platform::Scene& scene) {
   to.onRowRender = renderRow;
   to.onRowUpdate = rowOnScreen;
   to.onRowTouch = touchRow;
-  g.list = platform::newTableView(to);
-  for (std::size_t i = 0; i < g.buyableUnits.size(); ++i) {
+  v.list = platform::newTableView(to);
+  for (std::size_t i = 0; i < v.buyableUnits.size(); ++i) {
     platform::RowOptions ro;
     ro.isCategory = false;
     ro.rowHeight = ROW_HEIGHT;
     ro.rowColor = platform::kWhite;
     ro.rowOverColor = platform::rgbF(0, 175 / 255.0, 250 / 255.0);
     ro.lineColor = platform::rgbF(150 / 255.0, 150 / 255.0, 150 / 255.0, 50 / 255.0);
-    g.list->insertRow(ro);
+    v.list->insertRow(ro);
   }
 
-  g.exitButton = ui::button(ui::kGreenButton, "Exit", 96, W - 96, H - 64,
+  v.exitButton = ui::button(ui::kGreenButton, "Exit", 96, W - 96, H - 64,
                                  ui::fadeOnRelease("world"));
 
-  g.heart = platform::newImage(nullptr, "images/heart.png", g.list->width() + 40, g.helpText->height());
+  v.heart = platform::newImage(nullptr, "images/heart.png", v.list->width() + 40, v.helpText->height());
 
-  g.counter = text(nullptr, " x " + std::to_string(player ? player->getHearts() : 0), font::getMenuSize(),
+  v.counter = text(nullptr, " x " + std::to_string(player ? player->getHearts() : 0), font::getMenuSize(),
                    platform::kWhite);
-  g.counter->x = g.heart->x + 30;
-  g.counter->y = g.heart->y + 5;
+  v.counter->x = v.heart->x + 30;
+  v.counter->y = v.heart->y + 5;
 
-  const platform::GroupPtr& v = scene.view();
+  const platform::GroupPtr& sceneView = scene.view();
   for (const platform::DisplayObjectPtr& o : std::initializer_list<platform::DisplayObjectPtr>{
-           background, g.title, g.helpText, g.list, g.exitButton, g.heart, g.counter})
-    v->insert(o);
+           background, v.title, v.helpText, v.list, v.exitButton, v.heart, v.counter})
+    sceneView->insert(o);
 }
 
 void destroy() {
-  for (platform::TimerId id : g.helpResets) platform::cancelTimer(id);
-  if (g.list) g.list->removeSelf();
-  if (g.exitButton) g.exitButton->removeSelf();
-  if (g.helpText) g.helpText->removeSelf();
-  g = View{};
+  View& v = state();
+  for (platform::TimerId id : v.helpResets) platform::cancelTimer(id);
+  if (v.list) v.list->removeSelf();
+  if (v.exitButton) v.exitButton->removeSelf();
+  if (v.helpText) v.helpText->removeSelf();
+  v = View{};
 }
 
 }  // namespace
 
-const View& view() { return g; }
+const View& view() { return state(); }
 
 void load(platform::Scene& scene) {
   scene.on("create", create);

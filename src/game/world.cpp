@@ -1,4 +1,5 @@
 #include "game/world.hpp"
+#include "game/world_inspect.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -35,8 +36,8 @@ std::optional<Offset> atlas(std::string_view dir) {
   return std::nullopt;
 }
 
-// Module state that outlives visits.
-struct Module {
+// The module's state: this visit's objects and what outlives visits.
+struct State {
   Visit visit;
   std::optional<std::string> lastMovement;
   double npcMoveTime = 400;
@@ -46,10 +47,14 @@ struct Module {
   // Levels of this visit already reported as having no sprite layer: the hero stands on the
   // trigger every idle frame, and the line says it once.
   std::set<std::string, std::less<>> reportedLevels;
+  // Lists the per-step queries fill and empty again, kept so that a step allocates nothing.
+  std::vector<tessel::MapObjectPtr> objectsAt;
+  std::vector<tessel::TilePropEntry> tileProps;
 };
-Module& mod() {
-  static Module m;
-  return m;
+// Never destroyed: it may hold display objects at exit.
+State& state() {
+  static State& s = *new State();
+  return s;
 }
 
 // ---- helpers ----
@@ -91,10 +96,10 @@ std::vector<tessel::MapObjectPtr> objects(const tessel::ObjectQuery& q) {
   return r ? *r : std::vector<tessel::MapObjectPtr>{};
 }
 
-// The first object at a loc of a level, or null; through lists kept between frames, so the
+// The first object at a loc of a level, or null; through a list kept between frames, so the
 // frame's queries allocate nothing.
 tessel::MapObjectPtr firstObjectAt(double level, double locX, double locY) {
-  static std::vector<tessel::MapObjectPtr> found;
+  std::vector<tessel::MapObjectPtr>& found = state().objectsAt;
   if (!tessel::getObject({.level = level, .locX = locX, .locY = locY}, found)) return nullptr;
   tessel::MapObjectPtr first = found.front();
   found.clear();  // the list holds no object beyond the query
@@ -128,7 +133,7 @@ std::map<std::string, NPCPtr>& npcs() {
 
 // Every scene request of a visit goes through here: the first one wins.
 void requestScene(const std::string& name, double time) {
-  Visit& v = mod().visit;
+  Visit& v = state().visit;
   if (v.leaving) {
     print("world: already leaving; \"" + name + "\" dropped");
     return;
@@ -202,7 +207,7 @@ bool onMenu(platform::Event& e);
 bool gameLoop(platform::Event& e);
 
 void makeControls() {
-  Visit& v = mod().visit;
+  Visit& v = state().visit;
   const game::Metrics& m = game::metrics();
   const auto& sm = platform::screenMetrics();
   const double V = sm.viewableHeight, W = sm.contentWidth, H = sm.contentHeight;
@@ -255,7 +260,7 @@ platform::RectPtr direction(const platform::GroupPtr& g, const std::string& key,
   r->hitTestable = true;
   r->name = id;
   r->addEventListener("touch", [id](platform::Event& e) { return onMove(e, id); });
-  mod().visit.controls[key] = r;
+  state().visit.controls[key] = r;
   return r;
 }
 
@@ -275,16 +280,16 @@ bool loadCurrentMap() {
   };
   const std::string wanted = wd.nextMap.value_or("");
   if (tryLoad(wanted)) {
-    mod().lastGoodMap = wanted;
-    mod().visit.mapName = wanted;
+    state().lastGoodMap = wanted;
+    state().visit.mapName = wanted;
     return true;
   }
-  auto& last = mod().lastGoodMap;
+  auto& last = state().lastGoodMap;
   if (last && *last != wanted) {
     print("world: going back to " + *last);
     wd.nextMap = *last;
     if (tryLoad(*last)) {
-      mod().visit.mapName = *last;
+      state().visit.mapName = *last;
       return true;
     }
   }
@@ -293,7 +298,7 @@ bool loadCurrentMap() {
 }
 
 void willEnter() {
-  Module& md = mod();
+  State& md = state();
   md.visit = Visit{};
   md.reportedLevels.clear();
   Visit& v = md.visit;
@@ -389,7 +394,7 @@ void willEnter() {
 }
 
 void onExit() {
-  Module& md = mod();
+  State& md = state();
   Visit& v = md.visit;
   if (player) {
     if (v.changingMap || !v.hero || !v.hero->locX || !v.hero->locY) {
@@ -450,7 +455,7 @@ bool takeMapChange(const std::string& text) {
 }
 
 void applyIdle(const tessel::MapObject& obj, FrameFlags& flags) {
-  Visit& v = mod().visit;
+  Visit& v = state().visit;
   const auto& hero = v.hero;
   for (const auto& [key, value] : *obj.properties) {
     const std::string text = valueText(value);
@@ -464,7 +469,7 @@ void applyIdle(const tessel::MapObject& obj, FrameFlags& flags) {
       const auto n = tessel::parseNumber(text);
       const auto layer = n ? tessel::getSpriteLayer(*n) : std::nullopt;
       if (!layer) {
-        if (mod().reportedLevels.insert(text).second)
+        if (state().reportedLevels.insert(text).second)
           print("world: no sprite layer for level \"" + text + "\"; the hero stays");
         continue;
       }
@@ -504,7 +509,7 @@ std::string describe(const Obstacle& r) {
 // Returns true when the step asked for a change of map: the rest of the step and the frame's
 // update are skipped.
 bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
-  Visit& v = mod().visit;
+  Visit& v = state().visit;
   v.notification->x = parkX;
   v.notification->y = parkY;
   if (v.heroSprite) {
@@ -530,7 +535,7 @@ bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
           flags.shop = true;
           if (!v.shopTimer)
             v.shopTimer = platform::timer(moveTime - 100, [] {
-              mod().visit.shopTimer = 0;
+              state().visit.shopTimer = 0;
               requestScene("unitShopScene", 500);
             });
         }
@@ -548,7 +553,7 @@ bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
       tessel::tintMap(colour, 100, "inOutQuad");
       tessel::zoom(10, 200, "linear");
       v.battleTimer = platform::timer(250, [] {
-        mod().visit.battleTimer = 0;
+        state().visit.battleTimer = 0;
         requestScene("battleScene", 500);
       });
     }
@@ -557,7 +562,7 @@ bool step(const std::string& dir, double tx, double ty, FrameFlags& flags) {
 }
 
 void updateNPCSprites(double delta) {
-  Module& md = mod();
+  State& md = state();
   Visit& v = md.visit;
   md.npcMoveTime -= delta;
   for (auto& [name, npc] : npcs()) {
@@ -582,7 +587,7 @@ void updateNPCSprites(double delta) {
 }
 
 bool gameLoop(platform::Event& e) {
-  Module& md = mod();
+  State& md = state();
   Visit& v = md.visit;
   FrameFlags flags;
   const double delta = e.time - md.tPrevious;
@@ -622,20 +627,20 @@ bool gameLoop(platform::Event& e) {
 }
 
 bool onMove(platform::Event& e, const std::string& id) {
-  Visit& v = mod().visit;
+  Visit& v = state().visit;
   if (e.phase == "ended" || e.phase == "cancelled") {
     v.movement.reset();
   } else {
     v.movement = id;
-    mod().lastMovement = id;
+    state().lastMovement = id;
   }
   return true;
 }
 
 bool onAction(platform::Event& e) {
   if (e.phase != "ended" && e.phase != "cancelled") return false;
-  Visit& v = mod().visit;
-  const auto& last = mod().lastMovement;
+  Visit& v = state().visit;
+  const auto& last = state().lastMovement;
   print(last.value_or("nil"));
   if (!last || !v.hero || !v.hero->locX || !v.hero->locY) return false;
   const Offset o = *atlas(*last);
@@ -666,7 +671,7 @@ Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double 
   q.level = level;
   q.locX = locX;
   q.locY = locY;
-  static std::vector<tessel::TilePropEntry> entries;  // kept between calls: no allocation per step
+  std::vector<tessel::TilePropEntry>& entries = state().tileProps;
   tessel::getTileProperties(q, entries);
   bool solid = false;
   for (const auto& en : entries) solid = solid || (en.properties && en.properties->values.has("solid"));
@@ -675,7 +680,7 @@ Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double 
     pause(mover);
     return Stop{};
   }
-  const Visit& v = mod().visit;
+  const Visit& v = state().visit;
   for (const auto& [name, npc] : npcs()) {
     const double nx = npc->getLocX(), ny = npc->getLocY();
     const double w = npc->getLocWidth(), h = npc->getLocHeight();
@@ -693,13 +698,13 @@ Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double 
   return std::monostate{};
 }
 
-const Visit& visit() { return mod().visit; }
-const std::optional<std::string>& lastMovement() { return mod().lastMovement; }
-double npcMoveTime() { return mod().npcMoveTime; }
+const Visit& visit() { return state().visit; }
+const std::optional<std::string>& lastMovement() { return state().lastMovement; }
+double npcMoveTime() { return state().npcMoveTime; }
 
 void load(platform::Scene& scene) {
   // The module's first use in a run starts its lasting state afresh.
-  Module& md = mod();
+  State& md = state();
   md.lastMovement.reset();
   md.npcMoveTime = 400;
   md.tPrevious = platform::now();

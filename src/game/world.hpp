@@ -31,7 +31,7 @@ using Obstacle = std::variant<std::monostate, Stop, NPCPtr, Hero>;
 // Pauses the mover's sprite when the tile is blocked.
 Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double locX, double locY);
 
-// One visit of the scene, for tests and tools.
+// One visit of the scene; tests, benches and the fuzz harness press its controls.
 struct Visit {
   tessel::MapSpritePtr hero;  // the hero's registration
   platform::SpritePtr heroSprite;
@@ -47,7 +47,5 @@ struct Visit {
   std::string mapName;
 };
 const Visit& visit();
-const std::optional<std::string>& lastMovement();
-double npcMoveTime();
 
 }  // namespace world

@@ -1,4 +1,5 @@
 #include "game/worlddata.hpp"
+#include "game/worlddata_inspect.hpp"
 
 WorldData& worldData() {
   static WorldData data;

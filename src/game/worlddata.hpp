@@ -22,5 +22,3 @@ struct WorldData {
 
 // The one record.
 WorldData& worldData();
-// Back to the empty record (tests).
-void resetWorldData();

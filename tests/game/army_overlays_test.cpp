@@ -1,8 +1,12 @@
 // The split and information overlays, opened over the army menu with the parameters it gives.
 #include "game/menu_scene.hpp"
+#include "game/menu_scene_inspect.hpp"
 #include "menu_fixture.hpp"
 #include "game/split_unit_scene.hpp"
+#include "game/split_unit_scene_inspect.hpp"
 #include "game/unit_info_scene.hpp"
+#include "game/unit_info_scene_inspect.hpp"
+#include "game/unit_inspect.hpp"
 
 namespace {
 
@@ -166,12 +170,12 @@ TEST_F(Overlays, AWholeMoveKeepsTheStacksWoundsChargeAndStatus) {
     player = Player::create("Human", Unit::create("Valkyrie", 20));
     const UnitPtr src = c.strip == 'P' ? player->getBattleParty().at(c.pos) : player->getReserves().at(c.pos - 1);
     src->takeDamage(1);
-    src->setBattleTenths(unit::readyTenths);
+    UnitInspect::setBattleTenths(*src, unit::readyTenths);
     src->update();  // charged: ready to act
     src->addStatus("BLIND");
     ASSERT_LT(src->getCurHP(), src->getMaxHP());
     ASSERT_TRUE(src->actionReady());
-    const std::int64_t soldiers = src->getArmySize(), hp = src->getCurHP(), tenths = src->battleTenths();
+    const std::int64_t soldiers = src->getArmySize(), hp = src->getCurHP(), tenths = UnitInspect::battleTenths(*src);
     showSplit(src, c.slot, c.reserveSlot, c.strip == 'R');
     press(std::string(static_cast<std::size_t>(soldiers), '+'));
     ok();
@@ -179,7 +183,7 @@ TEST_F(Overlays, AWholeMoveKeepsTheStacksWoundsChargeAndStatus) {
     EXPECT_EQ(there, src);
     EXPECT_EQ(there->getArmySize(), soldiers);
     EXPECT_EQ(there->getCurHP(), hp);
-    EXPECT_EQ(there->battleTenths(), tenths);
+    EXPECT_EQ(UnitInspect::battleTenths(*there), tenths);
     EXPECT_TRUE(there->actionReady());
     EXPECT_TRUE(there->hasStatus("BLIND"));
     // It left its old place.

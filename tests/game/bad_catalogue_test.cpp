@@ -9,6 +9,7 @@
 #include "platform/time.hpp"
 #include "game/player.hpp"
 #include "game/unit.hpp"
+#include "game/unit_inspect.hpp"
 #include "game/worlddata.hpp"
 
 namespace {
@@ -67,7 +68,7 @@ void exercise(const UnitPtr& u, const UnitPtr& foe) {
   (void)u->checkCollision(210, 110);
   u->battleStart(false);
   for (int i = 0; i < 5; ++i) u->update();
-  u->setBattleTenths(INT64_MAX);
+  UnitInspect::setBattleTenths(*u, INT64_MAX);
   u->update();
   u->displayActions();
   u->displayTargets({{0, 0, 32, 48}});
@@ -80,7 +81,7 @@ void exercise(const UnitPtr& u, const UnitPtr& foe) {
 
   u->battleStart(true);
   u->flipAnimation();
-  u->setBattleTenths(INT64_MIN);
+  UnitInspect::setBattleTenths(*u, INT64_MIN);
   for (int i = 0; i < 3; ++i) u->update();
   Unit::Party party{{1, foe}, {4, nullptr}};
   u->aiAttack(party);

@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <map>
 
+#include "game/battle_inspect.hpp"
 #include "game/battle_scene.hpp"
+#include "game/battle_scene_inspect.hpp"
 #include "game/defeat.hpp"
+#include "game/defeat_inspect.hpp"
 #include "game/font.hpp"
 #include "game_fixture.hpp"
 #include "platform/database.hpp"
@@ -16,6 +19,7 @@
 #include "game/ui.hpp"
 #include "game/victory.hpp"
 #include "game/worlddata.hpp"
+#include "game/worlddata_inspect.hpp"
 
 namespace {
 
@@ -160,11 +164,11 @@ class SceneFlow : public ::testing::Test {
   // Orders every ready party stack to attack the first living enemy, as a player would: touch
   // the stack, release its first action button, touch the enemy.
   void orderAttacks() {
-    if (!battle->enemies()) return;
+    if (!BattleInspect::enemies(*battle)) return;
     for (auto& [slot, u] : player->getBattleParty()) {
       if (!u || u->isDead() || !u->actionReady()) continue;
       UnitPtr target;
-      for (const auto& e : *battle->enemies())
+      for (const auto& e : *BattleInspect::enemies(*battle))
         if (!e->isDead()) target = e;
       if (!target) return;
       app.tap(u->x + 16, u->y + 16);
@@ -190,17 +194,17 @@ TEST_F(SceneFlow, ABattlePlayedToVictoryPaysAndReturnsToTheWorld) {
   EXPECT_EQ(bs::enemies()[0]->dump(), "Slime\t2");
 
   int frames = 0;
-  for (; battle->enemies() && frames < 3000; ++frames) {
+  for (; BattleInspect::enemies(*battle) && frames < 3000; ++frames) {
     app.frames(1);
     orderAttacks();
   }
-  ASSERT_FALSE(battle->enemies()) << "not won after " << frames << " frames";
+  ASSERT_FALSE(BattleInspect::enemies(*battle)) << "not won after " << frames << " frames";
   EXPECT_FALSE(battle->getOutcome());
   app.frames(5);
   EXPECT_EQ(platform::currentSceneName(), "battleScene");
-  EXPECT_EQ(battle->victoryText()->text(), "Victory!");
+  EXPECT_EQ(BattleInspect::victoryText(*battle)->text(), "Victory!");
   app.tap(240, 290);
-  EXPECT_EQ(battle->victoryText()->text(), "You get 2 hearts and 10 XP!");
+  EXPECT_EQ(BattleInspect::victoryText(*battle)->text(), "You get 2 hearts and 10 XP!");
   app.tap(240, 290);
   EXPECT_EQ(battle->getOutcome(), "victory");
   EXPECT_EQ(player->getHearts(), hearts + 2);
@@ -321,7 +325,7 @@ TEST_F(SceneFlow, BattleScreenLooksRight) {
   ASSERT_TRUE(valkyrie->actionReady());
   app.tap(valkyrie->x + 16, valkyrie->y + 16);
   app.tap(valkyrie->x - 32, valkyrie->y);
-  ASSERT_EQ(battle->targets().size(), 3u);
+  ASSERT_EQ(BattleInspect::targets(*battle).size(), 3u);
   app.frames(1);
   EXPECT_TRUE(app.matchesGolden("battle"));
 }
@@ -349,8 +353,8 @@ TEST_F(SceneFlow, VictorySceneLeadsIntoABattle) {
   EXPECT_TRUE(app.printed("the map has no enemy groups"));
   app.frames(1);
   ASSERT_TRUE(bs::battle());
-  EXPECT_FALSE(bs::battle()->enemies());
-  EXPECT_EQ(bs::battle()->hearts(), 0);
+  EXPECT_FALSE(BattleInspect::enemies(*bs::battle()));
+  EXPECT_EQ(BattleInspect::hearts(*bs::battle()), 0);
 }
 
 TEST_F(SceneFlow, LeavingAnUnfinishedBattleLetsGoOfTheParty) {
@@ -377,7 +381,7 @@ TEST_F(SceneFlow, TheNextBattleShowsTheSameStacksAlive) {
     ASSERT_TRUE(valkyrie->animation()) << round;
     EXPECT_TRUE(valkyrie->animation()->isPlaying()) << round;
     EXPECT_FALSE(valkyrie->removed()) << round;
-    (*battle->enemies())[0]->die();
+    (*BattleInspect::enemies(*battle))[0]->die();
     app.frames(1);
     app.tap(240, 290);
     app.tap(240, 290);

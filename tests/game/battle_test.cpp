@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/battle.hpp"
+#include "game/battle_inspect.hpp"
 #include "game/startup.hpp"
 #include "game_fixture.hpp"
 #include "platform/input.hpp"
@@ -10,6 +11,7 @@
 #include "game/player.hpp"
 #include "game/timebar.hpp"
 #include "game/unit.hpp"
+#include "game/unit_inspect.hpp"
 
 namespace {
 
@@ -38,7 +40,7 @@ class BattleTest : public GameFixture {
   }
 
   static void charge(const UnitPtr& u) {
-    u->setBattleTenths(unit::readyTenths);
+    UnitInspect::setBattleTenths(*u, unit::readyTenths);
     u->update();
   }
 
@@ -65,12 +67,12 @@ TEST_F(BattleTest, LaysOutBothSidesAndSumsTheRewards) {
   for (int slot = 1; slot <= 5; ++slot) (*party)[slot] = stack("Archer", slot);
   begin({stack("Valkyrie", 3), stack("DemonMother", 1), stack("FireGolem", 2)});
 
-  ASSERT_TRUE(battle->background());
-  EXPECT_EQ(battle->background()->width(), 480);
-  EXPECT_EQ(battle->background()->height(), 320);
-  EXPECT_EQ(battle->background()->fill, platform::kBlack);
-  EXPECT_EQ(battle->backgroundImage()->height(), 32);
-  EXPECT_EQ(battle->backgroundImage()->width(), 480);
+  ASSERT_TRUE(BattleInspect::background(*battle));
+  EXPECT_EQ(BattleInspect::background(*battle)->width(), 480);
+  EXPECT_EQ(BattleInspect::background(*battle)->height(), 320);
+  EXPECT_EQ(BattleInspect::background(*battle)->fill, platform::kBlack);
+  EXPECT_EQ(BattleInspect::backgroundImage(*battle)->height(), 32);
+  EXPECT_EQ(BattleInspect::backgroundImage(*battle)->width(), 480);
   EXPECT_EQ(battle->parent(), platform::stage().get());
 
   const std::vector<std::pair<double, double>> slots = {{288, 32}, {384, 32}, {288, 128}, {384, 128}, {288, 224}};
@@ -81,16 +83,16 @@ TEST_F(BattleTest, LaysOutBothSidesAndSumsTheRewards) {
     EXPECT_TRUE(u->timebar());
     EXPECT_TRUE(u->hasEventListener("touch"));
   }
-  ASSERT_EQ(battle->enemies()->size(), 3u);
+  ASSERT_EQ(BattleInspect::enemies(*battle)->size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
-    const UnitPtr& e = (*battle->enemies())[k];
+    const UnitPtr& e = (*BattleInspect::enemies(*battle))[k];
     EXPECT_EQ(e->x, 50);
     EXPECT_EQ(e->y, 32 + 64.0 * static_cast<double>(k));
     EXPECT_EQ(e->animation()->xScale, -1);  // facing the party
     EXPECT_EQ(e->isAI(), true);
   }
-  EXPECT_EQ(battle->hearts(), 2 + 5 + 4);
-  EXPECT_EQ(battle->rewardXP(), 15 + 30 + 25);
+  EXPECT_EQ(BattleInspect::hearts(*battle), 2 + 5 + 4);
+  EXPECT_EQ(BattleInspect::rewardXP(*battle), 15 + 30 + 25);
   EXPECT_FALSE(battle->getOutcome());
 }
 
@@ -115,17 +117,17 @@ TEST_F(BattleTest, EmptyEnemyListIsWonInTheFirstFrameAndPaysNothing) {
   const std::int64_t hearts = player->getHearts(), xp = player->getCurXP();
   begin({});
   battle->update();
-  EXPECT_FALSE(battle->enemies());
-  ASSERT_TRUE(battle->victoryText());
-  EXPECT_EQ(battle->victoryText()->text(), "Victory!");
-  EXPECT_EQ(battle->victoryText()->fontSize(), 14);
-  EXPECT_EQ(battle->victoryDialog()->y, 240);
-  EXPECT_EQ(battle->victoryDialog()->height(), 80);
-  EXPECT_EQ(battle->victoryDialog()->parent(), platform::stage().get());  // over the charge bars
-  EXPECT_EQ(battle->victoryText()->x, 10);
+  EXPECT_FALSE(BattleInspect::enemies(*battle));
+  ASSERT_TRUE(BattleInspect::victoryText(*battle));
+  EXPECT_EQ(BattleInspect::victoryText(*battle)->text(), "Victory!");
+  EXPECT_EQ(BattleInspect::victoryText(*battle)->fontSize(), 14);
+  EXPECT_EQ(BattleInspect::victoryDialog(*battle)->y, 240);
+  EXPECT_EQ(BattleInspect::victoryDialog(*battle)->height(), 80);
+  EXPECT_EQ(BattleInspect::victoryDialog(*battle)->parent(), platform::stage().get());  // over the charge bars
+  EXPECT_EQ(BattleInspect::victoryText(*battle)->x, 10);
   EXPECT_FALSE(battle->getOutcome());
   tap(240, 280);
-  EXPECT_EQ(battle->victoryText()->text(), "You get 0 hearts and 0 XP!");
+  EXPECT_EQ(BattleInspect::victoryText(*battle)->text(), "You get 0 hearts and 0 XP!");
   tap(240, 280);
   EXPECT_EQ(battle->getOutcome(), "victory");
   EXPECT_EQ(player->getHearts(), hearts);
@@ -142,7 +144,7 @@ TEST_F(BattleTest, RewardsOfTheGroupArePaidAtTheEndOfTheSecondTouch) {
     });
   };
   begin({rewarding(5, 15), rewarding(7, 25)});
-  for (const UnitPtr& e : *battle->enemies()) e->die();
+  for (const UnitPtr& e : *BattleInspect::enemies(*battle)) e->die();
   battle->update();
   const std::int64_t hearts = player->getHearts(), xp = player->getCurXP();
 
@@ -162,17 +164,17 @@ TEST_F(BattleTest, RewardsOfTheGroupArePaidAtTheEndOfTheSecondTouch) {
       {TouchPhase::Ended, 240, 280, "You get 12 hearts and 40 XP!", 2, true},
   };
   for (const auto& s : steps) {
-    const platform::TextPtr text = battle->victoryText();
+    const platform::TextPtr text = BattleInspect::victoryText(*battle);
     touch(s.phase, s.x, s.y);
     EXPECT_EQ(text->text(), s.text);
-    EXPECT_EQ(battle->dialogLine(), s.dialogLine);
+    EXPECT_EQ(BattleInspect::dialogLine(*battle), s.dialogLine);
     EXPECT_EQ(battle->getOutcome().has_value(), s.over);
   }
   EXPECT_EQ(player->getHearts(), hearts + 12);
   EXPECT_EQ(player->getCurXP(), xp + 40);
-  EXPECT_FALSE(battle->victoryDialog());
-  EXPECT_FALSE(battle->background());
-  EXPECT_FALSE(battle->backgroundImage());
+  EXPECT_FALSE(BattleInspect::victoryDialog(*battle));
+  EXPECT_FALSE(BattleInspect::background(*battle));
+  EXPECT_FALSE(BattleInspect::backgroundImage(*battle));
 }
 
 // A touch that begins on the box and slides off before it ends must not leave the box deaf.
@@ -184,7 +186,7 @@ TEST_F(BattleTest, VictoryBoxClosesAfterTouchesThatSlidOff) {
     touch(TouchPhase::Moved, 240, 100);
     touch(TouchPhase::Ended, 240, 100);
   }
-  EXPECT_EQ(battle->dialogLine(), 3);
+  EXPECT_EQ(BattleInspect::dialogLine(*battle), 3);
   EXPECT_FALSE(battle->getOutcome());
   tap(240, 280);
   EXPECT_EQ(battle->getOutcome(), "victory");
@@ -213,7 +215,7 @@ TEST_F(BattleTest, AfterAVictoryDeadSlotsAreEmptyAndTheLivingKeepTheirs) {
   const UnitPtr one = party->at(1), four = party->at(4);
   begin({stack("Valkyrie", 1)});
   party->at(2)->die();
-  (*battle->enemies())[0]->die();
+  (*BattleInspect::enemies(*battle))[0]->die();
   battle->update();
   tap(240, 280);
   tap(240, 280);
@@ -229,7 +231,7 @@ TEST_F(BattleTest, AfterAVictoryDeadSlotsAreEmptyAndTheLivingKeepTheirs) {
   }
   const int frames = 5;
   for (int i = 0; i < frames; ++i) battle->update();  // a finished battle does nothing
-  EXPECT_EQ(one->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*one), 0);
 }
 
 TEST_F(BattleTest, EnemiesGoFirstSoTheLastBlowIsADefeatInThatFrame) {
@@ -237,26 +239,26 @@ TEST_F(BattleTest, EnemiesGoFirstSoTheLastBlowIsADefeatInThatFrame) {
   (*party)[2] = stack("Archer", 1);
   const UnitPtr victim = party->at(2);
   begin({brute(), brute()});
-  const UnitPtr first = (*battle->enemies())[0], second = (*battle->enemies())[1];
-  first->setBattleTenths(unit::readyTenths);
-  second->setBattleTenths(unit::readyTenths);
-  victim->setBattleTenths(unit::readyTenths - 1);
+  const UnitPtr first = (*BattleInspect::enemies(*battle))[0], second = (*BattleInspect::enemies(*battle))[1];
+  UnitInspect::setBattleTenths(*first, unit::readyTenths);
+  UnitInspect::setBattleTenths(*second, unit::readyTenths);
+  UnitInspect::setBattleTenths(*victim, unit::readyTenths - 1);
   const platform::SpritePtr firstSprite = first->animation(), secondSprite = second->animation();
 
   battle->update();
   EXPECT_TRUE(victim->isDead());
-  EXPECT_EQ(first->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*first), 0);
   EXPECT_EQ(firstSprite->sequence(), "attack");
   // The second finds nobody to attack: it keeps its charge and never swings.
-  EXPECT_GE(second->battleTenths(), unit::readyTenths);
+  EXPECT_GE(UnitInspect::battleTenths(*second), unit::readyTenths);
   EXPECT_EQ(secondSprite->sequence(), "wait");
   EXPECT_FALSE(first->animation());  // the battle is over for the enemies too
   EXPECT_EQ(battle->getOutcome(), "defeat");
-  EXPECT_FALSE(battle->battleParty());
+  EXPECT_FALSE(BattleInspect::battleParty(*battle));
   // A defeat leaves the party to the player record; the enemies are done.
   EXPECT_EQ(party->size(), 1u);
   EXPECT_FALSE(first->hasEventListener("aiAttack"));
-  EXPECT_FALSE(battle->background());
+  EXPECT_FALSE(BattleInspect::background(*battle));
 }
 
 TEST_F(BattleTest, ChecksFollowTheFrameAndAreTruthful) {
@@ -274,11 +276,11 @@ TEST_F(BattleTest, ChecksFollowTheFrameAndAreTruthful) {
     party->clear();
     (*party)[1] = stack("Archer", 1);
     begin({stack("Archer", 1)});
-    if (!c.enemyAlive) (*battle->enemies())[0]->die();
+    if (!c.enemyAlive) (*BattleInspect::enemies(*battle))[0]->die();
     if (!c.partyAlive) party->at(1)->die();
     battle->update();
     EXPECT_EQ(battle->getOutcome().value_or(""), c.outcome) << c.enemyAlive << c.partyAlive;
-    EXPECT_EQ(static_cast<bool>(battle->victoryDialog()), c.boxShown) << c.enemyAlive << c.partyAlive;
+    EXPECT_EQ(static_cast<bool>(BattleInspect::victoryDialog(*battle)), c.boxShown) << c.enemyAlive << c.partyAlive;
     battle->finish();
     battle->removeSelf();
   }
@@ -289,15 +291,15 @@ TEST_F(BattleTest, EveryLivingStackChargesOncePerFrame) {
   (*party)[3] = stack("Archer", 1);
   begin({stack("Valkyrie", 1), stack("Valkyrie", 1)});
   party->at(3)->die();
-  (*battle->enemies())[1]->die();
+  (*BattleInspect::enemies(*battle))[1]->die();
   for (int i = 0; i < 10; ++i) battle->update();
   // Agility 10: 8 to 12 tenths a frame.
-  for (const UnitPtr& u : {party->at(1), (*battle->enemies())[0]}) {
-    EXPECT_GE(u->battleTenths(), 80);
-    EXPECT_LE(u->battleTenths(), 120);
+  for (const UnitPtr& u : {party->at(1), (*BattleInspect::enemies(*battle))[0]}) {
+    EXPECT_GE(UnitInspect::battleTenths(*u), 80);
+    EXPECT_LE(UnitInspect::battleTenths(*u), 120);
   }
-  EXPECT_EQ(party->at(3)->battleTenths(), 0);
-  EXPECT_EQ((*battle->enemies())[1]->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*party->at(3)), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*(*BattleInspect::enemies(*battle))[1]), 0);
 }
 
 TEST_F(BattleTest, TouchingAStackRemovesEveryonesButtonsBeforeShowingItsOwn) {
@@ -324,21 +326,21 @@ TEST_F(BattleTest, AnOrderedAttackHitsTheTouchedEnemy) {
   (*party)[1] = stack("Archer", 4);  // blows of 3 to 12
   begin({stack("Valkyrie", 10), stack("Archer", 1), stack("Valkyrie", 1)});
   const UnitPtr a = party->at(1);
-  const UnitPtr target = (*battle->enemies())[2];
-  (*battle->enemies())[1]->die();
+  const UnitPtr target = (*BattleInspect::enemies(*battle))[2];
+  (*BattleInspect::enemies(*battle))[1]->die();
   charge(a);
   tapStack(a);
   lines.clear();
   tapFirstAction(a);
-  EXPECT_EQ(battle->selectedUnit(), a);
+  EXPECT_EQ(BattleInspect::selectedUnit(*battle), a);
   EXPECT_EQ(lines.front(), "displayTargets for Archer");
   EXPECT_TRUE(printed("Targets:"));
   EXPECT_TRUE(printed("Valkyrie x: 50 y: 32 width: "));
   EXPECT_FALSE(printed("Archer x: 50"));  // the dead one is no target
-  ASSERT_EQ(battle->targets().size(), 2u);
-  EXPECT_EQ(battle->targets()[1].y, 160);
-  EXPECT_EQ(battle->targets()[1].width, 32);
-  EXPECT_EQ(battle->targets()[1].height, 48);
+  ASSERT_EQ(BattleInspect::targets(*battle).size(), 2u);
+  EXPECT_EQ(BattleInspect::targets(*battle)[1].y, 160);
+  EXPECT_EQ(BattleInspect::targets(*battle)[1].width, 32);
+  EXPECT_EQ(BattleInspect::targets(*battle)[1].height, 48);
   EXPECT_EQ(a->targetHighlights()->numChildren(), 2);
 
   touch(TouchPhase::Began, 66, 180);
@@ -348,38 +350,38 @@ TEST_F(BattleTest, AnOrderedAttackHitsTheTouchedEnemy) {
   EXPECT_TRUE(platform::isFocused(target.get()));
   touch(TouchPhase::Moved, 300, 300);
   touch(TouchPhase::Ended, 300, 300);  // ends wherever the finger is
-  EXPECT_FALSE(battle->selectedUnit());
+  EXPECT_FALSE(BattleInspect::selectedUnit(*battle));
   EXPECT_TRUE(a->actionButtons().empty());
-  for (const UnitPtr& e : *battle->enemies()) EXPECT_FALSE(e->hasEventListener("touch"));
+  for (const UnitPtr& e : *BattleInspect::enemies(*battle)) EXPECT_FALSE(e->hasEventListener("touch"));
   EXPECT_FALSE(platform::focus());
 
   const std::int64_t before = target->getCurHP();
   platform::advanceFrames(20);
   EXPECT_LE(target->getCurHP(), before - 2);  // 3 to 12 against a defence of 1
   EXPECT_GE(target->getCurHP(), before - 11);
-  EXPECT_EQ((*battle->enemies())[0]->getCurHP(), 20);  // the others are untouched
+  EXPECT_EQ((*BattleInspect::enemies(*battle))[0]->getCurHP(), 20);  // the others are untouched
 }
 
 TEST_F(BattleTest, ASelectedStackThatDiedMeanwhileDoesNotAttack) {
   (*party)[1] = stack("Archer", 4);
   begin({stack("Valkyrie", 10)});
-  const UnitPtr a = party->at(1), e = (*battle->enemies())[0];
+  const UnitPtr a = party->at(1), e = (*BattleInspect::enemies(*battle))[0];
   charge(a);
   tapStack(a);
   tapFirstAction(a);
-  ASSERT_EQ(battle->selectedUnit(), a);
+  ASSERT_EQ(BattleInspect::selectedUnit(*battle), a);
   a->takeDamage(1000);
   tap(66, 56);
   platform::advanceFrames(20);
   EXPECT_EQ(e->getCurHP(), 20);
-  EXPECT_FALSE(battle->selectedUnit());
+  EXPECT_FALSE(BattleInspect::selectedUnit(*battle));
   EXPECT_FALSE(e->hasEventListener("touch"));
 }
 
 TEST_F(BattleTest, AStackThatDiesMidAttackDealsNoBlow) {
   (*party)[1] = stack("Archer", 4);
   begin({stack("Valkyrie", 10)});
-  const UnitPtr a = party->at(1), e = (*battle->enemies())[0];
+  const UnitPtr a = party->at(1), e = (*BattleInspect::enemies(*battle))[0];
   charge(a);
   tapStack(a);
   tapFirstAction(a);
@@ -403,8 +405,8 @@ TEST_F(BattleTest, SecondSelectedStackTakesOverAndTheFirstBoxesLinger) {
   tapFirstAction(a);
   tapStack(b);
   tapFirstAction(b);
-  EXPECT_EQ(battle->selectedUnit(), b);
-  EXPECT_EQ((*battle->enemies())[0]->hasEventListener("touch"), true);
+  EXPECT_EQ(BattleInspect::selectedUnit(*battle), b);
+  EXPECT_EQ((*BattleInspect::enemies(*battle))[0]->hasEventListener("touch"), true);
   tap(66, 56);
   EXPECT_EQ(b->animation()->sequence(), "attack");
   EXPECT_TRUE(a->actionReady());
@@ -417,9 +419,9 @@ TEST_F(BattleTest, ReleasingAnActionAfterTheVictoryShowsNoTargets) {
   begin({stack("Valkyrie", 1)});
   const UnitPtr a = party->at(1);
   charge(a);
-  (*battle->enemies())[0]->die();
+  (*BattleInspect::enemies(*battle))[0]->die();
   battle->update();
-  ASSERT_FALSE(battle->enemies());
+  ASSERT_FALSE(BattleInspect::enemies(*battle));
   tapStack(a);
   ASSERT_EQ(a->actionButtons().size(), 3u);
   lines.clear();
@@ -427,7 +429,7 @@ TEST_F(BattleTest, ReleasingAnActionAfterTheVictoryShowsNoTargets) {
   EXPECT_TRUE(printed("displayTargets for Archer"));
   EXPECT_FALSE(printed("Targets:"));
   EXPECT_TRUE(a->actionButtons().empty());
-  EXPECT_FALSE(battle->selectedUnit());
+  EXPECT_FALSE(BattleInspect::selectedUnit(*battle));
   EXPECT_EQ(a->targetHighlights()->numChildren(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "game/debug_tools.hpp"
 #include "game/fighter_sheet2.hpp"
 #include "game/performance.hpp"
+#include "game/performance_inspect.hpp"
 #include "platform/console.hpp"
 #include "platform/runtime.hpp"
 #include "platform/system.hpp"

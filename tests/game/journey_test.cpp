@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/battle.hpp"
+#include "game/battle_inspect.hpp"
 #include "game/startup.hpp"
 #include "platform/files.hpp"
 #include "platform/random.hpp"
@@ -82,7 +83,7 @@ TEST_F(Journey, TitleFactionWorldWalkBattleAndBack) {
   const auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
   worldfix::fightBattle(app, battle, 6000);
-  ASSERT_FALSE(battle->enemies());
+  ASSERT_FALSE(BattleInspect::enemies(*battle));
   ASSERT_NE(battle->getOutcome(), "defeat");
   const int savedX = *player->lastLocX(), savedY = *player->lastLocY();
   app.frames(5);

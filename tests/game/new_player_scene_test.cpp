@@ -7,12 +7,14 @@
 #include "game/startup.hpp"
 #include "menu_fixture.hpp"
 #include "game/new_player_scene.hpp"
+#include "game/new_player_scene_inspect.hpp"
 #include "platform/files.hpp"
 #include "platform/database.hpp"
 #include "platform/scenes.hpp"
 #include "game/player.hpp"
 #include "support/harness.hpp"
 #include "game/worlddata.hpp"
+#include "game/worlddata_inspect.hpp"
 
 namespace {
 

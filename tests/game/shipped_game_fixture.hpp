@@ -15,6 +15,7 @@
 #include "tessel/state.hpp"
 #include "tessel/view.hpp"
 #include "game/worlddata.hpp"
+#include "game/worlddata_inspect.hpp"
 
 class ShippedGame : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 // text when hearts run out, and leaving while its reset is pending.
 #include "menu_fixture.hpp"
 #include "game/unit_shop_scene.hpp"
+#include "game/unit_shop_scene_inspect.hpp"
 
 namespace {
 

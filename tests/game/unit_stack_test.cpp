@@ -7,6 +7,7 @@
 #include "game/status.hpp"
 #include "game/timebar.hpp"
 #include "game/unit.hpp"
+#include "game/unit_inspect.hpp"
 
 namespace {
 
@@ -182,20 +183,20 @@ TEST_F(StackTest, BattleStartForPlayerAndEnemy) {
 TEST_F(StackTest, ChargeIsExactInTenths) {
   UnitPtr u = onStage(Unit::fromKind(Unit::create("Golem", 1)->kind(), 1), 0, 0);  // agility 0
   u->battleStart(false);
-  u->setBattleTenths(799);
+  UnitInspect::setBattleTenths(*u, 799);
   EXPECT_DOUBLE_EQ(u->getBattleTime(), 79.9);
   EXPECT_FALSE(u->actionReady());
   int frames = 0;
   while (!u->actionReady() && frames < 1000) {
     u->update();
     ++frames;
-    EXPECT_EQ(u->actionReady(), u->battleTenths() >= 800);
+    EXPECT_EQ(u->actionReady(), UnitInspect::battleTenths(*u) >= 800);
     EXPECT_GE(u->timebar()->barWidth(), 0);
   }
   ASSERT_TRUE(u->actionReady());
-  const std::int64_t held = u->battleTenths();
+  const std::int64_t held = UnitInspect::battleTenths(*u);
   u->update();  // a ready stack keeps its charge
-  EXPECT_EQ(u->battleTenths(), held);
+  EXPECT_EQ(UnitInspect::battleTenths(*u), held);
   EXPECT_EQ(u->timebar()->barWidth(), 50);
 }
 
@@ -205,7 +206,7 @@ TEST_F(StackTest, LowAgilityChargeWandersButTheBarNeverGoesBelowZero) {
   bool wentNegative = false;
   for (int i = 0; i < 300; ++i) {
     u->update();
-    wentNegative = wentNegative || u->battleTenths() < 0;
+    wentNegative = wentNegative || UnitInspect::battleTenths(*u) < 0;
     ASSERT_GE(u->timebar()->barWidth(), 0);
     ASSERT_GE(u->timebar()->fullImage()->width(), 0);
   }
@@ -219,7 +220,7 @@ TEST_F(StackTest, ChargingAgilityTenTakesAboutEightyFrames) {
   while (!u->actionReady()) {
     u->update();
     ++frames;
-    const std::int64_t t = u->battleTenths();
+    const std::int64_t t = UnitInspect::battleTenths(*u);
     EXPECT_EQ(u->timebar()->barWidth(), t >= 800 ? t * 50 / 800 : t / 16);
   }
   EXPECT_GE(frames, 67);  // 800 / 12
@@ -235,7 +236,7 @@ TEST_F(StackTest, EnemyDispatchesAiAttackOnEveryUpdateAtFullCharge) {
     ++calls;
     return true;
   });
-  e->setBattleTenths(800);
+  UnitInspect::setBattleTenths(*e, 800);
   e->update();
   e->update();
   EXPECT_EQ(calls, 2);
@@ -265,7 +266,7 @@ TEST_F(StackTest, TouchShowsButtonsOnlyWhenReady) {
     UnitPtr u = onStage(Unit::create("Archer", 5), 200, 100);
     u->battleStart(false);
     if (ready) {
-      u->setBattleTenths(800);
+      UnitInspect::setBattleTenths(*u, 800);
       u->update();
     }
     int actions = 0, targets = 0;
@@ -336,11 +337,11 @@ TEST_F(StackTest, DeathCleansUpAndMarksDead) {
   UnitPtr u = onStage(Unit::create("Archer", 1), 100, 100);
   u->battleStart(false);
   u->addStatus(STATUS::NORMAL);
-  u->setBattleTenths(500);
+  UnitInspect::setBattleTenths(*u, 500);
   u->takeDamage(10);  // 8 after the defence: the lone soldier's hit points reach 0
   EXPECT_TRUE(u->isDead());
   EXPECT_FALSE(u->hasStatus(STATUS::NORMAL));
-  EXPECT_EQ(u->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*u), 0);
   EXPECT_FALSE(u->animation());
   EXPECT_FALSE(u->timebar());
   EXPECT_FALSE(u->targetHighlights());
@@ -373,12 +374,12 @@ TEST_F(StackTest, PlayerBlowLandsWhenTheAttackEnds) {
   UnitPtr t = onStage(Unit::create("Valkyrie", 10), 50, 60);   // defence 1 x 10 soldiers
   a->battleStart(false);
   t->battleStart(true);
-  a->setBattleTenths(800);
+  UnitInspect::setBattleTenths(*a, 800);
   a->update();
   ASSERT_TRUE(a->actionReady());
   a->attack(t);
   EXPECT_FALSE(a->actionReady());
-  EXPECT_EQ(a->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*a), 0);
   EXPECT_EQ(a->animation()->sequence(), "attack");
   EXPECT_EQ(t->getCurHP(), 20);
   platform::advanceFrames(8);  // "attack": two frames in 200 ms
@@ -431,17 +432,17 @@ TEST_F(StackTest, EnemyAttackHitsALivingStackAndResetsItsOwnCharge) {
     e->aiAttack(party);
     return true;
   });
-  e->setBattleTenths(800);
+  UnitInspect::setBattleTenths(*e, 800);
   e->update();
-  EXPECT_EQ(e->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*e), 0);
   EXPECT_EQ(e->animation()->sequence(), "attack");
   EXPECT_EQ(party[3]->getCurHP(), 8 - 1);  // 5 against a defence of 2 x 2
-  EXPECT_EQ(party[3]->battleTenths(), 0);
+  EXPECT_EQ(UnitInspect::battleTenths(*party[3]), 0);
 
   party[3]->die();
-  e->setBattleTenths(900);
+  UnitInspect::setBattleTenths(*e, 900);
   e->aiAttack(party);  // no living stack: nothing
-  EXPECT_EQ(e->battleTenths(), 900);
+  EXPECT_EQ(UnitInspect::battleTenths(*e), 900);
 }
 
 TEST_F(StackTest, TargetHighlights) {
@@ -466,9 +467,9 @@ TEST_F(StackTest, TargetHighlights) {
 TEST_F(StackTest, NothingResetsBetweenBattles) {
   UnitPtr u = onStage(Unit::create("Archer", 5), 200, 100);
   u->battleStart(false);
-  u->setBattleTenths(800);
+  UnitInspect::setBattleTenths(*u, 800);
   u->update();
-  const std::int64_t charge = u->battleTenths();
+  const std::int64_t charge = UnitInspect::battleTenths(*u);
   u->takeDamage(13);  // 3 after the defence
   u->battleEnd();
   u->battleStart(false);  // the next battle
@@ -476,7 +477,7 @@ TEST_F(StackTest, NothingResetsBetweenBattles) {
   EXPECT_EQ(u->getCurHP(), 5);
   u->update();
   EXPECT_EQ(u->timebar()->barWidth(), 0);  // stays empty until the first attack
-  EXPECT_EQ(u->battleTenths(), charge);
+  EXPECT_EQ(UnitInspect::battleTenths(*u), charge);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "game/battle.hpp"
+#include "game/battle_inspect.hpp"
 #include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
@@ -23,6 +24,7 @@
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "game/world.hpp"
+#include "game/world_inspect.hpp"
 #include "game/worlddata.hpp"
 
 namespace worldfix {
@@ -30,12 +32,12 @@ namespace worldfix {
 // Plays a battle as a player would: each ready stack of the party attacks a living enemy, until no
 // enemy is left or maxFrames have passed.
 inline void fightBattle(harness::Platform& app, const std::shared_ptr<Battle>& battle, int maxFrames) {
-  for (int f = 0; battle->enemies() && f < maxFrames; ++f) {
+  for (int f = 0; BattleInspect::enemies(*battle) && f < maxFrames; ++f) {
     app.frames(1);
     for (auto& [slot, u] : player->getBattleParty()) {
-      if (!u || u->isDead() || !u->actionReady() || !battle->enemies()) continue;
+      if (!u || u->isDead() || !u->actionReady() || !BattleInspect::enemies(*battle)) continue;
       UnitPtr target;
-      for (const auto& e : *battle->enemies())
+      for (const auto& e : *BattleInspect::enemies(*battle))
         if (!e->isDead()) target = e;
       if (!target) break;
       app.tap(u->x + 16, u->y + 16);

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "game/battle.hpp"
+#include "game/battle_inspect.hpp"
 #include "world_fixture.hpp"
 
 using worldfix::at;
@@ -451,7 +452,7 @@ TEST_F(World, AWonBattleReturnsTheHeroToItsTile) {
   auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
   worldfix::fightBattle(app, battle, 3000);
-  ASSERT_FALSE(battle->enemies());
+  ASSERT_FALSE(BattleInspect::enemies(*battle));
   app.frames(5);
   app.tap(240, 290);
   app.tap(240, 290);
