@@ -23,6 +23,7 @@
 #include "tessel/view.hpp"
 #include "game/unit.hpp"
 #include "game/world.hpp"
+#include "game/world_inspect.hpp"
 #include "game/worlddata.hpp"
 
 namespace {

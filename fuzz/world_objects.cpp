@@ -20,6 +20,7 @@
 #include "platform/scenes.hpp"
 #include "game/player.hpp"
 #include "game/world.hpp"
+#include "game/world_inspect.hpp"
 #include "game/worlddata.hpp"
 
 namespace {

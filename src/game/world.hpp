@@ -1,7 +1,6 @@
 // The scene "world": one map of the tile engine with the hero, the map's NPCs, the direction
 // pad, the action button and the menu button. Built on every will-enter, torn down on exit.
 #pragma once
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +10,6 @@
 #include "game/npc.hpp"
 #include "platform/display.hpp"
 #include "platform/scenes.hpp"
-#include "platform/time.hpp"
 #include "tessel/tessel.hpp"
 
 namespace world {
@@ -30,22 +28,5 @@ struct Hero {};
 using Obstacle = std::variant<std::monostate, Stop, NPCPtr, Hero>;
 // Pauses the mover's sprite when the tile is blocked.
 Obstacle checkObstacles(const tessel::MapSpritePtr& mover, double level, double locX, double locY);
-
-// One visit of the scene; tests, benches and the fuzz harness press its controls.
-struct Visit {
-  tessel::MapSpritePtr hero;  // the hero's registration
-  platform::SpritePtr heroSprite;
-  platform::GroupPtr notificationGroup, controlGroup;
-  platform::ImagePtr notification, dpadBack, actionBtn, menuBtn;
-  std::map<std::string, platform::RectPtr> controls;  // "dpadUp" ... "dpadFSDown"
-  std::map<NPC*, tessel::MapSpritePtr> npcRegistrations;
-  int battleCount = 0;
-  std::optional<std::string> movement;
-  bool changingMap = false;  // a step onto "changeMap" is under way
-  bool leaving = false;      // a scene request of this visit has been made
-  platform::TimerId shopTimer = 0, battleTimer = 0;
-  std::string mapName;
-};
-const Visit& visit();
 
 }  // namespace world

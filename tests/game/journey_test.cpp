@@ -15,6 +15,7 @@
 #include "tessel/view.hpp"
 #include "shipped_game_fixture.hpp"
 #include "game/world.hpp"
+#include "game/world_inspect.hpp"
 #include "world_fixture.hpp"
 #include "game/worlddata.hpp"
 

@@ -45,6 +45,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "game/world.hpp"
+#include "game/world_inspect.hpp"
 #include "game/worlddata.hpp"
 
 namespace {
