@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   platform::setDefaultAnchor(0, 0);
   platform::seedRandom(1);
   worldData().db = platform::Database::open(dir / "gale.db");
-  player = Player::create("Human", Unit::create("Valkyrie", 20));
+  player() = Player::create("Human", Unit::create("Valkyrie", 20));
   platform::setPurgeOnSceneChange(true);
   game::registerScenes();
   writeObjectMap(dir, "objects10", 10);
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   platform::advanceFrames(2);
   platform::resetScenes();
   tessel::cleanup(false);
-  player.reset();
+  player().reset();
   worldData() = WorldData{};
   platform::shutdown();
   std::error_code ec;

@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::seedRandom(h);
   std::ofstream(fuzzmap::scratchDir() / "maps" / "fz.json", std::ios::trunc) << mapJson(input);
   tessel::unloadMap("maps/fz.json");
-  player = Player::create("Human", Unit::create("Valkyrie", 5));
+  player() = Player::create("Human", Unit::create("Valkyrie", 5));
   worldData().prevMap.reset();
   worldData().nextMap = "fz";
   platform::gotoScene("world");
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settle();
   platform::gotoScene("menu");
   settle();
-  player.reset();
+  player().reset();
   tessel::unloadMap("maps/fz.json");
   return 0;
 }

@@ -247,9 +247,9 @@ void Battle::finish() {
   backgroundImage_.reset();
 
   if (outcome_ == "victory") {
-    if (player) {
-      player->rewardXP(rewardXP_);
-      player->rewardHearts(hearts_);
+    if (player()) {
+      player()->rewardXP(rewardXP_);
+      player()->rewardHearts(hearts_);
     } else {
       platform::print("Battle: no player record to reward");
     }

@@ -42,7 +42,7 @@ bool onFrame(platform::Event& e) {
   if (outcome != "victory" && outcome != "defeat") return false;
   if (!s.settled) {
     s.settled = true;
-    if (outcome == "defeat" && player) player->defeated();
+    if (outcome == "defeat" && player()) player()->defeated();
   }
   // A battle may end while the fade into it still runs, which would refuse the request: it is
   // asked for in the first frame after that change.
@@ -56,8 +56,8 @@ void create() {
   State& s = state();
   s.enemies = getBattleEnemies();
   std::shared_ptr<Battle::Party> party;
-  if (player) {
-    party = std::shared_ptr<Battle::Party>(player, &player->getBattleParty());
+  if (player()) {
+    party = std::shared_ptr<Battle::Party>(player(), &player()->getBattleParty());
   } else {
     platform::print("battleScene: no player record; the party is empty");
     party = std::make_shared<Battle::Party>();

@@ -61,21 +61,21 @@ std::string starterKind(const std::string& faction) {
 }
 
 bool onExitBtnRelease(platform::Event&) {
-  if (player) {
-    player->dump();
-    const std::string kind = starterKind(player->getFaction());
+  if (player()) {
+    player()->dump();
+    const std::string kind = starterKind(player()->getFaction());
     if (kind.empty())
-      platform::print("defeat: no starting kind for the faction \"" + player->getFaction() + "\"");
+      platform::print("defeat: no starting kind for the faction \"" + player()->getFaction() + "\"");
     else
-      player->addBattlePartyUnit(1, Unit::create(kind, player->getLevel()));
-    player->dump();
+      player()->addBattlePartyUnit(1, Unit::create(kind, player()->getLevel()));
+    player()->dump();
   } else {
     platform::print("defeat: no player record");
   }
   worldData().prevMap.reset();
   worldData().nextMap = kRestartMap;
   // The world then places the hero at the map's start object.
-  if (player) player->setLastLocation(std::nullopt, std::nullopt);
+  if (player()) player()->setLastLocation(std::nullopt, std::nullopt);
   ui::fadeTo("world");
   return true;
 }

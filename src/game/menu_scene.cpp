@@ -137,23 +137,23 @@ void swapUnits(const PartySlotPtr& first, const PartySlotPtr& second) {
   first->setUnit(b);
   second->setUnit(a);
   const int n1 = first->getSlotNumber(), n2 = second->getSlotNumber();
-  if (first->isReserveSlot() && second->isReserveSlot()) player->swapReserveUnits(n1, n2);
-  else if (first->isReserveSlot()) player->moveReserveUnitToBattle(n1, n2);
-  else if (second->isReserveSlot()) player->moveBattleUnitToReserve(n1, n2);
-  else player->swapBattlePartyUnits(n1, n2);
+  if (first->isReserveSlot() && second->isReserveSlot()) player()->swapReserveUnits(n1, n2);
+  else if (first->isReserveSlot()) player()->moveReserveUnitToBattle(n1, n2);
+  else if (second->isReserveSlot()) player()->moveBattleUnitToReserve(n1, n2);
+  else player()->swapBattlePartyUnits(n1, n2);
   rebuild();
 }
 
 void combineBattleUnits(const PartySlotPtr& first, const PartySlotPtr& second) {
   const UnitPtr a = first->getContainedUnit(), b = second->getContainedUnit();
-  if (!first->isReserveSlot() && second->isReserveSlot() && player->isOnlyPartyStack(a)) {
+  if (!first->isReserveSlot() && second->isReserveSlot() && player()->isOnlyPartyStack(a)) {
     platform::print("menuScene: the battle party needs a stack; " + a->getName() + " stays");
     return;
   }
   b->setArmySize(game::addSat(b->getArmySize(), a->getArmySize()));
   a->setArmySize(0);
-  if (first->isReserveSlot()) player->removeReserveUnit(a);
-  else player->removeBattlePartyUnit(a);
+  if (first->isReserveSlot()) player()->removeReserveUnit(a);
+  else player()->removeBattlePartyUnit(a);
   first->setUnit(nullptr);
   rebuild();
 }
@@ -189,7 +189,7 @@ void secondTouch(const PartySlotPtr& first, const PartySlotPtr& second) {
   platform::print("next slot is " + std::to_string(second->getSlotNumber()));
   // Every action but the blank one rebuilds the view, removing the slot that holds the focus.
   platform::setFocus(nullptr);
-  if (!player) {
+  if (!player()) {
     platform::print("menuScene: no player record");
     return;
   }
@@ -285,12 +285,12 @@ void displayArmyInfo() {
   State& s = state();
   cleanup();
   View& v = s.view;
-  if (!player) {
+  if (!player()) {
     platform::print("menuScene: no player record to show");
     return;
   }
   const game::Metrics& m = game::metrics();
-  s.shown = player;
+  s.shown = player();
 
   whiteText(v.armyDisplay, "Battle Party", 20, 70);
   // Just under the party slots (they reach 196), so the heading stays clear of them.
@@ -319,7 +319,7 @@ void displayArmyInfo() {
       return held ? selectUnit(held, e) : false;
     });
   };
-  for (int i = 0; i < player->getMaxBattleSlots(); ++i) {
+  for (int i = 0; i < player()->getMaxBattleSlots(); ++i) {
     PartySlotPtr slot = BattlePartySlot::create(i * MAX_UNIT_WIDTH, 100, i + 1);
     listen(slot);
     v.armyDisplay->insert(slot);
@@ -357,13 +357,13 @@ void displayArmyInfo() {
 void displayPlayerInfo() {
   State& s = state();
   cleanup();
-  if (!player) return;
+  if (!player()) return;
   const platform::GroupPtr& d = s.view.playerDisplay;
-  whiteText(d, "Level " + std::to_string(player->getLevel()), 32, 96);
-  whiteText(d, "Current Experience " + std::to_string(player->getCurXP()), 32, 128);
-  whiteText(d, "To Next Level " + std::to_string(player->getNextXP()), 32, 160);
+  whiteText(d, "Level " + std::to_string(player()->getLevel()), 32, 96);
+  whiteText(d, "Current Experience " + std::to_string(player()->getCurXP()), 32, 128);
+  whiteText(d, "To Next Level " + std::to_string(player()->getNextXP()), 32, 160);
   auto heart = platform::newImage(d, "images/heart.png", 32, 190);
-  whiteText(d, " x " + std::to_string(player->getHearts()), 60, 190);
+  whiteText(d, " x " + std::to_string(player()->getHearts()), 60, 190);
 }
 
 void displayInventory() { cleanup(); }

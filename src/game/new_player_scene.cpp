@@ -179,7 +179,7 @@ bool starterSelection(platform::Event&) {
   worldData().prevMap.reset();
   worldData().nextMap = kStartMap;
   UnitPtr starter = Unit::create(f->startingKind, kStartingSoldiers);
-  player = Player::create(f->faction, std::move(starter));
+  player() = Player::create(f->faction, std::move(starter));
   ui::fadeTo("world");
   return true;
 }

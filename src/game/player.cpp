@@ -8,7 +8,10 @@
 
 // Never destroyed: the record's stacks hold textures, which must not outlive the platform's own
 // static tables at exit.
-std::shared_ptr<Player>& player = *new std::shared_ptr<Player>();
+std::shared_ptr<Player>& player() {
+  static auto& p = *new std::shared_ptr<Player>();
+  return p;
+}
 
 using game::addSat;
 using game::subSat;

@@ -81,4 +81,4 @@ class Player {
 };
 
 // The player of the run, made by the faction choice.
-extern std::shared_ptr<Player>& player;
+std::shared_ptr<Player>& player();

@@ -30,28 +30,28 @@ bool onStepper(platform::Event& e) {
 
 void place(const UnitPtr& u) {
   View& v = state();
-  if (v.reserveSlot) player->addReserveUnit(u);
-  else player->addBattlePartyUnit(v.slot, u);
+  if (v.reserveSlot) player()->addReserveUnit(u);
+  else player()->addBattlePartyUnit(v.slot, u);
 }
 
 bool onOk(platform::Event&) {
   View& v = state();
   platform::print("slot :" + std::to_string(v.slot));
-  if (v.source && v.newUnit && player) {
+  if (v.source && v.newUnit && player()) {
     const std::int64_t moved = v.newUnit->getArmySize();
     auto giveBack = [&v] {
       v.source->setArmySize(v.source->getArmySize() + v.newUnit->getArmySize());
       v.newUnit->setArmySize(0);
     };
-    if (v.source->getArmySize() == 0 && !v.reserveUnit && v.reserveSlot && player->isOnlyPartyStack(v.source)) {
+    if (v.source->getArmySize() == 0 && !v.reserveUnit && v.reserveSlot && player()->isOnlyPartyStack(v.source)) {
       platform::print("splitUnitScene: the battle party needs a stack; " + v.source->getName() + " stays");
       giveBack();
     } else if (v.source->getArmySize() == 0) {
       platform::print("moving the whole stack");
       // The stack itself moves, with its hit points, charge and status; the emptied source leaves
       // first, so the sweep of emptied stacks never meets it in its new place.
-      if (v.reserveUnit) player->removeReserveUnit(v.source);
-      else player->removeBattlePartyUnit(v.source);
+      if (v.reserveUnit) player()->removeReserveUnit(v.source);
+      else player()->removeBattlePartyUnit(v.source);
       giveBack();
       place(v.source);
     } else if (moved == 0) {
@@ -82,7 +82,7 @@ void create(platform::Event& e) {
   v.slot = static_cast<int>(e.number("slot"));
   v.reserveSlot = e.flag("reserveSlot");
   v.reserveUnit = e.flag("reserveUnit");
-  if (!v.source || !player) {
+  if (!v.source || !player()) {
     platform::print("ERROR: splitUnitScene: no stack to split");
     v.source.reset();
   } else {

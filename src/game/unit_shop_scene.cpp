@@ -64,12 +64,12 @@ bool touchRow(platform::RowEvent& r) {
   View& v = state();
   if (r.phase != "press") return true;
   const std::size_t i = static_cast<std::size_t>(r.index - 1);
-  if (i >= v.rowUnits.size() || !v.rowUnits[i] || !player) return true;
+  if (i >= v.rowUnits.size() || !v.rowUnits[i] || !player()) return true;
   const std::string kind = v.rowUnits[i]->getName();
   platform::print("Touched row:" + kind);
-  if (player->getHearts() > 0) {
-    player->buyUnit(kind, 1, 1);
-    if (v.counter) v.counter->setText("x " + std::to_string(player->getHearts()));
+  if (player()->getHearts() > 0) {
+    player()->buyUnit(kind, 1, 1);
+    if (v.counter) v.counter->setText("x " + std::to_string(player()->getHearts()));
     return true;
   }
   if (!v.helpText) return true;
@@ -91,7 +91,7 @@ void create(platform::Scene& scene) {
   const game::Metrics& m = game::metrics();
   const double W = platform::screenMetrics().contentWidth, H = platform::screenMetrics().contentHeight;
   v = View{};
-  if (player) v.buyableUnits = player->getUnlockedUnits();
+  if (player()) v.buyableUnits = player()->getUnlockedUnits();
   else platform::print("unitShopScene: no player record");
 
   auto background = ui::blueBackground();
@@ -132,7 +132,7 @@ void create(platform::Scene& scene) {
 
   v.heart = platform::newImage(nullptr, "images/heart.png", v.list->width() + 40, v.helpText->height());
 
-  v.counter = text(nullptr, " x " + std::to_string(player ? player->getHearts() : 0), font::getMenuSize(),
+  v.counter = text(nullptr, " x " + std::to_string(player() ? player()->getHearts() : 0), font::getMenuSize(),
                    platform::kWhite);
   v.counter->x = v.heart->x + 30;
   v.counter->y = v.heart->y + 5;

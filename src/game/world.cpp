@@ -323,8 +323,8 @@ void willEnter() {
     ui::notice(v.notificationGroup, "The map could not be loaded.", sm.contentWidth / 2, sm.contentHeight / 2);
   }
 
-  if (loaded && player) {
-    Player::WalkingSprite ws = player->getSprite();
+  if (loaded && player()) {
+    Player::WalkingSprite ws = player()->getSprite();
     v.heroSprite = ws.sprite;
     const auto mapLayers = layers();
     const auto start = objects({.name = "startPos"});
@@ -396,11 +396,11 @@ void willEnter() {
 void onExit() {
   State& md = state();
   Visit& v = md.visit;
-  if (player) {
+  if (player()) {
     if (v.changingMap || !v.hero || !v.hero->locX || !v.hero->locY) {
-      player->setLastLocation(std::nullopt, std::nullopt);
+      player()->setLastLocation(std::nullopt, std::nullopt);
     } else {
-      player->setLastLocation(static_cast<int>(std::lround(*v.hero->locX)),
+      player()->setLastLocation(static_cast<int>(std::lround(*v.hero->locX)),
                               static_cast<int>(std::lround(*v.hero->locY)));
     }
   }

@@ -12,14 +12,14 @@ namespace {
 
 std::string partyText() {
   std::string out;
-  for (const auto& [pos, u] : player->getBattleParty())
+  for (const auto& [pos, u] : player()->getBattleParty())
     out += (out.empty() ? "" : ",") + std::to_string(pos) + ":" + u->getName() + " " + std::to_string(u->getArmySize());
   return out;
 }
 
 std::string reservesText() {
   std::string out;
-  for (const auto& u : player->getReserves())
+  for (const auto& u : player()->getReserves())
     out += (out.empty() ? "" : ",") + u->getName() + " " + std::to_string(u->getArmySize());
   return out;
 }
@@ -65,7 +65,7 @@ class Overlays : public MenuFixture {
 };
 
 TEST_F(Overlays, TheStepperMovesSoldiersWithinTheStack) {
-  const UnitPtr archer = player->getReserves().at(0);  // "Archer" 2
+  const UnitPtr archer = player()->getReserves().at(0);  // "Archer" 2
   app.clearConsole();
   showSplit(archer, 11, true, true);
   EXPECT_TRUE(app.printed(catalogueLine(*archer)));  // the new stack is read from the catalogue
@@ -127,9 +127,9 @@ TEST_F(Overlays, OkPlacesTheNewStack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    player = Player::create("Human", Unit::create("Valkyrie", 20));
-    if (c.lone) player->getBattleParty().erase(2);
-    const UnitPtr src = c.strip == 'P' ? player->getBattleParty().at(c.pos) : player->getReserves().at(c.pos - 1);
+    player() = Player::create("Human", Unit::create("Valkyrie", 20));
+    if (c.lone) player()->getBattleParty().erase(2);
+    const UnitPtr src = c.strip == 'P' ? player()->getBattleParty().at(c.pos) : player()->getReserves().at(c.pos - 1);
     showSplit(src, c.slot, c.reserveSlot, c.strip == 'R');
     press(c.keys);
     const bool whole = src->getArmySize() == 0;
@@ -149,7 +149,7 @@ TEST_F(Overlays, OkPlacesTheNewStack) {
       const UnitPtr placed = whole ? src : made;
       EXPECT_FALSE(placed->removed());  // the menu's rebuild took it in
       EXPECT_TRUE(placed->isOnStage());
-      EXPECT_EQ(c.reserveSlot ? player->getReserves().back() : player->getBattleParty().at(c.slot), placed);
+      EXPECT_EQ(c.reserveSlot ? player()->getReserves().back() : player()->getBattleParty().at(c.slot), placed);
     }
   }
 }
@@ -167,8 +167,8 @@ TEST_F(Overlays, AWholeMoveKeepsTheStacksWoundsChargeAndStatus) {
                {"reserve to party", 'R', 2, 5, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    player = Player::create("Human", Unit::create("Valkyrie", 20));
-    const UnitPtr src = c.strip == 'P' ? player->getBattleParty().at(c.pos) : player->getReserves().at(c.pos - 1);
+    player() = Player::create("Human", Unit::create("Valkyrie", 20));
+    const UnitPtr src = c.strip == 'P' ? player()->getBattleParty().at(c.pos) : player()->getReserves().at(c.pos - 1);
     src->takeDamage(1);
     UnitInspect::setBattleTenths(*src, unit::readyTenths);
     src->update();  // charged: ready to act
@@ -179,7 +179,7 @@ TEST_F(Overlays, AWholeMoveKeepsTheStacksWoundsChargeAndStatus) {
     showSplit(src, c.slot, c.reserveSlot, c.strip == 'R');
     press(std::string(static_cast<std::size_t>(soldiers), '+'));
     ok();
-    const UnitPtr there = c.reserveSlot ? player->getReserves().back() : player->getBattleParty().at(c.slot);
+    const UnitPtr there = c.reserveSlot ? player()->getReserves().back() : player()->getBattleParty().at(c.slot);
     EXPECT_EQ(there, src);
     EXPECT_EQ(there->getArmySize(), soldiers);
     EXPECT_EQ(there->getCurHP(), hp);
@@ -188,20 +188,20 @@ TEST_F(Overlays, AWholeMoveKeepsTheStacksWoundsChargeAndStatus) {
     EXPECT_TRUE(there->hasStatus("BLIND"));
     // It left its old place.
     if (c.strip == 'P') {
-      EXPECT_FALSE(player->getBattleParty().count(c.pos));
+      EXPECT_FALSE(player()->getBattleParty().count(c.pos));
     }
-    for (std::size_t i = 0; i + 1 < player->getReserves().size(); ++i) EXPECT_NE(player->getReserves()[i], src);
+    for (std::size_t i = 0; i + 1 < player()->getReserves().size(); ++i) EXPECT_NE(player()->getReserves()[i], src);
   }
 }
 
 TEST_F(Overlays, ClosedWithoutOkTheSoldiersStayWithTheirStack) {
-  const UnitPtr demon = player->getReserves().at(1);
+  const UnitPtr demon = player()->getReserves().at(1);
   showSplit(demon, 11, true, true);
   press("+++");
   EXPECT_EQ(demon->getArmySize(), 47);
   platform::hideOverlay();
   EXPECT_EQ(demon->getArmySize(), 50);
-  EXPECT_EQ(player->getReserves().size(), 10u);
+  EXPECT_EQ(player()->getReserves().size(), 10u);
 }
 
 TEST_F(Overlays, InformationLines) {
@@ -247,7 +247,7 @@ TEST_F(Overlays, InformationLines) {
 }
 
 TEST_F(Overlays, NothingBelowTheOverlayTakesTouches) {
-  showInfo(player->getBattleParty().at(1));
+  showInfo(player()->getBattleParty().at(1));
   menuScene::displayArmyInfo();  // even a view built under the overlay stays out of reach
   app.tap(48, 150);
   EXPECT_FALSE(menuScene::view().selectedSlot);

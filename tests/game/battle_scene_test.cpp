@@ -128,7 +128,7 @@ class SceneFlow : public ::testing::Test {
     resetWorldData();
     worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
     ASSERT_TRUE(worldData().db);
-    player = Player::create("Human", Unit::create("Valkyrie", 20));
+    player() = Player::create("Human", Unit::create("Valkyrie", 20));
     platform::setPurgeOnSceneChange(true);
     bs::registerScene();
     defeat::registerScene();
@@ -145,7 +145,7 @@ class SceneFlow : public ::testing::Test {
     platform::setFontResolver(nullptr);
     platform::resetScenes();
     platform::resetStage();
-    player.reset();
+    player().reset();
     resetWorldData();
   }
 
@@ -165,7 +165,7 @@ class SceneFlow : public ::testing::Test {
   // the stack, release its first action button, touch the enemy.
   void orderAttacks() {
     if (!BattleInspect::enemies(*battle)) return;
-    for (auto& [slot, u] : player->getBattleParty()) {
+    for (auto& [slot, u] : player()->getBattleParty()) {
       if (!u || u->isDead() || !u->actionReady()) continue;
       UnitPtr target;
       for (const auto& e : *BattleInspect::enemies(*battle))
@@ -184,8 +184,8 @@ class SceneFlow : public ::testing::Test {
 
 TEST_F(SceneFlow, ABattlePlayedToVictoryPaysAndReturnsToTheWorld) {
   pool("Slime:2 Slime:3");
-  const std::int64_t hearts = player->getHearts(), xp = player->getCurXP();
-  const UnitPtr valkyrie = player->getBattleParty().at(1);
+  const std::int64_t hearts = player()->getHearts(), xp = player()->getCurXP();
+  const UnitPtr valkyrie = player()->getBattleParty().at(1);
   enterBattle();
   EXPECT_EQ(worldData().currentBattle, battle);
   EXPECT_EQ(battle->parent(), platform::stage().get());  // outside the scene's view
@@ -207,10 +207,10 @@ TEST_F(SceneFlow, ABattlePlayedToVictoryPaysAndReturnsToTheWorld) {
   EXPECT_EQ(BattleInspect::victoryText(*battle)->text(), "You get 2 hearts and 10 XP!");
   app.tap(240, 290);
   EXPECT_EQ(battle->getOutcome(), "victory");
-  EXPECT_EQ(player->getHearts(), hearts + 2);
-  EXPECT_EQ(player->getCurXP(), xp + 10);
-  EXPECT_EQ(player->getBattleParty().at(1), valkyrie);  // the living keep their slots
-  for (const auto& [slot, u] : player->getBattleParty()) EXPECT_FALSE(u->isDead()) << slot;
+  EXPECT_EQ(player()->getHearts(), hearts + 2);
+  EXPECT_EQ(player()->getCurXP(), xp + 10);
+  EXPECT_EQ(player()->getBattleParty().at(1), valkyrie);  // the living keep their slots
+  for (const auto& [slot, u] : player()->getBattleParty()) EXPECT_FALSE(u->isDead()) << slot;
 
   app.frames(1);
   EXPECT_EQ(worldEntries, 0);  // the battle runs on under the darkening cover
@@ -226,21 +226,21 @@ TEST_F(SceneFlow, ABattlePlayedToVictoryPaysAndReturnsToTheWorld) {
 }
 
 TEST_F(SceneFlow, ADefeatLeadsToTheDefeatScreenAndItsExitStartsAgain) {
-  Player::Party& party = player->getBattleParty();
+  Player::Party& party = player()->getBattleParty();
   for (auto& [slot, u] : party) u->cleanup();
   party.clear();
   party[1] = Unit::create("Archer", 1);
-  player->setLastLocation(5, 6);
+  player()->setLastLocation(5, 6);
   worldData().prevMap = "humanKingdom";
   pool("Troll:2");
-  const std::int64_t hearts = player->getHearts(), xp = player->getCurXP();
+  const std::int64_t hearts = player()->getHearts(), xp = player()->getCurXP();
   enterBattle();
   int frames = 0;
   for (; !battle->getOutcome() && frames < 1000; ++frames) app.frames(1);
   ASSERT_EQ(battle->getOutcome(), "defeat");
   // The record's defeat follows in the same frame: every stack is gone.
-  EXPECT_TRUE(player->getBattleParty().empty());
-  EXPECT_TRUE(player->getReserves().empty());
+  EXPECT_TRUE(player()->getBattleParty().empty());
+  EXPECT_TRUE(player()->getReserves().empty());
   app.advance(520);
   ASSERT_EQ(platform::currentSceneName(), "defeat");
   EXPECT_FALSE(worldData().currentBattle);
@@ -254,16 +254,16 @@ TEST_F(SceneFlow, ADefeatLeadsToTheDefeatScreenAndItsExitStartsAgain) {
 
   const platform::ButtonPtr exitButton = defeat::exitButton();
   app.tap(288, 256);
-  ASSERT_EQ(player->getBattleParty().size(), 1u);
-  EXPECT_EQ(player->getBattleParty().at(1)->dump(), "Valkyrie\t1");  // as many as the level
-  EXPECT_TRUE(player->getReserves().empty());
-  EXPECT_EQ(player->getHearts(), hearts);
-  EXPECT_EQ(player->getCurXP(), xp);
-  EXPECT_EQ(player->getLevel(), 1);
+  ASSERT_EQ(player()->getBattleParty().size(), 1u);
+  EXPECT_EQ(player()->getBattleParty().at(1)->dump(), "Valkyrie\t1");  // as many as the level
+  EXPECT_TRUE(player()->getReserves().empty());
+  EXPECT_EQ(player()->getHearts(), hearts);
+  EXPECT_EQ(player()->getCurXP(), xp);
+  EXPECT_EQ(player()->getLevel(), 1);
   EXPECT_FALSE(worldData().prevMap);
   EXPECT_EQ(worldData().nextMap, "kingdom");
-  EXPECT_FALSE(player->lastLocX());
-  EXPECT_FALSE(player->lastLocY());
+  EXPECT_FALSE(player()->lastLocX());
+  EXPECT_FALSE(player()->lastLocY());
   EXPECT_EQ(worldEntries, 0);
   app.advance(260);
   EXPECT_EQ(worldEntries, 1);
@@ -274,7 +274,7 @@ TEST_F(SceneFlow, ADefeatLeadsToTheDefeatScreenAndItsExitStartsAgain) {
 // The battle is lost in its first frame, while the fade into it still runs and refuses every
 // request; the defeat screen follows once that change is over.
 TEST_F(SceneFlow, ABattleLostDuringItsFadeInStillReachesTheDefeatScreen) {
-  Player::Party& party = player->getBattleParty();
+  Player::Party& party = player()->getBattleParty();
   for (auto& [slot, u] : party) u->cleanup();
   party.clear();
   pool("Troll:2");
@@ -304,19 +304,19 @@ TEST_F(SceneFlow, DefeatExitByFaction) {
     const char* kind;
   } cases[] = {{"Human", "Valkyrie"}, {"Imp", "Archer"}, {"Golem", "CogGolem"}};
   for (const auto& c : cases) {
-    player = Player::create(c.faction, Unit::create(c.kind, 20));
-    player->rewardXP(100);  // level 2
-    player->defeated();
+    player() = Player::create(c.faction, Unit::create(c.kind, 20));
+    player()->rewardXP(100);  // level 2
+    player()->defeated();
     platform::Event e("release");
     EXPECT_TRUE(defeat::onExitBtnRelease(e));
-    ASSERT_EQ(player->getBattleParty().size(), 1u);
-    EXPECT_EQ(player->getBattleParty().at(1)->dump(), std::string(c.kind) + "\t2") << c.faction;
+    ASSERT_EQ(player()->getBattleParty().size(), 1u);
+    EXPECT_EQ(player()->getBattleParty().at(1)->dump(), std::string(c.kind) + "\t2") << c.faction;
   }
   EXPECT_EQ(defeat::starterKind("Elf"), "");
 }
 
 TEST_F(SceneFlow, BattleScreenLooksRight) {
-  Player::Party& party = player->getBattleParty();
+  Player::Party& party = player()->getBattleParty();
   party[3] = Unit::create("DemonMother", 5);
   pool("Slime:4, Goblin:2, Skeleton:1");
   enterBattle();
@@ -361,7 +361,7 @@ TEST_F(SceneFlow, LeavingAnUnfinishedBattleLetsGoOfTheParty) {
   pool("Slime:1");
   enterBattle();
   app.frames(3);
-  const UnitPtr valkyrie = player->getBattleParty().at(1);
+  const UnitPtr valkyrie = player()->getBattleParty().at(1);
   const auto bar = valkyrie->timebar();
   ASSERT_TRUE(bar);
   ASSERT_TRUE(platform::gotoScene("victory"));
@@ -369,12 +369,12 @@ TEST_F(SceneFlow, LeavingAnUnfinishedBattleLetsGoOfTheParty) {
   EXPECT_FALSE(valkyrie->hasEventListener("displayActions"));
   EXPECT_FALSE(worldData().currentBattle);
   EXPECT_FALSE(bs::battle());
-  EXPECT_EQ(player->getBattleParty().size(), 2u);
+  EXPECT_EQ(player()->getBattleParty().size(), 2u);
 }
 
 TEST_F(SceneFlow, TheNextBattleShowsTheSameStacksAlive) {
   pool("Slime:1");
-  const UnitPtr valkyrie = player->getBattleParty().at(1);
+  const UnitPtr valkyrie = player()->getBattleParty().at(1);
   for (int round = 0; round < 2; ++round) {
     enterBattle();
     app.frames(2);

@@ -20,7 +20,7 @@ using platform::TouchPhase;
 class BattleTest : public GameFixture {
  protected:
   void TearDown() override {
-    player.reset();
+    player().reset();
     GameFixture::TearDown();
   }
 
@@ -112,9 +112,9 @@ TEST_F(BattleTest, StartPrintsEnemiesThenTheSlotsInOrder) {
 }
 
 TEST_F(BattleTest, EmptyEnemyListIsWonInTheFirstFrameAndPaysNothing) {
-  player = Player::create("Human", stack("Valkyrie", 20));
-  *party = player->getBattleParty();
-  const std::int64_t hearts = player->getHearts(), xp = player->getCurXP();
+  player() = Player::create("Human", stack("Valkyrie", 20));
+  *party = player()->getBattleParty();
+  const std::int64_t hearts = player()->getHearts(), xp = player()->getCurXP();
   begin({});
   battle->update();
   EXPECT_FALSE(BattleInspect::enemies(*battle));
@@ -130,13 +130,13 @@ TEST_F(BattleTest, EmptyEnemyListIsWonInTheFirstFrameAndPaysNothing) {
   EXPECT_EQ(BattleInspect::victoryText(*battle)->text(), "You get 0 hearts and 0 XP!");
   tap(240, 280);
   EXPECT_EQ(battle->getOutcome(), "victory");
-  EXPECT_EQ(player->getHearts(), hearts);
-  EXPECT_EQ(player->getCurXP(), xp);
+  EXPECT_EQ(player()->getHearts(), hearts);
+  EXPECT_EQ(player()->getCurXP(), xp);
 }
 
 TEST_F(BattleTest, RewardsOfTheGroupArePaidAtTheEndOfTheSecondTouch) {
-  player = Player::create("Human", stack("Valkyrie", 20));
-  (*party)[1] = player->getBattleParty().at(1);
+  player() = Player::create("Human", stack("Valkyrie", 20));
+  (*party)[1] = player()->getBattleParty().at(1);
   auto rewarding = [](std::int64_t hearts, std::int64_t xp) {
     return stack("Archer", 1, [=](unit::Kind& k) {
       k.hearts = hearts;
@@ -146,7 +146,7 @@ TEST_F(BattleTest, RewardsOfTheGroupArePaidAtTheEndOfTheSecondTouch) {
   begin({rewarding(5, 15), rewarding(7, 25)});
   for (const UnitPtr& e : *BattleInspect::enemies(*battle)) e->die();
   battle->update();
-  const std::int64_t hearts = player->getHearts(), xp = player->getCurXP();
+  const std::int64_t hearts = player()->getHearts(), xp = player()->getCurXP();
 
   struct Step {
     TouchPhase phase;
@@ -170,8 +170,8 @@ TEST_F(BattleTest, RewardsOfTheGroupArePaidAtTheEndOfTheSecondTouch) {
     EXPECT_EQ(BattleInspect::dialogLine(*battle), s.dialogLine);
     EXPECT_EQ(battle->getOutcome().has_value(), s.over);
   }
-  EXPECT_EQ(player->getHearts(), hearts + 12);
-  EXPECT_EQ(player->getCurXP(), xp + 40);
+  EXPECT_EQ(player()->getHearts(), hearts + 12);
+  EXPECT_EQ(player()->getCurXP(), xp + 40);
   EXPECT_FALSE(BattleInspect::victoryDialog(*battle));
   EXPECT_FALSE(BattleInspect::background(*battle));
   EXPECT_FALSE(BattleInspect::backgroundImage(*battle));

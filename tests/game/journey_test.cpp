@@ -86,7 +86,7 @@ TEST_F(Journey, TitleFactionWorldWalkBattleAndBack) {
   worldfix::fightBattle(app, battle, 6000);
   ASSERT_FALSE(BattleInspect::enemies(*battle));
   ASSERT_NE(battle->getOutcome(), "defeat");
-  const int savedX = *player->lastLocX(), savedY = *player->lastLocY();
+  const int savedX = *player()->lastLocX(), savedY = *player()->lastLocY();
   app.frames(5);
   app.tap(240, 290);
   app.tap(240, 290);

@@ -29,7 +29,7 @@ inline ::testing::AssertionResult freshGame() {
 inline void forgetGame() {
   platform::resetScenes();
   platform::setFontResolver(nullptr);
-  player.reset();
+  player().reset();
   worldData() = WorldData{};
 }
 
@@ -39,7 +39,7 @@ class MenuFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fixture::freshGame());
-    player = Player::create("Human", Unit::create("Valkyrie", 20));
+    player() = Player::create("Human", Unit::create("Valkyrie", 20));
     platform::setPurgeOnSceneChange(true);
     game::registerScenes();
   }

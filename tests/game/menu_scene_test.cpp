@@ -19,7 +19,7 @@ namespace ms = menuScene;
 
 std::string partyText() {
   std::string out;
-  for (const auto& [pos, u] : player->getBattleParty()) {
+  for (const auto& [pos, u] : player()->getBattleParty()) {
     if (!out.empty()) out += ",";
     out += std::to_string(pos) + ":" + (u ? u->getName() + " " + std::to_string(u->getArmySize()) : "none");
   }
@@ -28,7 +28,7 @@ std::string partyText() {
 
 std::string reservesText() {
   std::string out;
-  for (const auto& u : player->getReserves()) {
+  for (const auto& u : player()->getReserves()) {
     if (!out.empty()) out += ",";
     out += u ? u->getName() + " " + std::to_string(u->getArmySize()) : "none";
   }
@@ -96,10 +96,10 @@ TEST_F(ArmyMenu, ShowsThePartyAndTheReservesOfTheRecord) {
     EXPECT_EQ(s->height(), 96);
     EXPECT_EQ(s->getContainedUnit() != nullptr, i <= 2) << i;
   }
-  EXPECT_EQ(slot('P', 1)->getContainedUnit(), player->getBattleParty().at(1));
-  EXPECT_EQ(player->getBattleParty().at(1)->x, 24);
-  EXPECT_EQ(player->getBattleParty().at(2)->x, 120);
-  EXPECT_EQ(player->getBattleParty().at(2)->y, 132);
+  EXPECT_EQ(slot('P', 1)->getContainedUnit(), player()->getBattleParty().at(1));
+  EXPECT_EQ(player()->getBattleParty().at(1)->x, 24);
+  EXPECT_EQ(player()->getBattleParty().at(2)->x, 120);
+  EXPECT_EQ(player()->getBattleParty().at(2)->y, 132);
   for (int r = 1; r <= 11; ++r) {
     const ms::PartySlotPtr s = slot('R', r);
     EXPECT_TRUE(s->isReserveSlot());
@@ -112,8 +112,8 @@ TEST_F(ArmyMenu, ShowsThePartyAndTheReservesOfTheRecord) {
     }
   }
   EXPECT_EQ(slot('R', 2)->getContainedUnit()->getName(), "DemonMother");
-  EXPECT_TRUE(player->getBattleParty().at(1)->animation());
-  EXPECT_TRUE(player->getReserves().at(0)->armySizeDisplay());
+  EXPECT_TRUE(player()->getBattleParty().at(1)->animation());
+  EXPECT_TRUE(player()->getReserves().at(0)->armySizeDisplay());
   EXPECT_TRUE(harness::findText("Battle Party"));
   EXPECT_TRUE(harness::findText("Reserves"));
   EXPECT_EQ(v().scrollView->x, -20);
@@ -162,8 +162,8 @@ TEST_F(ArmyMenu, TwoTouchesOnSlots) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    player = Player::create("Human", Unit::create("Valkyrie", 20));
-    if (c.lone) player->getBattleParty().erase(1);
+    player() = Player::create("Human", Unit::create("Valkyrie", 20));
+    if (c.lone) player()->getBattleParty().erase(1);
     ms::displayArmyInfo();
     app.clearConsole();
     tapSlot(c.s1, c.n1);
@@ -182,12 +182,12 @@ TEST_F(ArmyMenu, TwoTouchesOnSlots) {
       platform::hideOverlay();
     }
     // The view always shows the record afterwards.
-    ASSERT_EQ(v().reserveSlots.size(), player->getReserves().size() + 1);
-    for (std::size_t i = 0; i < player->getReserves().size(); ++i)
-      EXPECT_EQ(v().reserveSlots[i]->getContainedUnit(), player->getReserves()[i]);
+    ASSERT_EQ(v().reserveSlots.size(), player()->getReserves().size() + 1);
+    for (std::size_t i = 0; i < player()->getReserves().size(); ++i)
+      EXPECT_EQ(v().reserveSlots[i]->getContainedUnit(), player()->getReserves()[i]);
     for (int p = 1; p <= 5; ++p) {
-      auto it = player->getBattleParty().find(p);
-      EXPECT_EQ(slot('P', p)->getContainedUnit(), it == player->getBattleParty().end() ? nullptr : it->second);
+      auto it = player()->getBattleParty().find(p);
+      EXPECT_EQ(slot('P', p)->getContainedUnit(), it == player()->getBattleParty().end() ? nullptr : it->second);
     }
     EXPECT_FALSE(platform::focus());
   }
@@ -220,8 +220,8 @@ TEST_F(ArmyMenu, ASelectionEndsWithItsView) {
   registerWorld();
   app.tap(432, 304);
   app.advance(600);
-  player->defeated();
-  player->addBattlePartyUnit(1, Unit::create("Archer", 3));
+  player()->defeated();
+  player()->addBattlePartyUnit(1, Unit::create("Archer", 3));
   open("menuScene");
   EXPECT_FALSE(v().selectedSlot);
   tapSlot('P', 1);
@@ -245,15 +245,15 @@ TEST_F(ArmyMenu, ADragAlongTheReservesScrollsThemAndSelectsNothing) {
 }
 
 TEST_F(ArmyMenu, StacksSurviveTheTeardown) {
-  player->getBattleParty().erase(2);
-  player->addBattlePartyUnit(3, Unit::create("Archer", 5));
-  player->addBattlePartyUnit(5, Unit::create("FireGolem", 1));
+  player()->getBattleParty().erase(2);
+  player()->addBattlePartyUnit(3, Unit::create("Archer", 5));
+  player()->addBattlePartyUnit(5, Unit::create("FireGolem", 1));
   ms::displayArmyInfo();
-  const UnitPtr third = player->getBattleParty().at(3), fifth = player->getBattleParty().at(5);
+  const UnitPtr third = player()->getBattleParty().at(3), fifth = player()->getBattleParty().at(5);
   EXPECT_EQ(slot('P', 3)->getContainedUnit(), third);
   EXPECT_EQ(fifth->x, 4 * 96 + 24);
   pressTab(2);  // the army view goes
-  for (const UnitPtr& u : {third, fifth, player->getReserves().back()}) {
+  for (const UnitPtr& u : {third, fifth, player()->getReserves().back()}) {
     EXPECT_FALSE(u->removed());
     EXPECT_FALSE(u->animation());
     EXPECT_FALSE(u->armySizeDisplay());
@@ -268,7 +268,7 @@ TEST_F(ArmyMenu, StacksSurviveTheTeardown) {
   app.advance(600);
   ASSERT_EQ(platform::currentSceneName(), "world");
   EXPECT_EQ(partyText(), "1:Valkyrie 20,3:Archer 5,5:FireGolem 1");
-  for (const auto& [pos, u] : player->getBattleParty()) {
+  for (const auto& [pos, u] : player()->getBattleParty()) {
     EXPECT_FALSE(u->removed());
     EXPECT_FALSE(u->animation());
   }
@@ -304,7 +304,7 @@ TEST_F(ArmyMenu, OverlaysEndInThisOrderAndTheViewComesBack) {
   EXPECT_EQ(sv.slot, 11);
   EXPECT_TRUE(sv.reserveSlot);
   EXPECT_FALSE(sv.reserveUnit);
-  EXPECT_EQ(sv.source, player->getBattleParty().at(1));
+  EXPECT_EQ(sv.source, player()->getBattleParty().at(1));
   app.advance(250);
   ASSERT_TRUE(platform::overlayBlocker());
   app.tap(145, 200);  // the stepper's "+"

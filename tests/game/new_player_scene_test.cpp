@@ -24,7 +24,7 @@ class FactionChoice : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fixture::freshGame());
-    player.reset();
+    player().reset();
     platform::setPurgeOnSceneChange(true);
     nps::registerScene();
     ASSERT_TRUE(platform::gotoScene("new_player_scene"));
@@ -72,7 +72,7 @@ TEST_F(FactionChoice, StartsWithNothingChosenAndTheButtonOutOfReach) {
   EXPECT_EQ(v.stars[5]->y, 50);
   EXPECT_EQ(v.stars[5]->width(), 16);
   app.tap(416, 198);  // where the button goes once a tab is pressed
-  EXPECT_FALSE(player);
+  EXPECT_FALSE(player());
 }
 
 TEST_F(FactionChoice, TabsSwitchTheHelpTextAndTheStars) {
@@ -108,16 +108,16 @@ TEST_F(FactionChoice, SelectFactionMakesThePlayerWithTheStartingArmy) {
     const char* kind;
   } cases[] = {{1, "Human", "Valkyrie"}, {2, "Imp", "Archer"}, {3, "Golem", "CogGolem"}};
   for (const auto& c : cases) {
-    player.reset();
+    player().reset();
     worldData().prevMap = "somewhere";
     pressTab(c.tab);
     app.tap(416, 198);  // the button's centre
     app.frames(1);
-    ASSERT_TRUE(player) << c.faction;
-    EXPECT_EQ(player->getFaction(), c.faction);
-    EXPECT_EQ(player->getBattleParty().at(1)->dump(), std::string(c.kind) + "\t20");
-    EXPECT_EQ(player->getBattleParty().at(2)->dump(), "Archer\t2");
-    EXPECT_EQ(player->getReserves().size(), 10u);
+    ASSERT_TRUE(player()) << c.faction;
+    EXPECT_EQ(player()->getFaction(), c.faction);
+    EXPECT_EQ(player()->getBattleParty().at(1)->dump(), std::string(c.kind) + "\t20");
+    EXPECT_EQ(player()->getBattleParty().at(2)->dump(), "Archer\t2");
+    EXPECT_EQ(player()->getReserves().size(), 10u);
     EXPECT_FALSE(worldData().prevMap);
     EXPECT_EQ(worldData().nextMap, "humanKingdom");
     // No world scene yet: the change is refused with a line and the choice stays on screen.
@@ -167,7 +167,7 @@ TEST(NewUser, FromTheTitleToTheStartingArmy) {
     harness::Platform app;
     platform::resetScenes();
     resetWorldData();
-    player.reset();
+    player().reset();
     game::startUp();
     app.frames(1);
     ASSERT_EQ(platform::currentSceneName(), "menu");
@@ -189,14 +189,14 @@ TEST(NewUser, FromTheTitleToTheStartingArmy) {
       EXPECT_EQ(6 - early, c.late) << c.faction;
     }
     app.tap(416, 198);  // "Select Faction"
-    ASSERT_TRUE(player);
-    EXPECT_EQ(player->getFaction(), "Imp");
-    EXPECT_EQ(player->getBattleParty().at(1)->dump(), "Archer\t20");
-    EXPECT_TRUE(player->getBattleParty().at(1)->valid());
+    ASSERT_TRUE(player());
+    EXPECT_EQ(player()->getFaction(), "Imp");
+    EXPECT_EQ(player()->getBattleParty().at(1)->dump(), "Archer\t20");
+    EXPECT_TRUE(player()->getBattleParty().at(1)->valid());
     EXPECT_EQ(worldData().nextMap, "humanKingdom");
     platform::resetScenes();
     resetWorldData();
-    player.reset();
+    player().reset();
   }
   platform::setDirectory(platform::Dir::Documents, {});
   fs::remove_all(docs);

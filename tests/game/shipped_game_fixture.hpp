@@ -43,7 +43,7 @@ class ShippedGame : public ::testing::Test {
     tessel::cleanup(false);
     tessel::resetState();
     platform::resetStage();
-    player.reset();
+    player().reset();
     resetWorldData();
     platform::setDirectory(platform::Dir::Documents, {});
     std::error_code ec;

@@ -21,7 +21,7 @@ class UnitShop : public MenuFixture {
     app.frames(1);
   }
   std::int64_t reserveCount(const char* kind) const {
-    for (const auto& u : player->getReserves())
+    for (const auto& u : player()->getReserves())
       if (u->getName() == kind) return u->getArmySize();
     return -1;
   }
@@ -70,40 +70,40 @@ TEST_F(UnitShop, PurchasesSpendOneHeartEach) {
   };
   for (const auto& c : cases) {
     pressRow(c.row);
-    const UnitPtr& p1 = player->getBattleParty().at(1);
+    const UnitPtr& p1 = player()->getBattleParty().at(1);
     EXPECT_EQ(p1->getName() + " " + std::to_string(p1->getArmySize()), c.party1);
     EXPECT_EQ("FireGolem " + std::to_string(reserveCount("FireGolem")), c.fireGolem);
     EXPECT_EQ(shop::view().counter->text(), c.counter);
   }
-  EXPECT_EQ(player->getReserves().size(), 10u);
+  EXPECT_EQ(player()->getReserves().size(), 10u);
   EXPECT_TRUE(app.printed("Touched row:FireGolem"));
 }
 
 TEST_F(UnitShop, TheOfferFollowsTheUnlockedKindsOnEveryVisit) {
-  player->addUnlockedUnit("CogGolem");
+  player()->addUnlockedUnit("CogGolem");
   registerWorld();
   open("world");
   open("unitShopScene");
   ASSERT_EQ(shop::view().list->numRows(), 3);
   pressRow(3);
-  ASSERT_EQ(player->getReserves().size(), 11u);
-  EXPECT_EQ(player->getReserves().back()->dump(), "CogGolem\t1");
-  EXPECT_EQ(player->getHearts(), 9);
+  ASSERT_EQ(player()->getReserves().size(), 11u);
+  EXPECT_EQ(player()->getReserves().back()->dump(), "CogGolem\t1");
+  EXPECT_EQ(player()->getHearts(), 9);
 }
 
 TEST_F(UnitShop, AKindWithNoStackMakesANewReserveStack) {
-  player->getReserves().pop_back();  // the "FireGolem" stack
+  player()->getReserves().pop_back();  // the "FireGolem" stack
   pressRow(2);
-  ASSERT_EQ(player->getReserves().size(), 10u);
-  EXPECT_EQ(player->getReserves().back()->dump(), "FireGolem\t1");
+  ASSERT_EQ(player()->getReserves().size(), 10u);
+  EXPECT_EQ(player()->getReserves().back()->dump(), "FireGolem\t1");
 }
 
 TEST_F(UnitShop, NoHeartsNoPurchase) {
   for (int i = 0; i < 10; ++i) pressRow(2);
-  EXPECT_EQ(player->getHearts(), 0);
+  EXPECT_EQ(player()->getHearts(), 0);
   EXPECT_EQ(reserveCount("FireGolem"), 12);
   pressRow(2);
-  EXPECT_EQ(player->getHearts(), 0);
+  EXPECT_EQ(player()->getHearts(), 0);
   EXPECT_EQ(reserveCount("FireGolem"), 12);
   EXPECT_EQ(shop::view().helpText->text(), "Not enough hearts!");
   EXPECT_EQ(shop::view().counter->text(), "x 0");
@@ -114,7 +114,7 @@ TEST_F(UnitShop, NoHeartsNoPurchase) {
 }
 
 TEST_F(UnitShop, EachRefusalResetsTheHelp800msAfterItself) {
-  player->setHearts(0);
+  player()->setHearts(0);
   pressRow(1);
   app.advance(500);
   pressRow(1);  // a second refusal keeps the first one's reset
@@ -130,7 +130,7 @@ TEST_F(UnitShop, EachRefusalResetsTheHelp800msAfterItself) {
 
 TEST_F(UnitShop, LeavingBeforeTheHelpComesBack) {
   registerWorld();
-  player->setHearts(0);
+  player()->setHearts(0);
   pressRow(1);
   const platform::TextPtr help = shop::view().helpText;
   ASSERT_EQ(shop::view().helpResets.size(), 1u);

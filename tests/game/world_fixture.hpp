@@ -34,7 +34,7 @@ namespace worldfix {
 inline void fightBattle(harness::Platform& app, const std::shared_ptr<Battle>& battle, int maxFrames) {
   for (int f = 0; BattleInspect::enemies(*battle) && f < maxFrames; ++f) {
     app.frames(1);
-    for (auto& [slot, u] : player->getBattleParty()) {
+    for (auto& [slot, u] : player()->getBattleParty()) {
       if (!u || u->isDead() || !u->actionReady() || !BattleInspect::enemies(*battle)) continue;
       UnitPtr target;
       for (const auto& e : *BattleInspect::enemies(*battle))
@@ -169,7 +169,7 @@ class WorldFixture : public ::testing::Test {
     worldData() = WorldData{};
     worldData().db = platform::Database::open(worldfix::resources() / "gale.db");
     ASSERT_TRUE(worldData().db);
-    player = Player::create("Human", Unit::create("Valkyrie", 20));
+    player() = Player::create("Human", Unit::create("Valkyrie", 20));
     platform::setPurgeOnSceneChange(true);
     game::registerScenes();
   }
@@ -182,7 +182,7 @@ class WorldFixture : public ::testing::Test {
     tessel::resetState();
     platform::resetStage();
     platform::setFontResolver(nullptr);
-    player.reset();
+    player().reset();
     worldData() = WorldData{};
   }
 

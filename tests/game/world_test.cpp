@@ -77,14 +77,14 @@ TEST_F(World, EnteringPlacesTheHeroAtTheStartAndFillsTheWorldRecord) {
 }
 
 TEST_F(World, ASavedTileWinsOverTheStartAndAMapWithoutStartStartsAtTheCorner) {
-  player->setLastLocation(5, 9);
+  player()->setLastLocation(5, 9);
   enter("field");
   EXPECT_EQ(heroX(), 5);
   EXPECT_EQ(heroY(), 9);
   platform::gotoScene("menu");
   MapSpec bare;
   worldfix::writeMap("bare", bare);
-  player->setLastLocation(std::nullopt, std::nullopt);
+  player()->setLastLocation(std::nullopt, std::nullopt);
   app.clearConsole();
   enter("bare");
   EXPECT_TRUE(app.printed("WARNING(world): the map gives no start tile"));
@@ -181,7 +181,7 @@ TEST_F(World, AStepOntoChangeMapPlaysOutWhileTheSceneFades) {
   EXPECT_FALSE(watery(*w.y));
   app.advance(200);
   EXPECT_EQ(v().mapName, "townB");  // the new visit is built at the black midpoint
-  EXPECT_FALSE(player->lastLocX());  // the exit saved no tile, though the step had ended
+  EXPECT_FALSE(player()->lastLocX());  // the exit saved no tile, though the step had ended
   app.advance(500);
   EXPECT_FALSE(platform::sceneTransitionRunning());
   EXPECT_EQ(platform::currentSceneName(), "world");
@@ -204,8 +204,8 @@ TEST_F(World, BackFromTheShopTheHeroStandsOnTheDoor) {
   EXPECT_EQ(platform::currentSceneName(), "world");
   app.advance(300);
   EXPECT_EQ(platform::currentSceneName(), "unitShopScene");
-  EXPECT_EQ(player->lastLocX(), 10);  // the step had ended on the door when the world left
-  EXPECT_EQ(player->lastLocY(), 8);
+  EXPECT_EQ(player()->lastLocX(), 10);  // the step had ended on the door when the world left
+  EXPECT_EQ(player()->lastLocY(), 8);
   release("dpadLeft");
   app.advance(300);
   app.tap(384, 256);  // "Exit"
@@ -219,7 +219,7 @@ TEST_F(World, BackFromTheShopTheHeroStandsOnTheDoor) {
 }
 
 TEST_F(World, StandingIdleOnTheShopDoorHoldsTheMapStill) {
-  player->setLastLocation(10, 8);
+  player()->setLastLocation(10, 8);
   enter("field");
   const auto bob = v().npcRegistrations.begin()->second;
   app.frames(30);
@@ -336,7 +336,7 @@ TEST_F(World, IdleTriggersPushTheHeroChangeItsLevelAndFadeLayers) {
   EXPECT_EQ(heroX(), 3);
 
   platform::gotoScene("menu");
-  player->setLastLocation(std::nullopt, std::nullopt);
+  player()->setLastLocation(std::nullopt, std::nullopt);
   enter("triggers");
   stepOnce("dpadDown");  // onto "show level" "3": every idle frame fades the roof in afresh
   app.frames(9);
@@ -446,8 +446,8 @@ TEST_F(World, AWonBattleReturnsTheHeroToItsTile) {
   EXPECT_EQ(platform::currentSceneName(), "world");  // fading out, the step ending on its tile
   app.advance(300);
   ASSERT_EQ(platform::currentSceneName(), "battleScene");
-  EXPECT_EQ(player->lastLocX(), 8);
-  EXPECT_EQ(player->lastLocY(), 8);
+  EXPECT_EQ(player()->lastLocX(), 8);
+  EXPECT_EQ(player()->lastLocY(), 8);
   app.advance(300);
   auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
@@ -529,7 +529,7 @@ TEST_F(World, ADefeatStartsAgainAtTheKingdomsStart) {
   MapSpec lair;
   lair.objects = {startPos(8, 8), {"pool", "monsterList", 0, 0, 0, 0, {{"1", "Troll:9"}}}};
   worldfix::writeMap("lair", lair);
-  Player::Party& party = player->getBattleParty();
+  Player::Party& party = player()->getBattleParty();
   for (auto& [slot, u] : party) u->cleanup();
   party.clear();
   party[1] = Unit::create("Archer", 1);
@@ -537,7 +537,7 @@ TEST_F(World, ADefeatStartsAgainAtTheKingdomsStart) {
   for (int i = 1; i <= 14; ++i) stepOnce(i % 2 ? "dpadLeft" : "dpadRight");
   app.advance(600);
   ASSERT_EQ(platform::currentSceneName(), "battleScene");
-  EXPECT_EQ(player->lastLocX(), 8);
+  EXPECT_EQ(player()->lastLocX(), 8);
   const auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
   for (int f = 0; !battle->getOutcome() && f < 1000; ++f) app.frames(1);
@@ -552,9 +552,9 @@ TEST_F(World, ADefeatStartsAgainAtTheKingdomsStart) {
   // The shipped map's start object says 20, 20: the hero stands one tile further on each axis.
   EXPECT_EQ(heroX(), 21);
   EXPECT_EQ(heroY(), 21);
-  ASSERT_EQ(player->getBattleParty().size(), 1u);
-  EXPECT_EQ(player->getBattleParty().at(1)->dump(), "Valkyrie\t1");
-  EXPECT_TRUE(player->getReserves().empty());
+  ASSERT_EQ(player()->getBattleParty().size(), 1u);
+  EXPECT_EQ(player()->getBattleParty().at(1)->dump(), "Valkyrie\t1");
+  EXPECT_TRUE(player()->getReserves().empty());
 }
 
 // Positions from map data may lie anywhere: an NPC far off the map walks back onto it in a few
