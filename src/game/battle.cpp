@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "game/font.hpp"
+#include "game/player.hpp"
 #include "game/saturating.hpp"
 #include "game/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"
-#include "game/player.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/startup.hpp"
+#include "game/unit.hpp"
 #include "platform/display.hpp"
 #include "platform/event.hpp"
-#include "game/unit.hpp"
 
 class Battle : public platform::Group {
  public:

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "game/player.hpp"
+#include "game/ui.hpp"
+#include "game/worlddata.hpp"
 #include "platform/console.hpp"
 #include "platform/random.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scenes.hpp"
-#include "game/player.hpp"
-#include "game/ui.hpp"
-#include "game/worlddata.hpp"
 
 namespace battleScene {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scenes.hpp"
 #include "game/unit.hpp"
+#include "platform/scenes.hpp"
 
 namespace battleScene {
 

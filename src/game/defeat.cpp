@@ -2,13 +2,13 @@
 #include "game/defeat_inspect.hpp"
 
 #include "game/font.hpp"
-#include "game/startup.hpp"
-#include "platform/console.hpp"
-#include "platform/renderer.hpp"
 #include "game/player.hpp"
+#include "game/startup.hpp"
 #include "game/ui.hpp"
 #include "game/unit.hpp"
 #include "game/worlddata.hpp"
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
 
 namespace defeat {
 namespace {

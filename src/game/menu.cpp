@@ -7,13 +7,13 @@
 
 #include "game/font.hpp"
 #include "game/startup.hpp"
+#include "game/ui.hpp"
+#include "game/worlddata.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
 #include "platform/widgets.hpp"
-#include "game/ui.hpp"
-#include "game/worlddata.hpp"
 
 namespace menu {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "game/font.hpp"
+#include "game/player.hpp"
 #include "game/saturating.hpp"
 #include "game/startup.hpp"
+#include "game/ui.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
-#include "game/player.hpp"
-#include "game/ui.hpp"
 
 namespace menuScene {
 namespace {

@@ -4,10 +4,10 @@
 #pragma once
 #include <memory>
 
+#include "game/unit.hpp"
 #include "platform/display.hpp"
 #include "platform/event.hpp"
 #include "platform/scenes.hpp"
-#include "game/unit.hpp"
 
 namespace menuScene {
 

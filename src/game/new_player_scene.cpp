@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "game/font.hpp"
-#include "game/startup.hpp"
-#include "platform/console.hpp"
-#include "platform/renderer.hpp"
-#include "platform/scenes.hpp"
 #include "game/player.hpp"
+#include "game/startup.hpp"
 #include "game/ui.hpp"
 #include "game/unit.hpp"
 #include "game/worlddata.hpp"
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scenes.hpp"
 
 namespace new_player_scene {
 namespace {

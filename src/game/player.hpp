@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.hpp"
 #include "game/unit.hpp"
+#include "platform/display.hpp"
 
 class Player {
  public:

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "game/font.hpp"
-#include "platform/console.hpp"
-#include "platform/renderer.hpp"
 #include "game/player.hpp"
 #include "game/ui.hpp"
+#include "platform/console.hpp"
+#include "platform/renderer.hpp"
 
 namespace splitUnitScene {
 namespace {

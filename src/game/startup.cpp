@@ -1,3 +1,5 @@
+#include "game/startup.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -5,22 +7,21 @@
 #include "game/battle_scene.hpp"
 #include "game/defeat.hpp"
 #include "game/font.hpp"
-#include "game/startup.hpp"
-#include "game/startup_inspect.hpp"
 #include "game/menu.hpp"
 #include "game/menu_scene.hpp"
 #include "game/new_player_scene.hpp"
+#include "game/split_unit_scene.hpp"
+#include "game/startup_inspect.hpp"
+#include "game/unit_info_scene.hpp"
+#include "game/unit_shop_scene.hpp"
+#include "game/victory.hpp"
+#include "game/world.hpp"
 #include "platform/console.hpp"
 #include "platform/display.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
-#include "game/split_unit_scene.hpp"
-#include "game/unit_info_scene.hpp"
-#include "game/unit_shop_scene.hpp"
-#include "game/victory.hpp"
-#include "game/world.hpp"
 
 namespace game {
 

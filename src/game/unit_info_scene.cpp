@@ -2,9 +2,9 @@
 #include "game/unit_info_scene_inspect.hpp"
 
 #include "game/font.hpp"
+#include "game/ui.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
-#include "game/ui.hpp"
 
 namespace unitInfoScene {
 namespace {

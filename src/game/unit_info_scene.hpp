@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "platform/scenes.hpp"
 #include "game/unit.hpp"
+#include "platform/scenes.hpp"
 
 namespace unitInfoScene {
 

@@ -2,11 +2,11 @@
 #include "game/unit_shop_scene_inspect.hpp"
 
 #include "game/font.hpp"
+#include "game/player.hpp"
 #include "game/startup.hpp"
+#include "game/ui.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
-#include "game/player.hpp"
-#include "game/ui.hpp"
 
 namespace unitShopScene {
 namespace {

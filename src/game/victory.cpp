@@ -1,9 +1,9 @@
 #include "game/victory.hpp"
 
 #include "game/font.hpp"
+#include "game/ui.hpp"
 #include "platform/renderer.hpp"
 #include "platform/widgets.hpp"
-#include "game/ui.hpp"
 
 namespace victory {
 namespace {

@@ -8,16 +8,16 @@
 #include <set>
 #include <vector>
 
+#include "game/player.hpp"
 #include "game/startup.hpp"
+#include "game/ui.hpp"
+#include "game/worlddata.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
-#include "game/player.hpp"
 #include "tessel/tessel.hpp"
-#include "game/ui.hpp"
-#include "game/worlddata.hpp"
 
 namespace world {
 namespace {

@@ -1,12 +1,12 @@
 // The split and information overlays, opened over the army menu with the parameters it gives.
 #include "game/menu_scene.hpp"
 #include "game/menu_scene_inspect.hpp"
-#include "menu_fixture.hpp"
 #include "game/split_unit_scene.hpp"
 #include "game/split_unit_scene_inspect.hpp"
 #include "game/unit_info_scene.hpp"
 #include "game/unit_info_scene_inspect.hpp"
 #include "game/unit_inspect.hpp"
+#include "menu_fixture.hpp"
 
 namespace {
 

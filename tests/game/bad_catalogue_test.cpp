@@ -5,12 +5,12 @@
 
 #include <climits>
 
-#include "game_fixture.hpp"
-#include "platform/time.hpp"
 #include "game/player.hpp"
 #include "game/unit.hpp"
 #include "game/unit_inspect.hpp"
 #include "game/worlddata.hpp"
+#include "game_fixture.hpp"
+#include "platform/time.hpp"
 
 namespace {
 

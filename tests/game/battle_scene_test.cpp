@@ -9,17 +9,17 @@
 #include "game/defeat.hpp"
 #include "game/defeat_inspect.hpp"
 #include "game/font.hpp"
-#include "game_fixture.hpp"
-#include "platform/database.hpp"
-#include "platform/scenes.hpp"
-#include "platform/widgets.hpp"
 #include "game/player.hpp"
-#include "support/harness.hpp"
 #include "game/timebar.hpp"
 #include "game/ui.hpp"
 #include "game/victory.hpp"
 #include "game/worlddata.hpp"
 #include "game/worlddata_inspect.hpp"
+#include "game_fixture.hpp"
+#include "platform/database.hpp"
+#include "platform/scenes.hpp"
+#include "platform/widgets.hpp"
+#include "support/harness.hpp"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include "game/battle.hpp"
 #include "game/battle_inspect.hpp"
-#include "game/startup.hpp"
-#include "game_fixture.hpp"
-#include "platform/input.hpp"
-#include "platform/time.hpp"
 #include "game/player.hpp"
+#include "game/startup.hpp"
 #include "game/timebar.hpp"
 #include "game/unit.hpp"
 #include "game/unit_inspect.hpp"
+#include "game_fixture.hpp"
+#include "platform/input.hpp"
+#include "platform/time.hpp"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "catalogue_fixture.hpp"
+#include "game/worlddata.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
 #include "platform/display.hpp"
 #include "platform/random.hpp"
 #include "platform/runtime.hpp"
-#include "game/worlddata.hpp"
 
 class GameFixture : public ::testing::Test {
  protected:

@@ -4,20 +4,20 @@
 
 #include "game/battle.hpp"
 #include "game/battle_inspect.hpp"
+#include "game/player.hpp"
 #include "game/startup.hpp"
+#include "game/world.hpp"
+#include "game/world_inspect.hpp"
+#include "game/worlddata.hpp"
 #include "platform/files.hpp"
 #include "platform/random.hpp"
 #include "platform/scenes.hpp"
-#include "game/player.hpp"
+#include "shipped_game_fixture.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
-#include "shipped_game_fixture.hpp"
-#include "game/world.hpp"
-#include "game/world_inspect.hpp"
 #include "world_fixture.hpp"
-#include "game/worlddata.hpp"
 
 namespace {
 

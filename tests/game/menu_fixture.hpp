@@ -5,14 +5,14 @@
 #include <string>
 
 #include "game/font.hpp"
+#include "game/player.hpp"
 #include "game/startup.hpp"
+#include "game/worlddata.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
-#include "game/player.hpp"
 #include "support/harness.hpp"
-#include "game/worlddata.hpp"
 
 namespace fixture {
 

@@ -6,12 +6,12 @@
 
 #include "game/menu_scene.hpp"
 #include "game/menu_scene_inspect.hpp"
-#include "menu_fixture.hpp"
-#include "platform/input.hpp"
 #include "game/split_unit_scene.hpp"
 #include "game/split_unit_scene_inspect.hpp"
 #include "game/unit_info_scene.hpp"
 #include "game/unit_info_scene_inspect.hpp"
+#include "menu_fixture.hpp"
+#include "platform/input.hpp"
 
 namespace {
 

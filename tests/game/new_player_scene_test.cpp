@@ -4,17 +4,17 @@
 #include <filesystem>
 
 #include "game/font.hpp"
-#include "game/startup.hpp"
-#include "menu_fixture.hpp"
 #include "game/new_player_scene.hpp"
 #include "game/new_player_scene_inspect.hpp"
-#include "platform/files.hpp"
-#include "platform/database.hpp"
-#include "platform/scenes.hpp"
 #include "game/player.hpp"
-#include "support/harness.hpp"
+#include "game/startup.hpp"
 #include "game/worlddata.hpp"
 #include "game/worlddata_inspect.hpp"
+#include "menu_fixture.hpp"
+#include "platform/database.hpp"
+#include "platform/files.hpp"
+#include "platform/scenes.hpp"
+#include "support/harness.hpp"
 
 namespace {
 

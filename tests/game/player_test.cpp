@@ -1,6 +1,6 @@
 // The player record: the starting army, rewards, purchases and the arrangement of stacks.
-#include "game_fixture.hpp"
 #include "game/player.hpp"
+#include "game_fixture.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/database.hpp"
 #include "game/unit.hpp"
 #include "game/worlddata.hpp"
+#include "platform/database.hpp"
 
 namespace {
 

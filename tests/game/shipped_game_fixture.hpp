@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "game/player.hpp"
+#include "game/worlddata.hpp"
+#include "game/worlddata_inspect.hpp"
 #include "platform/files.hpp"
 #include "platform/scenes.hpp"
-#include "game/player.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
 #include "tessel/view.hpp"
-#include "game/worlddata.hpp"
-#include "game/worlddata_inspect.hpp"
 
 class ShippedGame : public ::testing::Test {
  protected:

@@ -33,20 +33,20 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "game/player.hpp"
 #include "game/startup.hpp"
-#include "shipped_game_fixture.hpp"
+#include "game/world.hpp"
+#include "game/world_inspect.hpp"
+#include "game/worlddata.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
-#include "game/player.hpp"
+#include "shipped_game_fixture.hpp"
 #include "support/harness.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
-#include "game/world.hpp"
-#include "game/world_inspect.hpp"
-#include "game/worlddata.hpp"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "game/font.hpp"
-#include "game/startup.hpp"
-#include "game/startup_inspect.hpp"
 #include "game/menu.hpp"
 #include "game/menu_inspect.hpp"
+#include "game/startup.hpp"
+#include "game/startup_inspect.hpp"
+#include "game/worlddata.hpp"
+#include "game/worlddata_inspect.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
 #include "platform/widgets.hpp"
 #include "support/harness.hpp"
-#include "game/worlddata.hpp"
-#include "game/worlddata_inspect.hpp"
 
 namespace fs = std::filesystem;
 

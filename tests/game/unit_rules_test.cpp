@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
 #include "game/saturating.hpp"
 #include "game/unit.hpp"
+#include "platform/console.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The unit shop: the offer from the record's unlocked kinds, purchases for hearts, the help
 // text when hearts run out, and leaving while its reset is pending.
-#include "menu_fixture.hpp"
 #include "game/unit_shop_scene.hpp"
 #include "game/unit_shop_scene_inspect.hpp"
+#include "menu_fixture.hpp"
 
 namespace {
 

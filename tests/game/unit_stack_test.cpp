@@ -1,13 +1,13 @@
 // The unit stack built from the catalogue: construction, displays, collision and battle.
 #include <climits>
 
-#include "game_fixture.hpp"
-#include "platform/input.hpp"
-#include "platform/time.hpp"
 #include "game/status.hpp"
 #include "game/timebar.hpp"
 #include "game/unit.hpp"
 #include "game/unit_inspect.hpp"
+#include "game_fixture.hpp"
+#include "platform/input.hpp"
+#include "platform/time.hpp"
 
 namespace {
 

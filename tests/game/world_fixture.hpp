@@ -11,21 +11,21 @@
 
 #include "game/battle.hpp"
 #include "game/battle_inspect.hpp"
+#include "game/player.hpp"
 #include "game/startup.hpp"
+#include "game/world.hpp"
+#include "game/world_inspect.hpp"
+#include "game/worlddata.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
-#include "game/player.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
-#include "game/world.hpp"
-#include "game/world_inspect.hpp"
-#include "game/worlddata.hpp"
 
 namespace worldfix {
 
