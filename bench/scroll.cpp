@@ -11,10 +11,10 @@
 #include "platform/files.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/motion.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
-#include "tessel/motion.hpp"
 
 namespace {
 

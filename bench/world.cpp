@@ -10,7 +10,12 @@
 
 #include "alloc_counter.hpp"
 #include "bench_support.hpp"
+#include "game/player.hpp"
 #include "game/startup.hpp"
+#include "game/unit.hpp"
+#include "game/world.hpp"
+#include "game/world_inspect.hpp"
+#include "game/worlddata.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
 #include "platform/display.hpp"
@@ -18,13 +23,8 @@
 #include "platform/random.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scenes.hpp"
-#include "game/player.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
-#include "game/unit.hpp"
-#include "game/world.hpp"
-#include "game/world_inspect.hpp"
-#include "game/worlddata.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "map_fuzz.hpp"
 #include "game/unit.hpp"
+#include "map_fuzz.hpp"
 
 namespace {
 

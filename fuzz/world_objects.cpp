@@ -13,15 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "game/player.hpp"
 #include "game/startup.hpp"
+#include "game/world.hpp"
+#include "game/world_inspect.hpp"
+#include "game/worlddata.hpp"
 #include "map_fuzz.hpp"
 #include "platform/database.hpp"
 #include "platform/input.hpp"
 #include "platform/scenes.hpp"
-#include "game/player.hpp"
-#include "game/world.hpp"
-#include "game/world_inspect.hpp"
-#include "game/worlddata.hpp"
 
 namespace {
 

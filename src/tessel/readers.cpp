@@ -7,8 +7,8 @@
 #include "platform/console.hpp"
 #include "platform/json.hpp"
 #include "tessel/internal.hpp"
-#include "tessel/tessel.hpp"
 #include "tessel/layerdata.hpp"
+#include "tessel/tessel.hpp"
 
 namespace tessel::readers {
 

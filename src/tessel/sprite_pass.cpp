@@ -5,10 +5,10 @@
 
 #include "platform/colour.hpp"
 #include "platform/physics.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"
-#include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"

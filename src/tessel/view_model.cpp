@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "platform/renderer.hpp"
-#include "tessel/tessel.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/tessel.hpp"
 #include "tessel/view_internal.hpp"
 
 namespace tessel {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/physics.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
-#include "platform/physics.hpp"
 #include "view_fixture.hpp"
 
 namespace {
