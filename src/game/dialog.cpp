@@ -1,4 +1,5 @@
 #include "game/dialog.hpp"
+#include "game/dialog_inspect.hpp"
 
 #include "game/font.hpp"
 #include "game/startup.hpp"
@@ -43,3 +44,6 @@ void Dialog::remove() {
   text_.reset();
   group_.reset();
 }
+
+const platform::GroupPtr& DialogInspect::group(const Dialog& dialog) { return dialog.group_; }
+const platform::TextPtr& DialogInspect::text(const Dialog& dialog) { return dialog.text_; }

@@ -20,11 +20,11 @@ class Dialog {
   // Removes the text and the band; later calls do nothing.
   void remove();
 
-  const platform::GroupPtr& group() const { return group_; }
-  const platform::TextPtr& text() const { return text_; }
   bool isOpen() const { return group_ != nullptr; }
 
  private:
+  friend struct DialogInspect;  // reads the band and the text
+
   platform::GroupPtr group_;
   platform::TextPtr text_;
 };

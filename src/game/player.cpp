@@ -1,4 +1,5 @@
 #include "game/player.hpp"
+#include "game/player_inspect.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -193,3 +194,7 @@ void Player::rewardXP(std::int64_t xp) {
 }
 
 void Player::rewardHearts(std::int64_t rewardHearts) { hearts_ = addSat(hearts_, rewardHearts); }
+
+const platform::SpritePtr& PlayerInspect::sprite(const Player& player) { return player.sprite_; }
+std::optional<int> PlayerInspect::lastLocX(const Player& player) { return player.lastLocX_; }
+std::optional<int> PlayerInspect::lastLocY(const Player& player) { return player.lastLocY_; }

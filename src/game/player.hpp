@@ -48,8 +48,6 @@ class Player {
   void defeated();
   WalkingSprite getSprite();
   void setLastLocation(std::optional<int> locX, std::optional<int> locY);
-  std::optional<int> lastLocX() const { return lastLocX_; }
-  std::optional<int> lastLocY() const { return lastLocY_; }
   int getLevel() const { return level_; }
   std::int64_t getCurXP() const { return curXP_; }
   std::int64_t getNextXP() const { return nextXP_; }
@@ -58,12 +56,13 @@ class Player {
   void rewardXP(std::int64_t xp);
   void setHearts(std::int64_t newHearts) { hearts_ = newHearts; }
   void rewardHearts(std::int64_t rewardHearts);
-  const platform::SpritePtr& sprite() const { return sprite_; }
 
   struct Token {};
   Player(Token, std::string_view faction);
 
  private:
+  friend struct PlayerInspect;  // reads the hero's sprite and last location
+
   std::string faction_;
   int id_ = 0;
   std::string username_ = "rookie";

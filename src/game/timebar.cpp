@@ -1,4 +1,5 @@
 #include "game/timebar.hpp"
+#include "game/timebar_inspect.hpp"
 
 #include "game/unit.hpp"
 
@@ -32,3 +33,7 @@ void Timebar::updateTenths(std::int64_t tenths) { setBarWidth(unit::barWidthForT
 void Timebar::setFull() { full_->toFront(); }
 
 void Timebar::setCharging() { charging_->toFront(); }
+
+int TimebarInspect::barWidth(const Timebar& bar) { return bar.width_; }
+const platform::ImagePtr& TimebarInspect::fullImage(const Timebar& bar) { return bar.full_; }
+const platform::ImagePtr& TimebarInspect::chargingImage(const Timebar& bar) { return bar.charging_; }

@@ -18,11 +18,9 @@ class Timebar : public platform::Group {
   void setFull();
   void setCharging();
 
-  int barWidth() const { return width_; }
-  const platform::ImagePtr& fullImage() const { return full_; }
-  const platform::ImagePtr& chargingImage() const { return charging_; }
-
  private:
+  friend struct TimebarInspect;  // reads the width and the two images
+
   void setBarWidth(int w);
   platform::ImagePtr full_, charging_;
   int width_ = 0;

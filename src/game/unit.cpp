@@ -78,6 +78,16 @@ Unit::Unit(Token, unit::Kind kind, std::int64_t armySize)
 
 Unit::~Unit() = default;
 
+const platform::SpritePtr& UnitInspect::animation(const Unit& unit) { return unit.animation_; }
+const platform::TextPtr& UnitInspect::armySizeDisplay(const Unit& unit) { return unit.armySizeDisplay_; }
+const std::shared_ptr<Timebar>& UnitInspect::timebar(const Unit& unit) { return unit.timebar_; }
+const platform::GroupPtr& UnitInspect::targetHighlights(const Unit& unit) { return unit.targetHighlights_; }
+const std::vector<platform::DisplayObjectPtr>& UnitInspect::actionButtons(const Unit& unit) {
+  return unit.actionButtons_;
+}
+const platform::SpritePtr& UnitInspect::dmgAnimation(const Unit& unit) { return unit.dmgAnimation_; }
+bool UnitInspect::actionReady(const Unit& unit) { return unit.ready_; }
+std::optional<bool> UnitInspect::isAI(const Unit& unit) { return unit.ai_; }
 std::int64_t UnitInspect::battleTenths(const Unit& unit) { return unit.battleTenths_; }
 void UnitInspect::setBattleTenths(Unit& unit, std::int64_t tenths) { unit.battleTenths_ = tenths; }
 

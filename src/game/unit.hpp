@@ -154,23 +154,13 @@ class Unit : public platform::Group {
   void takeDamage(std::int64_t dmg);
   void die();
   bool isDead() const;
-  bool actionReady() const { return ready_; }
-  std::optional<bool> isAI() const { return ai_; }
   void battleEnd();
-
-  // The displays the stack holds (nullptr when absent).
-  const platform::SpritePtr& animation() const { return animation_; }
-  const platform::TextPtr& armySizeDisplay() const { return armySizeDisplay_; }
-  const std::shared_ptr<Timebar>& timebar() const { return timebar_; }
-  const platform::GroupPtr& targetHighlights() const { return targetHighlights_; }
-  const std::vector<platform::DisplayObjectPtr>& actionButtons() const { return actionButtons_; }
-  const platform::SpritePtr& dmgAnimation() const { return dmgAnimation_; }
 
   struct Token {};
   Unit(Token, unit::Kind kind, std::int64_t armySize);
 
  private:
-  friend struct UnitInspect;  // reads and sets the charge in tenths
+  friend struct UnitInspect;  // reads the displays, the ready and AI flags and the charge
 
   platform::SpritePtr makeSprite(double scaleW, double scaleH);
   void makeLabel(double lx, double ly, double size);

@@ -86,7 +86,7 @@ TEST_F(Overlays, TheStepperMovesSoldiersWithinTheStack) {
     press(std::string(1, s.key));
     EXPECT_EQ(archer->getArmySize(), s.source);
     EXPECT_EQ(v.newUnit->getArmySize(), s.made);
-    EXPECT_EQ(v.newUnit->armySizeDisplay()->text(), std::to_string(s.made));
+    EXPECT_EQ(UnitInspect::armySizeDisplay(*v.newUnit)->text(), std::to_string(s.made));
     EXPECT_EQ(v.stepper->value(), s.made);
   }
 }
@@ -174,7 +174,7 @@ TEST_F(Overlays, AWholeMoveKeepsTheStacksWoundsChargeAndStatus) {
     src->update();  // charged: ready to act
     src->addStatus("BLIND");
     ASSERT_LT(src->getCurHP(), src->getMaxHP());
-    ASSERT_TRUE(src->actionReady());
+    ASSERT_TRUE(UnitInspect::actionReady(*src));
     const std::int64_t soldiers = src->getArmySize(), hp = src->getCurHP(), tenths = UnitInspect::battleTenths(*src);
     showSplit(src, c.slot, c.reserveSlot, c.strip == 'R');
     press(std::string(static_cast<std::size_t>(soldiers), '+'));
@@ -184,7 +184,7 @@ TEST_F(Overlays, AWholeMoveKeepsTheStacksWoundsChargeAndStatus) {
     EXPECT_EQ(there->getArmySize(), soldiers);
     EXPECT_EQ(there->getCurHP(), hp);
     EXPECT_EQ(UnitInspect::battleTenths(*there), tenths);
-    EXPECT_TRUE(there->actionReady());
+    EXPECT_TRUE(UnitInspect::actionReady(*there));
     EXPECT_TRUE(there->hasStatus("BLIND"));
     // It left its old place.
     if (c.strip == 'P') {
@@ -234,14 +234,14 @@ TEST_F(Overlays, InformationLines) {
     EXPECT_EQ(v.copy->getArmySize(), c.count);
     EXPECT_EQ(v.copy->x, 288);
     EXPECT_EQ(v.copy->y, 80);
-    ASSERT_TRUE(v.copy->animation());
-    EXPECT_EQ(v.copy->animation()->sequence(), "attack");
+    ASSERT_TRUE(UnitInspect::animation(*v.copy));
+    EXPECT_EQ(UnitInspect::animation(*v.copy)->sequence(), "attack");
     const std::int64_t hp = u->getCurHP();
     ok();
     EXPECT_EQ(platform::overlayName(), "");
     EXPECT_EQ(u->getArmySize(), c.count);
     EXPECT_EQ(u->getCurHP(), hp);
-    EXPECT_FALSE(u->animation());
+    EXPECT_FALSE(UnitInspect::animation(*u));
   }
   EXPECT_TRUE(app.printed("inside the inside of the inside status"));
 }

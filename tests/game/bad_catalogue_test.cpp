@@ -140,8 +140,8 @@ TEST_F(BadCatalogue, AHugeFrameCountCostsNineFrames) {
   EXPECT_EQ(u->kind().sequences[0].frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   platform::stage()->insert(u);
   u->menuDisplay();
-  ASSERT_TRUE(u->animation());
-  EXPECT_EQ(u->animation()->sheet()->frameCount(), 9);
+  ASSERT_TRUE(UnitInspect::animation(*u));
+  EXPECT_EQ(UnitInspect::animation(*u)->sheet()->frameCount(), 9);
   u->removeSelf();
 }
 

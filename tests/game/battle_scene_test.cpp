@@ -15,6 +15,8 @@
 #include "game/victory.hpp"
 #include "game/worlddata.hpp"
 #include "game/worlddata_inspect.hpp"
+#include "game/player_inspect.hpp"
+#include "game/unit_inspect.hpp"
 #include "game_fixture.hpp"
 #include "platform/database.hpp"
 #include "platform/scenes.hpp"
@@ -166,7 +168,7 @@ class SceneFlow : public ::testing::Test {
   void orderAttacks() {
     if (!BattleInspect::enemies(*battle)) return;
     for (auto& [slot, u] : player()->getBattleParty()) {
-      if (!u || u->isDead() || !u->actionReady()) continue;
+      if (!u || u->isDead() || !UnitInspect::actionReady(*u)) continue;
       UnitPtr target;
       for (const auto& e : *BattleInspect::enemies(*battle))
         if (!e->isDead()) target = e;
@@ -262,8 +264,8 @@ TEST_F(SceneFlow, ADefeatLeadsToTheDefeatScreenAndItsExitStartsAgain) {
   EXPECT_EQ(player()->getLevel(), 1);
   EXPECT_FALSE(worldData().prevMap);
   EXPECT_EQ(worldData().nextMap, "kingdom");
-  EXPECT_FALSE(player()->lastLocX());
-  EXPECT_FALSE(player()->lastLocY());
+  EXPECT_FALSE(PlayerInspect::lastLocX(*player()));
+  EXPECT_FALSE(PlayerInspect::lastLocY(*player()));
   EXPECT_EQ(worldEntries, 0);
   app.advance(260);
   EXPECT_EQ(worldEntries, 1);
@@ -321,8 +323,8 @@ TEST_F(SceneFlow, BattleScreenLooksRight) {
   pool("Slime:4, Goblin:2, Skeleton:1");
   enterBattle();
   const UnitPtr valkyrie = party.at(1);
-  for (int i = 0; i < 200 && !valkyrie->actionReady(); ++i) app.frames(1);
-  ASSERT_TRUE(valkyrie->actionReady());
+  for (int i = 0; i < 200 && !UnitInspect::actionReady(*valkyrie); ++i) app.frames(1);
+  ASSERT_TRUE(UnitInspect::actionReady(*valkyrie));
   app.tap(valkyrie->x + 16, valkyrie->y + 16);
   app.tap(valkyrie->x - 32, valkyrie->y);
   ASSERT_EQ(BattleInspect::targets(*battle).size(), 3u);
@@ -362,7 +364,7 @@ TEST_F(SceneFlow, LeavingAnUnfinishedBattleLetsGoOfTheParty) {
   enterBattle();
   app.frames(3);
   const UnitPtr valkyrie = player()->getBattleParty().at(1);
-  const auto bar = valkyrie->timebar();
+  const auto bar = UnitInspect::timebar(*valkyrie);
   ASSERT_TRUE(bar);
   ASSERT_TRUE(platform::gotoScene("victory"));
   EXPECT_TRUE(bar->removed());
@@ -378,8 +380,8 @@ TEST_F(SceneFlow, TheNextBattleShowsTheSameStacksAlive) {
   for (int round = 0; round < 2; ++round) {
     enterBattle();
     app.frames(2);
-    ASSERT_TRUE(valkyrie->animation()) << round;
-    EXPECT_TRUE(valkyrie->animation()->isPlaying()) << round;
+    ASSERT_TRUE(UnitInspect::animation(*valkyrie)) << round;
+    EXPECT_TRUE(UnitInspect::animation(*valkyrie)->isPlaying()) << round;
     EXPECT_FALSE(valkyrie->removed()) << round;
     (*BattleInspect::enemies(*battle))[0]->die();
     app.frames(1);

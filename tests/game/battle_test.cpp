@@ -80,7 +80,7 @@ TEST_F(BattleTest, LaysOutBothSidesAndSumsTheRewards) {
     const UnitPtr& u = party->at(slot);
     EXPECT_EQ(std::make_pair(u->x, u->y), slots[static_cast<std::size_t>(slot - 1)]) << slot;
     EXPECT_EQ(u->parent(), battle.get());
-    EXPECT_TRUE(u->timebar());
+    EXPECT_TRUE(UnitInspect::timebar(*u));
     EXPECT_TRUE(u->hasEventListener("touch"));
   }
   ASSERT_EQ(BattleInspect::enemies(*battle)->size(), 3u);
@@ -88,8 +88,8 @@ TEST_F(BattleTest, LaysOutBothSidesAndSumsTheRewards) {
     const UnitPtr& e = (*BattleInspect::enemies(*battle))[k];
     EXPECT_EQ(e->x, 50);
     EXPECT_EQ(e->y, 32 + 64.0 * static_cast<double>(k));
-    EXPECT_EQ(e->animation()->xScale, -1);  // facing the party
-    EXPECT_EQ(e->isAI(), true);
+    EXPECT_EQ(UnitInspect::animation(*e)->xScale, -1);  // facing the party
+    EXPECT_EQ(UnitInspect::isAI(*e), true);
   }
   EXPECT_EQ(BattleInspect::hearts(*battle), 2 + 5 + 4);
   EXPECT_EQ(BattleInspect::rewardXP(*battle), 15 + 30 + 25);
@@ -224,7 +224,7 @@ TEST_F(BattleTest, AfterAVictoryDeadSlotsAreEmptyAndTheLivingKeepTheirs) {
   EXPECT_EQ(party->at(1), one);
   EXPECT_EQ(party->at(4), four);
   for (const UnitPtr& u : {one, four}) {
-    EXPECT_FALSE(u->timebar());  // battleEnd cleaned up
+    EXPECT_FALSE(UnitInspect::timebar(*u));  // battleEnd cleaned up
     EXPECT_FALSE(u->hasEventListener("displayActions"));
     EXPECT_FALSE(u->hasEventListener("displayTargets"));
     EXPECT_FALSE(u->hasEventListener("touch"));
@@ -243,7 +243,8 @@ TEST_F(BattleTest, EnemiesGoFirstSoTheLastBlowIsADefeatInThatFrame) {
   UnitInspect::setBattleTenths(*first, unit::readyTenths);
   UnitInspect::setBattleTenths(*second, unit::readyTenths);
   UnitInspect::setBattleTenths(*victim, unit::readyTenths - 1);
-  const platform::SpritePtr firstSprite = first->animation(), secondSprite = second->animation();
+  const platform::SpritePtr firstSprite = UnitInspect::animation(*first);
+  const platform::SpritePtr secondSprite = UnitInspect::animation(*second);
 
   battle->update();
   EXPECT_TRUE(victim->isDead());
@@ -252,7 +253,7 @@ TEST_F(BattleTest, EnemiesGoFirstSoTheLastBlowIsADefeatInThatFrame) {
   // The second finds nobody to attack: it keeps its charge and never swings.
   EXPECT_GE(UnitInspect::battleTenths(*second), unit::readyTenths);
   EXPECT_EQ(secondSprite->sequence(), "wait");
-  EXPECT_FALSE(first->animation());  // the battle is over for the enemies too
+  EXPECT_FALSE(UnitInspect::animation(*first));  // the battle is over for the enemies too
   EXPECT_EQ(battle->getOutcome(), "defeat");
   EXPECT_FALSE(BattleInspect::battleParty(*battle));
   // A defeat leaves the party to the player record; the enemies are done.
@@ -310,16 +311,16 @@ TEST_F(BattleTest, TouchingAStackRemovesEveryonesButtonsBeforeShowingItsOwn) {
   charge(a);
   charge(b);
   tapStack(a);
-  ASSERT_EQ(a->actionButtons().size(), 3u);
-  const auto firstButtons = a->actionButtons();
+  ASSERT_EQ(UnitInspect::actionButtons(*a).size(), 3u);
+  const auto firstButtons = UnitInspect::actionButtons(*a);
   lines.clear();
   tapStack(a);
   EXPECT_EQ(countPrinted("removing actions from Archer"), 2);
-  ASSERT_EQ(a->actionButtons().size(), 3u);
+  ASSERT_EQ(UnitInspect::actionButtons(*a).size(), 3u);
   EXPECT_TRUE(firstButtons[0]->removed());  // its own too, then new ones
   tapStack(b);
-  EXPECT_TRUE(a->actionButtons().empty());
-  EXPECT_EQ(b->actionButtons().size(), 3u);
+  EXPECT_TRUE(UnitInspect::actionButtons(*a).empty());
+  EXPECT_EQ(UnitInspect::actionButtons(*b).size(), 3u);
 }
 
 TEST_F(BattleTest, AnOrderedAttackHitsTheTouchedEnemy) {
@@ -341,17 +342,17 @@ TEST_F(BattleTest, AnOrderedAttackHitsTheTouchedEnemy) {
   EXPECT_EQ(BattleInspect::targets(*battle)[1].y, 160);
   EXPECT_EQ(BattleInspect::targets(*battle)[1].width, 32);
   EXPECT_EQ(BattleInspect::targets(*battle)[1].height, 48);
-  EXPECT_EQ(a->targetHighlights()->numChildren(), 2);
+  EXPECT_EQ(UnitInspect::targetHighlights(*a)->numChildren(), 2);
 
   touch(TouchPhase::Began, 66, 180);
-  EXPECT_EQ(a->animation()->sequence(), "attack");
-  EXPECT_FALSE(a->actionReady());
-  EXPECT_EQ(a->targetHighlights()->numChildren(), 0);
+  EXPECT_EQ(UnitInspect::animation(*a)->sequence(), "attack");
+  EXPECT_FALSE(UnitInspect::actionReady(*a));
+  EXPECT_EQ(UnitInspect::targetHighlights(*a)->numChildren(), 0);
   EXPECT_TRUE(platform::isFocused(target.get()));
   touch(TouchPhase::Moved, 300, 300);
   touch(TouchPhase::Ended, 300, 300);  // ends wherever the finger is
   EXPECT_FALSE(BattleInspect::selectedUnit(*battle));
-  EXPECT_TRUE(a->actionButtons().empty());
+  EXPECT_TRUE(UnitInspect::actionButtons(*a).empty());
   for (const UnitPtr& e : *BattleInspect::enemies(*battle)) EXPECT_FALSE(e->hasEventListener("touch"));
   EXPECT_FALSE(platform::focus());
 
@@ -386,7 +387,7 @@ TEST_F(BattleTest, AStackThatDiesMidAttackDealsNoBlow) {
   tapStack(a);
   tapFirstAction(a);
   tap(66, 56);
-  ASSERT_EQ(a->animation()->sequence(), "attack");
+  ASSERT_EQ(UnitInspect::animation(*a)->sequence(), "attack");
   a->takeDamage(1000);  // the enemy's blow lands first
   platform::advanceFrames(20);
   EXPECT_EQ(e->getCurHP(), 20);
@@ -408,10 +409,10 @@ TEST_F(BattleTest, SecondSelectedStackTakesOverAndTheFirstBoxesLinger) {
   EXPECT_EQ(BattleInspect::selectedUnit(*battle), b);
   EXPECT_EQ((*BattleInspect::enemies(*battle))[0]->hasEventListener("touch"), true);
   tap(66, 56);
-  EXPECT_EQ(b->animation()->sequence(), "attack");
-  EXPECT_TRUE(a->actionReady());
-  EXPECT_EQ(a->targetHighlights()->numChildren(), 1);  // left on screen
-  EXPECT_EQ(b->targetHighlights()->numChildren(), 0);
+  EXPECT_EQ(UnitInspect::animation(*b)->sequence(), "attack");
+  EXPECT_TRUE(UnitInspect::actionReady(*a));
+  EXPECT_EQ(UnitInspect::targetHighlights(*a)->numChildren(), 1);  // left on screen
+  EXPECT_EQ(UnitInspect::targetHighlights(*b)->numChildren(), 0);
 }
 
 TEST_F(BattleTest, ReleasingAnActionAfterTheVictoryShowsNoTargets) {
@@ -423,21 +424,21 @@ TEST_F(BattleTest, ReleasingAnActionAfterTheVictoryShowsNoTargets) {
   battle->update();
   ASSERT_FALSE(BattleInspect::enemies(*battle));
   tapStack(a);
-  ASSERT_EQ(a->actionButtons().size(), 3u);
+  ASSERT_EQ(UnitInspect::actionButtons(*a).size(), 3u);
   lines.clear();
   tapFirstAction(a);
   EXPECT_TRUE(printed("displayTargets for Archer"));
   EXPECT_FALSE(printed("Targets:"));
-  EXPECT_TRUE(a->actionButtons().empty());
+  EXPECT_TRUE(UnitInspect::actionButtons(*a).empty());
   EXPECT_FALSE(BattleInspect::selectedUnit(*battle));
-  EXPECT_EQ(a->targetHighlights()->numChildren(), 0);
+  EXPECT_EQ(UnitInspect::targetHighlights(*a)->numChildren(), 0);
 }
 
 TEST_F(BattleTest, FinishingAnUnfinishedBattleLeavesNothingOnTheStage) {
   (*party)[1] = stack("Archer", 4);
   begin({stack("Valkyrie", 1)});
   battle->update();
-  const auto bar = party->at(1)->timebar();
+  const auto bar = UnitInspect::timebar(*party->at(1));
   battle->finish();
   battle->removeSelf();
   EXPECT_TRUE(bar->removed());

@@ -9,6 +9,7 @@
 #include "game/world.hpp"
 #include "game/world_inspect.hpp"
 #include "game/worlddata.hpp"
+#include "game/player_inspect.hpp"
 #include "platform/files.hpp"
 #include "platform/random.hpp"
 #include "platform/scenes.hpp"
@@ -86,7 +87,7 @@ TEST_F(Journey, TitleFactionWorldWalkBattleAndBack) {
   worldfix::fightBattle(app, battle, 6000);
   ASSERT_FALSE(BattleInspect::enemies(*battle));
   ASSERT_NE(battle->getOutcome(), "defeat");
-  const int savedX = *player()->lastLocX(), savedY = *player()->lastLocY();
+  const int savedX = *PlayerInspect::lastLocX(*player()), savedY = *PlayerInspect::lastLocY(*player());
   app.frames(5);
   app.tap(240, 290);
   app.tap(240, 290);

@@ -10,6 +10,7 @@
 #include "game/split_unit_scene_inspect.hpp"
 #include "game/unit_info_scene.hpp"
 #include "game/unit_info_scene_inspect.hpp"
+#include "game/unit_inspect.hpp"
 #include "menu_fixture.hpp"
 #include "platform/input.hpp"
 
@@ -112,8 +113,8 @@ TEST_F(ArmyMenu, ShowsThePartyAndTheReservesOfTheRecord) {
     }
   }
   EXPECT_EQ(slot('R', 2)->getContainedUnit()->getName(), "DemonMother");
-  EXPECT_TRUE(player()->getBattleParty().at(1)->animation());
-  EXPECT_TRUE(player()->getReserves().at(0)->armySizeDisplay());
+  EXPECT_TRUE(UnitInspect::animation(*player()->getBattleParty().at(1)));
+  EXPECT_TRUE(UnitInspect::armySizeDisplay(*player()->getReserves().at(0)));
   EXPECT_TRUE(harness::findText("Battle Party"));
   EXPECT_TRUE(harness::findText("Reserves"));
   EXPECT_EQ(v().scrollView->x, -20);
@@ -255,13 +256,13 @@ TEST_F(ArmyMenu, StacksSurviveTheTeardown) {
   pressTab(2);  // the army view goes
   for (const UnitPtr& u : {third, fifth, player()->getReserves().back()}) {
     EXPECT_FALSE(u->removed());
-    EXPECT_FALSE(u->animation());
-    EXPECT_FALSE(u->armySizeDisplay());
+    EXPECT_FALSE(UnitInspect::animation(*u));
+    EXPECT_FALSE(UnitInspect::armySizeDisplay(*u));
   }
   EXPECT_TRUE(harness::findText("Level 1"));
   pressTab(1);
   EXPECT_EQ(slot('P', 5)->getContainedUnit(), fifth);
-  EXPECT_TRUE(fifth->animation() && fifth->isOnStage());
+  EXPECT_TRUE(UnitInspect::animation(*fifth) && fifth->isOnStage());
 
   registerWorld();
   app.tap(432, 304);
@@ -270,7 +271,7 @@ TEST_F(ArmyMenu, StacksSurviveTheTeardown) {
   EXPECT_EQ(partyText(), "1:Valkyrie 20,3:Archer 5,5:FireGolem 1");
   for (const auto& [pos, u] : player()->getBattleParty()) {
     EXPECT_FALSE(u->removed());
-    EXPECT_FALSE(u->animation());
+    EXPECT_FALSE(UnitInspect::animation(*u));
   }
   EXPECT_TRUE(harness::findKind(platform::Kind::RoundedRect).empty());  // no slot is left behind
 }
@@ -322,7 +323,7 @@ TEST_F(ArmyMenu, OverlaysEndInThisOrderAndTheViewComesBack) {
   EXPECT_EQ(v().reserveSlots[10]->getContainedUnit(), made);
   EXPECT_FALSE(made->removed());
   EXPECT_TRUE(made->isOnStage());
-  EXPECT_TRUE(made->animation());
+  EXPECT_TRUE(UnitInspect::animation(*made));
   // The rebuilt view takes touches again.
   tapSlot('R', 11);
   tapSlot('R', 11);

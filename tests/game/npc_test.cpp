@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/dialog_inspect.hpp"
 #include "game/font.hpp"
 #include "game/npc.hpp"
 #include "support/harness.hpp"
@@ -92,15 +93,15 @@ TEST_F(Npc, TheDialogCyclesThroughItsLinesAndStartsOver) {
   n->showDialog();
   ASSERT_TRUE(n->dialog());
   const auto box = n->dialog();
-  EXPECT_EQ(box->text()->text(), "one");
+  EXPECT_EQ(DialogInspect::text(*box)->text(), "one");
   // The text lies inside the band, its first line whole.
-  const auto band = box->group()->contentBounds(), words = box->text()->contentBounds();
+  const auto band = DialogInspect::group(*box)->contentBounds(), words = DialogInspect::text(*box)->contentBounds();
   EXPECT_GE(words.yMin, band.yMin);
   EXPECT_LE(words.yMin + 2 * font::getDialogSize(), band.yMax);
   n->showDialog();
   n->showDialog();
   EXPECT_EQ(n->dialog(), box);  // one box, new text
-  EXPECT_EQ(box->text()->text(), "three");
+  EXPECT_EQ(DialogInspect::text(*box)->text(), "three");
   EXPECT_FALSE(n->canMove());
   n->showDialog();
   EXPECT_FALSE(n->dialog());
@@ -108,7 +109,7 @@ TEST_F(Npc, TheDialogCyclesThroughItsLinesAndStartsOver) {
   EXPECT_TRUE(n->canMove());
   n->showDialog();
   ASSERT_TRUE(n->dialog());
-  EXPECT_EQ(n->dialog()->text()->text(), "one");
+  EXPECT_EQ(DialogInspect::text(*n->dialog())->text(), "one");
 
   auto quiet = NPC::create("q", 32, 32, 32, 32, "0", "images/npc_sheet.png", {}, {});
   quiet->stopMoving();
@@ -141,7 +142,7 @@ TEST_F(Npc, AnOverlongLineIsCutBeforeItIsLaidOut) {
     for (int shown = 0; shown < 2; ++shown) {  // opened, then its text replaced
       n->showDialog();
       ASSERT_TRUE(n->dialog());
-      EXPECT_EQ(n->dialog()->text()->text(), c.line.substr(0, c.shown));
+      EXPECT_EQ(DialogInspect::text(*n->dialog())->text(), c.line.substr(0, c.shown));
       app.frames(1);
     }
     int warned = 0;

@@ -1,5 +1,6 @@
 // The player record: the starting army, rewards, purchases and the arrangement of stacks.
 #include "game/player.hpp"
+#include "game/player_inspect.hpp"
 #include "game_fixture.hpp"
 
 namespace {
@@ -168,7 +169,7 @@ TEST_F(PlayerTest, DumpAndDefeat) {
   EXPECT_TRUE(p->getReserves().empty());
   EXPECT_EQ(p->getHearts(), 14);
   EXPECT_EQ(p->getLevel(), 1);
-  EXPECT_EQ(p->lastLocX(), 3);
+  EXPECT_EQ(PlayerInspect::lastLocX(*p), 3);
 }
 
 TEST_F(PlayerTest, WalkingSprite) {
@@ -181,7 +182,7 @@ TEST_F(PlayerTest, WalkingSprite) {
     p->setLastLocation(c.x, c.y);
     Player::WalkingSprite s = p->getSprite();
     ASSERT_TRUE(s.sprite);
-    EXPECT_EQ(p->sprite(), s.sprite);
+    EXPECT_EQ(PlayerInspect::sprite(*p), s.sprite);
     EXPECT_EQ(s.locX.has_value(), c.placed);
     EXPECT_EQ(s.locY.has_value(), c.placed);
     if (c.placed) {

@@ -5,6 +5,7 @@
 #include "game/timebar.hpp"
 #include "game/unit.hpp"
 #include "game/unit_inspect.hpp"
+#include "game/timebar_inspect.hpp"
 #include "game_fixture.hpp"
 #include "platform/input.hpp"
 #include "platform/time.hpp"
@@ -43,7 +44,7 @@ TEST_F(StackTest, ReadsTheFirstCatalogueRowWithItsSequences) {
   EXPECT_EQ(u->getHeight(), 48);
   EXPECT_EQ(u->getUnitsPerLevel(), 10);
   EXPECT_EQ(u->getBattleTime(), 0);
-  EXPECT_FALSE(u->actionReady());
+  EXPECT_FALSE(UnitInspect::actionReady(*u));
   EXPECT_TRUE(printed("1Archer38"));
   EXPECT_TRUE(printed("images/fx.png"));
   ASSERT_EQ(u->kind().sequences.size(), 2u);
@@ -73,7 +74,7 @@ TEST_F(StackTest, UnknownKindIsMarkedInvalidAndShowsNothing) {
   EXPECT_TRUE(printed("kind not found: Dragon"));
   onStage(u, 10, 10);
   u->menuDisplay();
-  EXPECT_EQ(u->animation(), nullptr);
+  EXPECT_EQ(UnitInspect::animation(*u), nullptr);
   u->battleStart(false);
   u->update();
   u->takeDamage(3);  // no statistics: 1 hit point per soldier, no defence
@@ -114,20 +115,20 @@ TEST_F(StackTest, Displays) {
   for (const auto& c : cases) {
     UnitPtr u = onStage(Unit::create("Archer", 0), 0, 0);
     (u.get()->*c.display)();
-    ASSERT_TRUE(u->animation());
-    EXPECT_DOUBLE_EQ(u->animation()->xScale, c.xScale);
-    EXPECT_DOUBLE_EQ(u->animation()->yScale, c.yScale);
-    EXPECT_EQ(u->animation()->sequence(), c.sequence);
-    EXPECT_TRUE(u->animation()->isPlaying());
-    EXPECT_EQ(u->animation()->parent(), u.get());
+    ASSERT_TRUE(UnitInspect::animation(*u));
+    EXPECT_DOUBLE_EQ(UnitInspect::animation(*u)->xScale, c.xScale);
+    EXPECT_DOUBLE_EQ(UnitInspect::animation(*u)->yScale, c.yScale);
+    EXPECT_EQ(UnitInspect::animation(*u)->sequence(), c.sequence);
+    EXPECT_TRUE(UnitInspect::animation(*u)->isPlaying());
+    EXPECT_EQ(UnitInspect::animation(*u)->parent(), u.get());
     if (c.labelSize > 0) {
-      ASSERT_TRUE(u->armySizeDisplay());
-      EXPECT_EQ(u->armySizeDisplay()->text(), "0");
-      EXPECT_EQ(u->armySizeDisplay()->fontSize(), c.labelSize);
-      EXPECT_EQ(u->armySizeDisplay()->x, 0);
-      EXPECT_EQ(u->armySizeDisplay()->y, 24);
+      ASSERT_TRUE(UnitInspect::armySizeDisplay(*u));
+      EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->text(), "0");
+      EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->fontSize(), c.labelSize);
+      EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->x, 0);
+      EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->y, 24);
     } else {
-      EXPECT_FALSE(u->armySizeDisplay());
+      EXPECT_FALSE(UnitInspect::armySizeDisplay(*u));
     }
   }
 }
@@ -136,14 +137,14 @@ TEST_F(StackTest, LabelFollowsArmySizeOnceShownAndCleanupKeepsTheStack) {
   UnitPtr u = onStage(Unit::create("Archer", 5), 0, 0);
   u->setArmySize(6);
   EXPECT_EQ(u->getArmySize(), 6);
-  EXPECT_FALSE(u->armySizeDisplay());
+  EXPECT_FALSE(UnitInspect::armySizeDisplay(*u));
   u->menuDisplay();
   u->setArmySize(9);
-  EXPECT_EQ(u->armySizeDisplay()->text(), "9");
+  EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->text(), "9");
   u->addStatus(STATUS::BLIND);
   u->cleanup();
   EXPECT_EQ(u->numChildren(), 0);
-  EXPECT_FALSE(u->animation());
+  EXPECT_FALSE(UnitInspect::animation(*u));
   EXPECT_EQ(u->getArmySize(), 9);
   EXPECT_TRUE(u->hasStatus(STATUS::BLIND));
   u->removeStatus(STATUS::BLIND);
@@ -155,27 +156,27 @@ TEST_F(StackTest, LabelFollowsArmySizeOnceShownAndCleanupKeepsTheStack) {
 TEST_F(StackTest, BattleStartForPlayerAndEnemy) {
   UnitPtr p = onStage(Unit::create("Archer", 5), 100, 50);
   p->battleStart(false);
-  ASSERT_TRUE(p->timebar());
-  EXPECT_EQ(p->timebar()->parent(), platform::stage().get());
-  EXPECT_EQ(p->timebar()->x, 100);
-  EXPECT_EQ(p->timebar()->y, 98);
-  EXPECT_EQ(p->timebar()->rotation, -90);
-  EXPECT_EQ(p->timebar()->barWidth(), 0);
-  ASSERT_TRUE(p->armySizeDisplay());
-  EXPECT_EQ(p->armySizeDisplay()->x, 32);
-  EXPECT_EQ(p->armySizeDisplay()->fontSize(), 8);
-  EXPECT_EQ(p->animation()->sequence(), "wait");
-  EXPECT_EQ(p->animation()->xScale, 1);
-  EXPECT_TRUE(p->targetHighlights());
+  ASSERT_TRUE(UnitInspect::timebar(*p));
+  EXPECT_EQ(UnitInspect::timebar(*p)->parent(), platform::stage().get());
+  EXPECT_EQ(UnitInspect::timebar(*p)->x, 100);
+  EXPECT_EQ(UnitInspect::timebar(*p)->y, 98);
+  EXPECT_EQ(UnitInspect::timebar(*p)->rotation, -90);
+  EXPECT_EQ(TimebarInspect::barWidth(*UnitInspect::timebar(*p)), 0);
+  ASSERT_TRUE(UnitInspect::armySizeDisplay(*p));
+  EXPECT_EQ(UnitInspect::armySizeDisplay(*p)->x, 32);
+  EXPECT_EQ(UnitInspect::armySizeDisplay(*p)->fontSize(), 8);
+  EXPECT_EQ(UnitInspect::animation(*p)->sequence(), "wait");
+  EXPECT_EQ(UnitInspect::animation(*p)->xScale, 1);
+  EXPECT_TRUE(UnitInspect::targetHighlights(*p));
   EXPECT_TRUE(printed("Archer Animation x: 0Animation y: 0"));
   EXPECT_TRUE(p->hasEventListener("touch"));
 
   UnitPtr e = onStage(Unit::create("Archer", 5), 300, 50);
   e->battleStart(true);
-  EXPECT_FALSE(e->timebar());
+  EXPECT_FALSE(UnitInspect::timebar(*e));
   EXPECT_FALSE(e->hasEventListener("touch"));
   e->flipAnimation();
-  const platform::Bounds b = e->animation()->contentBounds();
+  const platform::Bounds b = UnitInspect::animation(*e)->contentBounds();
   EXPECT_DOUBLE_EQ(b.xMin, 300);
   EXPECT_DOUBLE_EQ(b.xMax, 332);
 }
@@ -185,19 +186,19 @@ TEST_F(StackTest, ChargeIsExactInTenths) {
   u->battleStart(false);
   UnitInspect::setBattleTenths(*u, 799);
   EXPECT_DOUBLE_EQ(u->getBattleTime(), 79.9);
-  EXPECT_FALSE(u->actionReady());
+  EXPECT_FALSE(UnitInspect::actionReady(*u));
   int frames = 0;
-  while (!u->actionReady() && frames < 1000) {
+  while (!UnitInspect::actionReady(*u) && frames < 1000) {
     u->update();
     ++frames;
-    EXPECT_EQ(u->actionReady(), UnitInspect::battleTenths(*u) >= 800);
-    EXPECT_GE(u->timebar()->barWidth(), 0);
+    EXPECT_EQ(UnitInspect::actionReady(*u), UnitInspect::battleTenths(*u) >= 800);
+    EXPECT_GE(TimebarInspect::barWidth(*UnitInspect::timebar(*u)), 0);
   }
-  ASSERT_TRUE(u->actionReady());
+  ASSERT_TRUE(UnitInspect::actionReady(*u));
   const std::int64_t held = UnitInspect::battleTenths(*u);
   u->update();  // a ready stack keeps its charge
   EXPECT_EQ(UnitInspect::battleTenths(*u), held);
-  EXPECT_EQ(u->timebar()->barWidth(), 50);
+  EXPECT_EQ(TimebarInspect::barWidth(*UnitInspect::timebar(*u)), 50);
 }
 
 TEST_F(StackTest, LowAgilityChargeWandersButTheBarNeverGoesBelowZero) {
@@ -207,8 +208,8 @@ TEST_F(StackTest, LowAgilityChargeWandersButTheBarNeverGoesBelowZero) {
   for (int i = 0; i < 300; ++i) {
     u->update();
     wentNegative = wentNegative || UnitInspect::battleTenths(*u) < 0;
-    ASSERT_GE(u->timebar()->barWidth(), 0);
-    ASSERT_GE(u->timebar()->fullImage()->width(), 0);
+    ASSERT_GE(TimebarInspect::barWidth(*UnitInspect::timebar(*u)), 0);
+    ASSERT_GE(TimebarInspect::fullImage(*UnitInspect::timebar(*u))->width(), 0);
   }
   EXPECT_TRUE(wentNegative);
 }
@@ -217,11 +218,11 @@ TEST_F(StackTest, ChargingAgilityTenTakesAboutEightyFrames) {
   UnitPtr u = onStage(Unit::create("Archer", 1), 0, 0);
   u->battleStart(false);
   int frames = 0;
-  while (!u->actionReady()) {
+  while (!UnitInspect::actionReady(*u)) {
     u->update();
     ++frames;
     const std::int64_t t = UnitInspect::battleTenths(*u);
-    EXPECT_EQ(u->timebar()->barWidth(), t >= 800 ? t * 50 / 800 : t / 16);
+    EXPECT_EQ(TimebarInspect::barWidth(*UnitInspect::timebar(*u)), t >= 800 ? t * 50 / 800 : t / 16);
   }
   EXPECT_GE(frames, 67);  // 800 / 12
   EXPECT_LE(frames, 100);  // 800 / 8
@@ -240,7 +241,7 @@ TEST_F(StackTest, EnemyDispatchesAiAttackOnEveryUpdateAtFullCharge) {
   e->update();
   e->update();
   EXPECT_EQ(calls, 2);
-  EXPECT_FALSE(e->actionReady());
+  EXPECT_FALSE(UnitInspect::actionReady(*e));
 }
 
 TEST_F(StackTest, TimebarWidths) {
@@ -252,13 +253,14 @@ TEST_F(StackTest, TimebarWidths) {
   } cases[] = {{0.5, 25, false}, {1.0, 50, true}, {1.3, 65, true}, {0.0, 0, false}, {-0.4, 0, false}};
   for (const auto& c : cases) {
     bar->update(c.p);
-    EXPECT_EQ(bar->barWidth(), c.width) << c.p;
-    EXPECT_EQ(bar->fullImage()->width(), c.width);
-    EXPECT_EQ(bar->chargingImage()->width(), c.width);
-    const bool fullTop = bar->indexOf(bar->fullImage().get()) > bar->indexOf(bar->chargingImage().get());
+    EXPECT_EQ(TimebarInspect::barWidth(*bar), c.width) << c.p;
+    EXPECT_EQ(TimebarInspect::fullImage(*bar)->width(), c.width);
+    EXPECT_EQ(TimebarInspect::chargingImage(*bar)->width(), c.width);
+    const bool fullTop =
+        bar->indexOf(TimebarInspect::fullImage(*bar).get()) > bar->indexOf(TimebarInspect::chargingImage(*bar).get());
     EXPECT_EQ(fullTop, c.fullInFront) << c.p;
   }
-  EXPECT_EQ(bar->fullImage()->height(), 4);  // the image's own height
+  EXPECT_EQ(TimebarInspect::fullImage(*bar)->height(), 4);  // the image's own height
 }
 
 TEST_F(StackTest, TouchShowsButtonsOnlyWhenReady) {
@@ -282,25 +284,25 @@ TEST_F(StackTest, TouchShowsButtonsOnlyWhenReady) {
     platform::sendTouch(platform::TouchPhase::Began, 210, 110);
     platform::sendTouch(platform::TouchPhase::Ended, 210, 110);
     EXPECT_EQ(actions, 1);
-    ASSERT_EQ(u->actionButtons().size(), ready ? 3u : 0u);
+    ASSERT_EQ(UnitInspect::actionButtons(*u).size(), ready ? 3u : 0u);
     if (!ready) {
       u->removeAllEventListeners();
       u->removeSelf();
       continue;
     }
-    EXPECT_EQ(u->actionButtons()[0]->x, -64);
-    EXPECT_EQ(u->actionButtons()[0]->y, -32);
-    EXPECT_EQ(u->actionButtons()[1]->y, 32);
-    EXPECT_EQ(u->actionButtons()[2]->y, 96);
-    EXPECT_EQ(u->actionButtons()[2]->width(), 64);
+    EXPECT_EQ(UnitInspect::actionButtons(*u)[0]->x, -64);
+    EXPECT_EQ(UnitInspect::actionButtons(*u)[0]->y, -32);
+    EXPECT_EQ(UnitInspect::actionButtons(*u)[1]->y, 32);
+    EXPECT_EQ(UnitInspect::actionButtons(*u)[2]->y, 96);
+    EXPECT_EQ(UnitInspect::actionButtons(*u)[2]->width(), 64);
     // The "defend" button lies at content (136..200, 132..196).
     platform::sendTouch(platform::TouchPhase::Began, 150, 150);
     platform::sendTouch(platform::TouchPhase::Ended, 150, 150);
     EXPECT_EQ(targets, 1);
     u->displayActions();  // already shown: nothing more
-    EXPECT_EQ(u->actionButtons().size(), 3u);
+    EXPECT_EQ(UnitInspect::actionButtons(*u).size(), 3u);
     u->removeActions();
-    EXPECT_TRUE(u->actionButtons().empty());
+    EXPECT_TRUE(UnitInspect::actionButtons(*u).empty());
   }
 }
 
@@ -342,9 +344,9 @@ TEST_F(StackTest, DeathCleansUpAndMarksDead) {
   EXPECT_TRUE(u->isDead());
   EXPECT_FALSE(u->hasStatus(STATUS::NORMAL));
   EXPECT_EQ(UnitInspect::battleTenths(*u), 0);
-  EXPECT_FALSE(u->animation());
-  EXPECT_FALSE(u->timebar());
-  EXPECT_FALSE(u->targetHighlights());
+  EXPECT_FALSE(UnitInspect::animation(*u));
+  EXPECT_FALSE(UnitInspect::timebar(*u));
+  EXPECT_FALSE(UnitInspect::targetHighlights(*u));
   EXPECT_EQ(u->getArmySize(), 1);  // a lone soldier's count stays
   EXPECT_EQ(u->parent(), platform::stage().get());
   u->takeDamage(100);  // a blow on a dead stack still lands
@@ -376,20 +378,20 @@ TEST_F(StackTest, PlayerBlowLandsWhenTheAttackEnds) {
   t->battleStart(true);
   UnitInspect::setBattleTenths(*a, 800);
   a->update();
-  ASSERT_TRUE(a->actionReady());
+  ASSERT_TRUE(UnitInspect::actionReady(*a));
   a->attack(t);
-  EXPECT_FALSE(a->actionReady());
+  EXPECT_FALSE(UnitInspect::actionReady(*a));
   EXPECT_EQ(UnitInspect::battleTenths(*a), 0);
-  EXPECT_EQ(a->animation()->sequence(), "attack");
+  EXPECT_EQ(UnitInspect::animation(*a)->sequence(), "attack");
   EXPECT_EQ(t->getCurHP(), 20);
   platform::advanceFrames(8);  // "attack": two frames in 200 ms
   EXPECT_EQ(t->getCurHP(), 19);  // every blow below the defence does 1
-  ASSERT_TRUE(a->dmgAnimation());
-  EXPECT_EQ(a->dmgAnimation()->x, 60);
-  EXPECT_EQ(a->dmgAnimation()->y, 60);
-  EXPECT_EQ(a->dmgAnimation()->sequence(), "attack");
+  ASSERT_TRUE(UnitInspect::dmgAnimation(*a));
+  EXPECT_EQ(UnitInspect::dmgAnimation(*a)->x, 60);
+  EXPECT_EQ(UnitInspect::dmgAnimation(*a)->y, 60);
+  EXPECT_EQ(UnitInspect::dmgAnimation(*a)->sequence(), "attack");
   platform::advanceFrames(10);
-  EXPECT_TRUE(a->dmgAnimation()->removed());
+  EXPECT_TRUE(UnitInspect::dmgAnimation(*a)->removed());
   EXPECT_EQ(t->getCurHP(), 19);  // the blow lands once
 }
 
@@ -435,7 +437,7 @@ TEST_F(StackTest, EnemyAttackHitsALivingStackAndResetsItsOwnCharge) {
   UnitInspect::setBattleTenths(*e, 800);
   e->update();
   EXPECT_EQ(UnitInspect::battleTenths(*e), 0);
-  EXPECT_EQ(e->animation()->sequence(), "attack");
+  EXPECT_EQ(UnitInspect::animation(*e)->sequence(), "attack");
   EXPECT_EQ(party[3]->getCurHP(), 8 - 1);  // 5 against a defence of 2 x 2
   EXPECT_EQ(UnitInspect::battleTenths(*party[3]), 0);
 
@@ -449,19 +451,19 @@ TEST_F(StackTest, TargetHighlights) {
   UnitPtr u = onStage(Unit::create("Archer", 1), 300, 50);
   u->battleStart(false);
   u->displayTargets({{50, 32, 32, 48}, {50, 96, 32, 48}});
-  ASSERT_EQ(u->targetHighlights()->numChildren(), 2);
-  auto r = u->targetHighlights()->child(1);
+  ASSERT_EQ(UnitInspect::targetHighlights(*u)->numChildren(), 2);
+  auto r = UnitInspect::targetHighlights(*u)->child(1);
   EXPECT_EQ(r->x, 50);
   EXPECT_EQ(r->y, 96);
   EXPECT_EQ(r->width(), 32);
   EXPECT_EQ(r->fill.a, 0);
   EXPECT_EQ(r->stroke, platform::rgb255(255, 255, 255));
   EXPECT_EQ(r->strokeWidth, 1);
-  auto old = u->targetHighlights();
+  auto old = UnitInspect::targetHighlights(*u);
   u->hideTargets();
   EXPECT_TRUE(old->removed());
-  EXPECT_EQ(u->targetHighlights()->numChildren(), 0);
-  EXPECT_NE(u->targetHighlights(), old);
+  EXPECT_EQ(UnitInspect::targetHighlights(*u)->numChildren(), 0);
+  EXPECT_NE(UnitInspect::targetHighlights(*u), old);
 }
 
 TEST_F(StackTest, NothingResetsBetweenBattles) {
@@ -473,10 +475,10 @@ TEST_F(StackTest, NothingResetsBetweenBattles) {
   u->takeDamage(13);  // 3 after the defence
   u->battleEnd();
   u->battleStart(false);  // the next battle
-  EXPECT_TRUE(u->actionReady());
+  EXPECT_TRUE(UnitInspect::actionReady(*u));
   EXPECT_EQ(u->getCurHP(), 5);
   u->update();
-  EXPECT_EQ(u->timebar()->barWidth(), 0);  // stays empty until the first attack
+  EXPECT_EQ(TimebarInspect::barWidth(*UnitInspect::timebar(*u)), 0);  // stays empty until the first attack
   EXPECT_EQ(UnitInspect::battleTenths(*u), charge);
 }
 

@@ -16,6 +16,7 @@
 #include "game/world.hpp"
 #include "game/world_inspect.hpp"
 #include "game/worlddata.hpp"
+#include "game/unit_inspect.hpp"
 #include "platform/console.hpp"
 #include "platform/database.hpp"
 #include "platform/input.hpp"
@@ -35,7 +36,7 @@ inline void fightBattle(harness::Platform& app, const std::shared_ptr<Battle>& b
   for (int f = 0; BattleInspect::enemies(*battle) && f < maxFrames; ++f) {
     app.frames(1);
     for (auto& [slot, u] : player()->getBattleParty()) {
-      if (!u || u->isDead() || !u->actionReady() || !BattleInspect::enemies(*battle)) continue;
+      if (!u || u->isDead() || !UnitInspect::actionReady(*u) || !BattleInspect::enemies(*battle)) continue;
       UnitPtr target;
       for (const auto& e : *BattleInspect::enemies(*battle))
         if (!e->isDead()) target = e;

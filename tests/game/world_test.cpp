@@ -2,8 +2,10 @@
 #include <cmath>
 #include <tuple>
 
+#include "game/dialog_inspect.hpp"
 #include "game/battle.hpp"
 #include "game/battle_inspect.hpp"
+#include "game/player_inspect.hpp"
 #include "world_fixture.hpp"
 
 using worldfix::at;
@@ -181,7 +183,7 @@ TEST_F(World, AStepOntoChangeMapPlaysOutWhileTheSceneFades) {
   EXPECT_FALSE(watery(*w.y));
   app.advance(200);
   EXPECT_EQ(v().mapName, "townB");  // the new visit is built at the black midpoint
-  EXPECT_FALSE(player()->lastLocX());  // the exit saved no tile, though the step had ended
+  EXPECT_FALSE(PlayerInspect::lastLocX(*player()));  // the exit saved no tile, though the step had ended
   app.advance(500);
   EXPECT_FALSE(platform::sceneTransitionRunning());
   EXPECT_EQ(platform::currentSceneName(), "world");
@@ -204,8 +206,8 @@ TEST_F(World, BackFromTheShopTheHeroStandsOnTheDoor) {
   EXPECT_EQ(platform::currentSceneName(), "world");
   app.advance(300);
   EXPECT_EQ(platform::currentSceneName(), "unitShopScene");
-  EXPECT_EQ(player()->lastLocX(), 10);  // the step had ended on the door when the world left
-  EXPECT_EQ(player()->lastLocY(), 8);
+  EXPECT_EQ(PlayerInspect::lastLocX(*player()), 10);  // the step had ended on the door when the world left
+  EXPECT_EQ(PlayerInspect::lastLocY(*player()), 8);
   release("dpadLeft");
   app.advance(300);
   app.tap(384, 256);  // "Exit"
@@ -278,12 +280,12 @@ TEST_F(World, TalkingShowsTheLinesInKeyOrderThenClosesTheBox) {
   for (const char* line : expected) {
     action();
     ASSERT_TRUE(bob->dialog()) << line;
-    EXPECT_EQ(bob->dialog()->text()->text(), line);
+    EXPECT_EQ(DialogInspect::text(*bob->dialog())->text(), line);
     EXPECT_FALSE(bob->canMove());
-    EXPECT_TRUE(bob->dialog()->text()->isOnStage());
+    EXPECT_TRUE(DialogInspect::text(*bob->dialog())->isOnStage());
   }
-  const auto text = bob->dialog()->text();
-  const auto band = bob->dialog()->group();
+  const auto text = DialogInspect::text(*bob->dialog());
+  const auto band = DialogInspect::group(*bob->dialog());
   EXPECT_EQ(band->contentBounds().width(), 480);
   EXPECT_EQ(band->contentBounds().height(), 50);
   EXPECT_GT(platform::stage()->indexOf(text.get()), platform::stage()->indexOf(v().controlGroup.get()));
@@ -294,7 +296,7 @@ TEST_F(World, TalkingShowsTheLinesInKeyOrderThenClosesTheBox) {
   EXPECT_TRUE(bob->canMove());
   action();
   ASSERT_TRUE(bob->dialog());
-  EXPECT_EQ(bob->dialog()->text()->text(), "First.");
+  EXPECT_EQ(DialogInspect::text(*bob->dialog())->text(), "First.");
   // Leaving the map closes an open box: it lies outside the scene.
   platform::gotoScene("menu");
   EXPECT_TRUE(text->removed());
@@ -446,8 +448,8 @@ TEST_F(World, AWonBattleReturnsTheHeroToItsTile) {
   EXPECT_EQ(platform::currentSceneName(), "world");  // fading out, the step ending on its tile
   app.advance(300);
   ASSERT_EQ(platform::currentSceneName(), "battleScene");
-  EXPECT_EQ(player()->lastLocX(), 8);
-  EXPECT_EQ(player()->lastLocY(), 8);
+  EXPECT_EQ(PlayerInspect::lastLocX(*player()), 8);
+  EXPECT_EQ(PlayerInspect::lastLocY(*player()), 8);
   app.advance(300);
   auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
@@ -537,7 +539,7 @@ TEST_F(World, ADefeatStartsAgainAtTheKingdomsStart) {
   for (int i = 1; i <= 14; ++i) stepOnce(i % 2 ? "dpadLeft" : "dpadRight");
   app.advance(600);
   ASSERT_EQ(platform::currentSceneName(), "battleScene");
-  EXPECT_EQ(player()->lastLocX(), 8);
+  EXPECT_EQ(PlayerInspect::lastLocX(*player()), 8);
   const auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
   for (int f = 0; !battle->getOutcome() && f < 1000; ++f) app.frames(1);
