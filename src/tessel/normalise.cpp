@@ -552,7 +552,7 @@ void normaliseMap(MapRecord& m) {
   State& s = state();
   const bool first = !m.modified;
   const int numLayers = static_cast<int>(m.layers.size());
-  // 1, 2
+  // Map properties: the world wrap, and the light falloffs by layer and level.
   m.numLevels = 1;
   if (m.properties) applyWrapProperties(*m.properties, s.worldWrapX, s.worldWrapY);
   if (first && m.properties) {
@@ -562,7 +562,7 @@ void normaliseMap(MapRecord& m) {
     if (!decodeInPlace(mp, "lightLevelFalloff", "the map", [](const PropValue& v) { return isListOf(v, 3); }))
       mp.set("lightLevelFalloff", NumberList{255, 255, 255});
   }
-  // 4, 5
+  // Tilesets: their sheets and their tile properties.
   m.lightingData.clear();
   m.numFrames.assign(m.tilesets.size(), 0);
   s.tileSets.assign(m.tilesets.size(), nullptr);

@@ -369,15 +369,15 @@ void update() {
   if (layerCount() == 0 || !s.blockScaleX || !s.blockScaleY || s.windows.size() <= 1) return;
   if (refuseWhileBusy("update")) return;
   for (int i = 1; i <= layerCount(); ++i) renewIsoOffsets(i);
-  if (!s.spritesFrozen) stepSpriteMoves();    // 2
-  if (!s.cameraFrozen) stepCameraMoves();     // 3
-  if (!s.tileAnimsFrozen) tickSyncGroups();   // 4
-  spritePass();                               // 5
-  showAnimatedFrames();                       // 6
-  stepLayers();                               // 7
-  stepTiles();                                // 8, 9
-  stepZoom();                                 // 10
-  if (s.enableLighting) refreshLighting();    // 11
+  if (!s.spritesFrozen) stepSpriteMoves();
+  if (!s.cameraFrozen) stepCameraMoves();
+  if (!s.tileAnimsFrozen) tickSyncGroups();
+  spritePass();
+  showAnimatedFrames();
+  stepLayers();
+  stepTiles();
+  stepZoom();
+  if (s.enableLighting) refreshLighting();
 }
 
 }  // namespace tessel
