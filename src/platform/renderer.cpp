@@ -2,6 +2,10 @@
 
 #include <SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -124,14 +128,48 @@ inline float pixelEdge(float v) {
 }
 bool near(float a, float b) { return std::fabs(a - b) <= 1e-3f; }
 
+// pixelEdge of four values each below 1e7 in size, two by two where the processor has SSE2.
+inline void pixelEdges(float* e) {
+#if defined(__SSE2__)
+  const __m128 v = _mm_loadu_ps(e);
+  const __m128d half = _mm_set1_pd(0.5), one = _mm_set1_pd(1.0);
+  auto floor2 = [&](__m128d d) {
+    const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(d));  // truncated: one above the floor below 0
+    return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, d), one));
+  };
+  const __m128 lo = _mm_cvtpd_ps(floor2(_mm_add_pd(_mm_cvtps_pd(v), half)));
+  const __m128 hi = _mm_cvtpd_ps(floor2(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), half)));
+  _mm_storeu_ps(e, _mm_movelh_ps(lo, hi));
+#else
+  for (int i = 0; i < 4; ++i) e[i] = pixelEdge(e[i]);
+#endif
+}
+
 // A texture coordinate of texel edge k of a texture n texels wide. SDL's software renderer turns
 // coordinates back into whole texels by truncating u * n in float, and k / n in float times n can
 // fall just below k: the frame would start one texel early, in its neighbour. There a coordinate
 // moves a sliver of a texel towards the side that the truncation keeps. SDL refuses coordinates
 // outside 0..1; at those ends the float product is exact anyway.
-float texCoord(double k, int n, double nudge) {
+[[maybe_unused]] float texCoord(double k, int n, double nudge) {
   if (n <= 0) return 0;
   return static_cast<float>(std::clamp((k + nudge) / n, 0.0, 1.0));
+}
+// texCoord of two edges of one axis, both divisions at once where the processor has SSE2.
+inline void texCoords(double k0, double k1, int n, double nudge0, double nudge1, float& c0, float& c1) {
+#if defined(__SSE2__)
+  if (n <= 0) {
+    c0 = c1 = 0;
+    return;
+  }
+  // max and min return their second operand for a NaN, as std::clamp returns the value.
+  __m128d q = _mm_div_pd(_mm_add_pd(_mm_set_pd(k1, k0), _mm_set_pd(nudge1, nudge0)), _mm_set1_pd(n));
+  q = _mm_min_pd(_mm_set1_pd(1.0), _mm_max_pd(_mm_setzero_pd(), q));
+  alignas(16) float out[4];
+  _mm_store_ps(out, _mm_cvtpd_ps(q));
+  c0 = out[0], c1 = out[1];
+#else
+  c0 = texCoord(k0, n, nudge0), c1 = texCoord(k1, n, nudge1);
+#endif
 }
 constexpr double kSliver = 1.0 / 64;
 
@@ -151,8 +189,9 @@ inline void emitQuad(const SDL_FPoint* p, SDL_Color col, double su0, double sv0,
     nu1 = nv1 = blit ? kSliver : 1 + kSliver;
     if (blit && p[2].x < p[0].x) nu0 = nv0 = -kSliver;  // p2 leads, p0 is the far corner
   }
-  const float u0 = texCoord(su0, tw, nu0), u1 = texCoord(su1, tw, nu1);
-  const float v0 = texCoord(sv0, th, nv0), v1 = texCoord(sv1, th, nv1);
+  float u0, u1, v0, v1;
+  texCoords(su0, su1, tw, nu0, nu1, u0, u1);
+  texCoords(sv0, sv1, th, nv0, nv1, v0, v1);
   const int base = static_cast<int>(g_verts.size());
   SDL_Vertex* v = g_verts.append(4);
   v[0] = {p[0], col, {u0, v0}};
@@ -204,7 +243,9 @@ void uprightQuad(float x0, float y0, float x1, float y1, SDL_Color col, const Fr
   // 1e7 keeps its rounded edge below 1e7, as floats from 2^23 on are whole).
   if (!(std::fabs(x0) < 1e7f) || !(std::fabs(x1) < 1e7f) || !(std::fabs(y0) < 1e7f) || !(std::fabs(y1) < 1e7f))
     return;
-  x0 = pixelEdge(x0), x1 = pixelEdge(x1), y0 = pixelEdge(y0), y1 = pixelEdge(y1);
+  float e[4] = {x0, y0, x1, y1};
+  pixelEdges(e);
+  x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
   if (x0 == x1 || y0 == y1) return;
   if (std::max(x0, x1) < g_viewX0 || std::max(y0, y1) < g_viewY0 || std::min(x0, x1) > g_viewX1 ||
       std::min(y0, y1) > g_viewY1)
@@ -336,16 +377,38 @@ void drawClipped(const Group& g, const Affine& m, double alpha) {
   SDL_RenderSetClipRect(currentRenderer(), outer.w >= 0 ? &outer : nullptr);
 }
 
-void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha) {
-  if (!o.visible) return;
-  double alpha = parentAlpha * std::clamp(std::isfinite(o.alpha) ? o.alpha : 1.0, 0.0, 1.0);
-  if (alpha <= 0) return;
-  const Affine m = parent * o.localTransform();
+// What every object's draw begins with: false when it shows nothing; else its transform and alpha.
+inline bool enterObject(const DisplayObject& o, const Affine& parent, double parentAlpha, Affine& m, double& alpha) {
+  if (!o.visible) return false;
+  alpha = parentAlpha * std::clamp(std::isfinite(o.alpha) ? o.alpha : 1.0, 0.0, 1.0);
+  if (alpha <= 0) return false;
+  m = parent * o.localTransform();
   ++g_stats.objects;
+  return true;
+}
+
+// Images, most of a frame, are drawn straight from their group's loop.
+inline void drawImage(const Image& img, const Affine& parent, double parentAlpha) {
+  Affine m;
+  double alpha;
+  if (!enterObject(img, parent, parentAlpha, m, alpha)) return;
+  const double w = img.BoxObject::width(), h = img.BoxObject::height();
+  const double x0 = -img.anchorX * w, y0 = -img.anchorY * h;
+  texturedBox(m, img.texture(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(img.fill, alpha));
+}
+
+void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha) {
+  if (o.kind() == Kind::Image) {
+    drawImage(static_cast<const Image&>(o), parent, parentAlpha);
+    return;
+  }
+  Affine m;
+  double alpha;
+  if (!enterObject(o, parent, parentAlpha, m, alpha)) return;
   const Kind kind = o.kind();
   const bool box = kind != Kind::Group;  // a group's size walks its children: not needed here
-  // Images and sprites, most of a frame, give their size without a virtual call.
-  const bool plainBox = kind == Kind::Image || kind == Kind::Sprite;
+  // Sprites give their size without a virtual call.
+  const bool plainBox = kind == Kind::Sprite;
   const auto* b = plainBox ? static_cast<const BoxObject*>(&o) : nullptr;
   const double w = b ? b->BoxObject::width() : box ? o.width() : 0;
   const double h = b ? b->BoxObject::height() : box ? o.height() : 0;
@@ -362,15 +425,14 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
       const std::size_t n = kids.size();
       for (std::size_t i = 0; i < n; ++i) {
         if (i + kPrefetchAhead < n) prefetchObject(kids[i + kPrefetchAhead].get());
-        drawObject(*kids[i], m, alpha);
+        const DisplayObject& c = *kids[i];
+        if (c.kind() == Kind::Image) drawImage(static_cast<const Image&>(c), m, alpha);
+        else drawObject(c, m, alpha);
       }
       return;
     }
-    case Kind::Image: {
-      auto& img = static_cast<const Image&>(o);
-      texturedBox(m, img.texture(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));
-      return;
-    }
+    case Kind::Image:
+      return;  // drawImage above
     case Kind::Sprite: {
       auto& s = static_cast<const Sprite&>(o);
       int f = s.sheetFrame();
