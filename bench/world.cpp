@@ -1,4 +1,4 @@
-// The world scene's frame: malloc-family calls per frame on a shipped map at 960 x 640, idle and
+// The world scene's frame: malloc-family calls per frame on the shipped maps at 960 x 640, idle and
 // walking; and an idle frame on a map of 100,000 objects against one of 10.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     // The call stacks of the mallocs of a few frames after warm-up, idle and walking.
     void* warm[4];
     backtrace(warm, 4);
-    enter("kingdom");
+    enter(argc > 2 ? argv[2] : "kingdom");
     platform::advanceFrames(60);
     walk(3);
     bench::g_traceMallocs = true;
@@ -153,15 +153,23 @@ int main(int argc, char** argv) {
     bench::g_traceMallocs = false;
     press("dpadRight", platform::TouchPhase::Ended);
   } else if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
-    enter("kingdom");
-    platform::advanceFrames(60);
-    walk(3);  // warm-up: every path a walk takes
+    // Per shipped map: malloc-family calls per idle frame and per walking frame after warm-up.
+    struct MapMallocs {
+      const char* map;
+      double idle = 0, walking = 0;
+    };
+    std::vector<MapMallocs> counts{{"kingdom"}, {"wildlands"}};  // wildlands: animated tiles
     const int idleFrames = 100;
-    long m0 = bench::g_mallocs.load();
-    platform::advanceFrames(idleFrames);
-    const long idle = bench::g_mallocs.load() - m0;
-    const Walked walked = walk(3);
-    const long walking = walked.mallocs, walkFrames = walked.frames;
+    for (auto& c : counts) {
+      enter(c.map);
+      platform::advanceFrames(60);
+      walk(3);  // warm-up: every path a walk takes
+      long m0 = bench::g_mallocs.load();
+      platform::advanceFrames(idleFrames);
+      c.idle = double(bench::g_mallocs.load() - m0) / idleFrames;
+      const Walked walked = walk(3);
+      c.walking = double(walked.mallocs) / double(walked.frames);
+    }
 
     std::vector<double> few, many;
     for (int round = 0; round < 3; ++round) {
@@ -169,10 +177,13 @@ int main(int argc, char** argv) {
       many.push_back(idleFrameMs("objects100k", 5, 30));
     }
     quiet.reset();
-    std::printf("world_frame_mallocs %.3f count\n",
-                std::max(double(idle) / idleFrames, double(walking) / double(walkFrames)));
-    std::printf("world_frame_mallocs_idle %.3f count\n", double(idle) / idleFrames);
-    std::printf("world_frame_mallocs_walking %.3f count\n", double(walking) / double(walkFrames));
+    double most = 0;
+    for (const auto& c : counts) most = std::max({most, c.idle, c.walking});
+    std::printf("world_frame_mallocs %.3f count\n", most);
+    for (const auto& c : counts) {
+      std::printf("world_frame_mallocs_idle_%s %.3f count\n", c.map, c.idle);
+      std::printf("world_frame_mallocs_walking_%s %.3f count\n", c.map, c.walking);
+    }
     std::printf("world_idle_objects_ratio %.3f ratio\n", bench::median(many) / bench::median(few));
   } else {
     enter("kingdom");

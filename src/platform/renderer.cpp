@@ -2,8 +2,14 @@
 
 #include <SDL_image.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -17,8 +23,37 @@ SDL_Surface* g_target = nullptr;
 Color g_background = kBlack;
 DrawStats g_stats;
 
-std::vector<SDL_Vertex> g_verts;
-std::vector<int> g_index;
+// The frame's vertex and index lists: grown, never shrunk, and written in place without the
+// zero fill a std::vector's resize would spend on every quad.
+template <class T>
+class Batch {
+ public:
+  T* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Room for n more at the end, counted as written.
+  T* append(std::size_t n) {
+    if (size_ + n > capacity_) grow(size_ + n);
+    T* p = data_.get() + size_;
+    size_ += n;
+    return p;
+  }
+  void push_back(const T& v) { *append(1) = v; }
+
+ private:
+  void grow(std::size_t need) {
+    const std::size_t cap = std::max(need, capacity_ * 2 + 256);
+    auto bigger = std::make_unique_for_overwrite<T[]>(cap);
+    std::copy_n(data_.get(), size_, bigger.get());
+    data_ = std::move(bigger);
+    capacity_ = cap;
+  }
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+Batch<SDL_Vertex> g_verts;
+Batch<int> g_index;
 SDL_Texture* g_batchTex = nullptr;
 // The last texture drawn in this frame (held, so its address cannot come back for another one),
 // and its SDL texture.
@@ -83,20 +118,96 @@ bool offscreen(const SDL_FPoint* p, int n) {
 
 // A device-pixel edge. Neighbouring quads reach the same edge through different transforms, which
 // differ in the last bits of a double; the corners come here as floats, which merges that noise, so
-// both neighbours round to the same pixel.
-float pixelEdge(float v) { return static_cast<float>(std::floor(static_cast<double>(v) + 0.5)); }
+// both neighbours round to the same pixel. The floor goes through an integer where one holds it.
+inline float pixelEdge(float v) {
+  const double d = static_cast<double>(v) + 0.5;
+  if (!(std::fabs(d) < 1e15)) return static_cast<float>(std::floor(d));
+  auto i = static_cast<std::int64_t>(d);
+  if (static_cast<double>(i) > d) --i;
+  return static_cast<float>(i);
+}
 bool near(float a, float b) { return std::fabs(a - b) <= 1e-3f; }
+
+// pixelEdge of four values each below 1e7 in size, two by two where the processor has SSE2.
+inline void pixelEdges(float* e) {
+#if defined(__SSE2__)
+  const __m128 v = _mm_loadu_ps(e);
+  const __m128d half = _mm_set1_pd(0.5), one = _mm_set1_pd(1.0);
+  auto floor2 = [&](__m128d d) {
+    const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(d));  // truncated: one above the floor below 0
+    return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, d), one));
+  };
+  const __m128 lo = _mm_cvtpd_ps(floor2(_mm_add_pd(_mm_cvtps_pd(v), half)));
+  const __m128 hi = _mm_cvtpd_ps(floor2(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), half)));
+  _mm_storeu_ps(e, _mm_movelh_ps(lo, hi));
+#else
+  for (int i = 0; i < 4; ++i) e[i] = pixelEdge(e[i]);
+#endif
+}
 
 // A texture coordinate of texel edge k of a texture n texels wide. SDL's software renderer turns
 // coordinates back into whole texels by truncating u * n in float, and k / n in float times n can
 // fall just below k: the frame would start one texel early, in its neighbour. There a coordinate
 // moves a sliver of a texel towards the side that the truncation keeps. SDL refuses coordinates
 // outside 0..1; at those ends the float product is exact anyway.
-float texCoord(double k, int n, double nudge) {
+[[maybe_unused]] float texCoord(double k, int n, double nudge) {
   if (n <= 0) return 0;
   return static_cast<float>(std::clamp((k + nudge) / n, 0.0, 1.0));
 }
+// texCoord of two edges of one axis, both divisions at once where the processor has SSE2.
+inline void texCoords(double k0, double k1, int n, double nudge0, double nudge1, float& c0, float& c1) {
+#if defined(__SSE2__)
+  if (n <= 0) {
+    c0 = c1 = 0;
+    return;
+  }
+  // max and min return their second operand for a NaN, as std::clamp returns the value.
+  __m128d q = _mm_div_pd(_mm_add_pd(_mm_set_pd(k1, k0), _mm_set_pd(nudge1, nudge0)), _mm_set1_pd(n));
+  q = _mm_min_pd(_mm_set1_pd(1.0), _mm_max_pd(_mm_setzero_pd(), q));
+  alignas(16) float out[4];
+  _mm_store_ps(out, _mm_cvtpd_ps(q));
+  c0 = out[0], c1 = out[1];
+#else
+  c0 = texCoord(k0, n, nudge0), c1 = texCoord(k1, n, nudge1);
+#endif
+}
 constexpr double kSliver = 1.0 / 64;
+
+// Appends the quad p0..p3, already placed and culled, showing texels su0..su1 by sv0..sv1 of a
+// texture tw by th (0 by 0: no texture). upright: its edges run along the axes; split: it goes to
+// SDL as two triangles with an empty one between them.
+inline void emitQuad(const SDL_FPoint* p, SDL_Color col, double su0, double sv0, double su1, double sv1, int tw,
+                     int th, bool upright, bool split) {
+  // The software renderer truncates texel coordinates. A blit (an upright quad whose p0-p2 diagonal
+  // runs from top left to bottom right) takes its source rectangle from the top-left corner and the
+  // far corner: the first moves up, the far one away from it. Triangles move every coordinate up,
+  // and their far texel edge (su1, sv1) one texel on, as SDL takes it one texel short.
+  double nu0 = 0, nu1 = 0, nv0 = 0, nv1 = 0;
+  if (g_software && tw > 0) {
+    const bool blit = upright && !split && (p[2].x - p[0].x) * (p[2].y - p[0].y) > 0;
+    nu0 = nv0 = kSliver;
+    nu1 = nv1 = blit ? kSliver : 1 + kSliver;
+    if (blit && p[2].x < p[0].x) nu0 = nv0 = -kSliver;  // p2 leads, p0 is the far corner
+  }
+  float u0, u1, v0, v1;
+  texCoords(su0, su1, tw, nu0, nu1, u0, u1);
+  texCoords(sv0, sv1, th, nv0, nv1, v0, v1);
+  const int base = static_cast<int>(g_verts.size());
+  SDL_Vertex* v = g_verts.append(4);
+  v[0] = {p[0], col, {u0, v0}};
+  v[1] = {p[1], col, {u1, v0}};
+  v[2] = {p[2], col, {u1, v1}};
+  v[3] = {p[3], col, {u0, v1}};
+  if (split) {
+    int* i = g_index.append(9);
+    i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = i[4] = i[5] = i[6] = base;
+    i[7] = base + 2, i[8] = base + 3;
+  } else {
+    int* i = g_index.append(6);
+    i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
+  }
+  ++g_stats.quads;
+}
 
 // A quad of corners p0..p3 showing texels su0..su1 by sv0..sv1 of a texture tw by th (0 by 0: no
 // texture).
@@ -122,35 +233,25 @@ void quad(const SDL_FPoint* corners, SDL_Color col, double su0, double sv0, doub
   // two halves, so that SDL draws them as triangles.
   const float ex = p[1].x - p[0].x, ey = p[1].y - p[0].y, fx = p[3].x - p[0].x, fy = p[3].y - p[0].y;
   const bool split = ex * fy - ey * fx < 0 && std::fabs(ex) < std::fabs(ey);
-  // The software renderer truncates texel coordinates. A blit (an upright quad whose p0-p2 diagonal
-  // runs from top left to bottom right) takes its source rectangle from the top-left corner and the
-  // far corner: the first moves up, the far one away from it. Triangles move every coordinate up,
-  // and their far texel edge (su1, sv1) one texel on, as SDL takes it one texel short.
-  double nu0 = 0, nu1 = 0, nv0 = 0, nv1 = 0;
-  if (g_software && tw > 0) {
-    const bool blit = (along || across) && !split && (p[2].x - p[0].x) * (p[2].y - p[0].y) > 0;
-    nu0 = nv0 = kSliver;
-    nu1 = nv1 = blit ? kSliver : 1 + kSliver;
-    if (blit && p[2].x < p[0].x) nu0 = nv0 = -kSliver;  // p2 leads, p0 is the far corner
-  }
-  const float u0 = texCoord(su0, tw, nu0), u1 = texCoord(su1, tw, nu1);
-  const float v0 = texCoord(sv0, th, nv0), v1 = texCoord(sv1, th, nv1);
-  const int base = static_cast<int>(g_verts.size());
-  g_verts.resize(g_verts.size() + 4);
-  SDL_Vertex* v = g_verts.data() + base;
-  v[0] = {p[0], col, {u0, v0}};
-  v[1] = {p[1], col, {u1, v0}};
-  v[2] = {p[2], col, {u1, v1}};
-  v[3] = {p[3], col, {u0, v1}};
-  if (split) {
-    g_index.insert(g_index.end(), {base, base + 1, base + 2, base, base, base, base, base + 2, base + 3});
-  } else {
-    const std::size_t at = g_index.size();
-    g_index.resize(at + 6);
-    int* i = g_index.data() + at;
-    i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
-  }
-  ++g_stats.quads;
+  emitQuad(p, col, su0, sv0, su1, sv1, tw, th, along || across, split);
+}
+
+// The quad of quad() for corners (x0, y0), (x1, y0), (x1, y1), (x0, y1), which are upright by
+// construction: the same edges, culling and texels without its tests of the shape.
+void uprightQuad(float x0, float y0, float x1, float y1, SDL_Color col, const FrameRect& src, int tw, int th) {
+  // A corner that is not finite or lies far beyond any window: quad() culls it too (a float below
+  // 1e7 keeps its rounded edge below 1e7, as floats from 2^23 on are whole).
+  if (!(std::fabs(x0) < 1e7f) || !(std::fabs(x1) < 1e7f) || !(std::fabs(y0) < 1e7f) || !(std::fabs(y1) < 1e7f))
+    return;
+  float e[4] = {x0, y0, x1, y1};
+  pixelEdges(e);
+  x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
+  if (x0 == x1 || y0 == y1) return;
+  if (std::max(x0, x1) < g_viewX0 || std::max(y0, y1) < g_viewY0 || std::min(x0, x1) > g_viewX1 ||
+      std::min(y0, y1) > g_viewY1)
+    return;
+  const SDL_FPoint p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  emitQuad(p, col, src.x, src.y, src.x + src.width, src.y + src.height, tw, th, true, false);
 }
 
 void solidQuad(const SDL_FPoint* p, SDL_Color col) {
@@ -174,6 +275,13 @@ void texturedBox(const Affine& m, const std::shared_ptr<Texture>& tex, const Fra
   SDL_Texture* t = g_lastSdlTexture;
   if (!t) return;
   useTexture(t);
+  // Most of a frame is unrotated: its corners are those of pt() with the zero terms left out.
+  if (m.b == 0 && m.c == 0) {
+    uprightQuad(static_cast<float>(m.a * x0 + m.tx), static_cast<float>(m.d * y0 + m.ty),
+                static_cast<float>(m.a * x1 + m.tx), static_cast<float>(m.d * y1 + m.ty), col, src, tex->sdlW,
+                tex->sdlH);
+    return;
+  }
   SDL_FPoint p[4] = {pt(m, x0, y0), pt(m, x1, y0), pt(m, x1, y1), pt(m, x0, y1)};
   quad(p, col, src.x, src.y, src.x + src.width, src.y + src.height, tex->sdlW, tex->sdlH);
 }
@@ -185,7 +293,8 @@ void fillFan(SDL_Color col) {
   useTexture(nullptr);
   int base = static_cast<int>(g_verts.size());
   for (const SDL_FPoint& p : g_outline) g_verts.push_back({p, col, {0, 0}});
-  for (int i = 1; i + 1 < n; ++i) g_index.insert(g_index.end(), {base, base + i, base + i + 1});
+  int* idx = g_index.append(3 * static_cast<std::size_t>(n - 2));
+  for (int i = 1; i + 1 < n; ++i, idx += 3) idx[0] = base, idx[1] = base + i, idx[2] = base + i + 1;
 }
 
 // A thick polyline of local points, width in local units.
@@ -268,16 +377,38 @@ void drawClipped(const Group& g, const Affine& m, double alpha) {
   SDL_RenderSetClipRect(currentRenderer(), outer.w >= 0 ? &outer : nullptr);
 }
 
-void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha) {
-  if (!o.visible) return;
-  double alpha = parentAlpha * std::clamp(std::isfinite(o.alpha) ? o.alpha : 1.0, 0.0, 1.0);
-  if (alpha <= 0) return;
-  const Affine m = parent * o.localTransform();
+// What every object's draw begins with: false when it shows nothing; else its transform and alpha.
+inline bool enterObject(const DisplayObject& o, const Affine& parent, double parentAlpha, Affine& m, double& alpha) {
+  if (!o.visible) return false;
+  alpha = parentAlpha * std::clamp(std::isfinite(o.alpha) ? o.alpha : 1.0, 0.0, 1.0);
+  if (alpha <= 0) return false;
+  m = parent * o.localTransform();
   ++g_stats.objects;
+  return true;
+}
+
+// Images, most of a frame, are drawn straight from their group's loop.
+inline void drawImage(const Image& img, const Affine& parent, double parentAlpha) {
+  Affine m;
+  double alpha;
+  if (!enterObject(img, parent, parentAlpha, m, alpha)) return;
+  const double w = img.BoxObject::width(), h = img.BoxObject::height();
+  const double x0 = -img.anchorX * w, y0 = -img.anchorY * h;
+  texturedBox(m, img.texture(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(img.fill, alpha));
+}
+
+void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha) {
+  if (o.kind() == Kind::Image) {
+    drawImage(static_cast<const Image&>(o), parent, parentAlpha);
+    return;
+  }
+  Affine m;
+  double alpha;
+  if (!enterObject(o, parent, parentAlpha, m, alpha)) return;
   const Kind kind = o.kind();
   const bool box = kind != Kind::Group;  // a group's size walks its children: not needed here
-  // Images and sprites, most of a frame, give their size without a virtual call.
-  const bool plainBox = kind == Kind::Image || kind == Kind::Sprite;
+  // Sprites give their size without a virtual call.
+  const bool plainBox = kind == Kind::Sprite;
   const auto* b = plainBox ? static_cast<const BoxObject*>(&o) : nullptr;
   const double w = b ? b->BoxObject::width() : box ? o.width() : 0;
   const double h = b ? b->BoxObject::height() : box ? o.height() : 0;
@@ -294,15 +425,14 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
       const std::size_t n = kids.size();
       for (std::size_t i = 0; i < n; ++i) {
         if (i + kPrefetchAhead < n) prefetchObject(kids[i + kPrefetchAhead].get());
-        drawObject(*kids[i], m, alpha);
+        const DisplayObject& c = *kids[i];
+        if (c.kind() == Kind::Image) drawImage(static_cast<const Image&>(c), m, alpha);
+        else drawObject(c, m, alpha);
       }
       return;
     }
-    case Kind::Image: {
-      auto& img = static_cast<const Image&>(o);
-      texturedBox(m, img.texture(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(o.fill, alpha));
-      return;
-    }
+    case Kind::Image:
+      return;  // drawImage above
     case Kind::Sprite: {
       auto& s = static_cast<const Sprite&>(o);
       int f = s.sheetFrame();

@@ -50,6 +50,19 @@ TileObjPtr takeTile(int layer) {
   return std::make_shared<TileObj>();
 }
 
+// An animated tile of these properties and sheet from the layer's pool, or null.
+TileObjPtr takeAnimatedTile(int layer, const TilePropertySet* props, const platform::ImageSheetPtr& sheet) {
+  auto& pool = state().view.layers[static_cast<std::size_t>(layer)].animatedPool;
+  for (std::size_t i = pool.size(); i-- > 0;) {
+    if (pool[i].first != props || pool[i].second->sprite->sheet() != sheet) continue;
+    TileObjPtr t = std::move(pool[i].second);
+    if (i + 1 != pool.size()) pool[i] = std::move(pool.back());
+    pool.pop_back();
+    return t;
+  }
+  return nullptr;
+}
+
 void resetTileFields(TileObj& t) {
   t.sprite.reset();
   t.properties.reset();
@@ -356,11 +369,15 @@ static void releaseTile(int layer, TileObjPtr t, bool keepOnScreen) {
     return;
   }
   if (t->node) t->node->removeSelf();
-  if (t->handedOut || !t->image || t->sprite) {
-    return;  // not reused: a caller may still hold it, or it is not a pooled image
+  if (t->handedOut || (!t->image && !t->sprite)) {
+    return;  // not reused: a caller may still hold it
   }
   auto& lv = state().view.layers[static_cast<std::size_t>(layer)];
-  if (lv.pool.size() < 4096) lv.pool.push_back(std::move(t));
+  if (t->sprite) {
+    if (lv.animatedPool.size() < 4096) lv.animatedPool.emplace_back(t->properties.get(), std::move(t));
+  } else if (lv.pool.size() < 4096) {
+    lv.pool.push_back(std::move(t));
+  }
 }
 
 void destroyCell(int layer, int gx, int gy) {
@@ -386,7 +403,7 @@ void clearAllWindows(bool dropPools) {
     win.totalRects = 0;
   }
   if (dropPools)
-    for (auto& lv : state().view.layers) lv.pool.clear();
+    for (auto& lv : state().view.layers) lv.pool.clear(), lv.animatedPool.clear();
 }
 
 TileObj* cellTile(int layer, int gx, int gy) {
@@ -517,10 +534,23 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   TileObjPtr t;
   const bool animated = props && props->sequenceData && !props->sequenceData->frames.empty();
   if (animated) {
-    t = std::make_shared<TileObj>();
-    platform::Sequence seq{props->sequenceData->name, props->sequenceData->frames, props->sequenceData->time,
-                           props->sequenceData->loopCount};
-    auto spr = platform::newSprite(group, sheet, {seq});
+    platform::SpritePtr spr;
+    t = takeAnimatedTile(layer, props.get(), sheet);
+    if (t) {
+      // As made: the first frame, paused, unturned and shown.
+      spr = t->sprite;
+      resetTileFields(*t);
+      group->insert(spr);
+      if (spr->numFrames() > 0) spr->setSequence(spr->sequence());
+      spr->rotation = 0;
+      spr->alpha = 1;
+      spr->visible = true;
+    } else {
+      t = std::make_shared<TileObj>();
+      platform::Sequence seq{props->sequenceData->name, props->sequenceData->frames, props->sequenceData->time,
+                             props->sequenceData->loopCount};
+      spr = platform::newSprite(group, sheet, {seq});
+    }
     spr->anchorX = spr->anchorY = 0.5;
     spr->xScale = bx * sx / (s.map->tilewidth > 0 ? s.map->tilewidth : 1);
     // Staggered pictures scale like the x axis, as the tile images do.

@@ -54,6 +54,8 @@ struct LayerView {
   platform::GroupPtr group;  // the layer's display group when the map has none
   platform::GroupPtr tiles;  // the group its tiles are drawn into
   std::vector<TileObjPtr> pool;  // tiles free for reuse
+  // Animated tiles free for reuse, with their sprites, by the tile properties they were made from.
+  std::vector<std::pair<const TilePropertySet*, TileObjPtr>> animatedPool;
 };
 
 struct ViewState {

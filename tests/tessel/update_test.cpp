@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,61 @@ TEST_F(FrameUpdate, AnimatedTilesFollowTheirGroup) {
   tessel::update();
   EXPECT_EQ(t->sprite->frame(), 3);
   for (const auto& l : lines) EXPECT_EQ(l.find("clamp"), std::string::npos) << l;
+}
+
+// Animated tiles that scroll out and back in come back with sprites from the pool, and show what
+// fresh ones would: their group's frame, on their cell, unturned, in the animated set.
+TEST_F(FrameUpdate, AnimatedTilesScrolledBackShowTheirGroupsFrame) {
+  makeMap(60, 30, {LayerSpec{}});
+  auto& ts = *state().map->tilesets[0];
+  ts.tileproperties.emplace();
+  auto props = std::make_shared<tessel::TilePropertySet>();
+  props->sequenceData = tessel::SequenceData{"null", {4, 5, 6}, 300, 0};
+  (*ts.tileproperties)[3] = props;  // gid 4
+  gotoLoc(12, 8);
+  state().syncData[1] = tessel::SyncGroup{1, 1, 1, {1, 2, 3, 4, 5}};
+  std::set<const platform::Sprite*> before;
+  for (const tessel::TileObj* t : tessel::state().view.animatedTiles.items()) before.insert(t->sprite.get());
+  ASSERT_GT(before.size(), 0u);
+  const double xScale = (*before.begin())->xScale;
+  auto scroll = [&](double vx) {
+    for (int i = 0; i < 10; ++i) {
+      tessel::moveCamera(vx, 0);
+      frames(1);
+    }
+  };
+  scroll(32);
+  scroll(-32);
+  frames(2);  // a frame that is not the first of the sequence
+  const int group = state().syncData[1].currentFrame;
+  const int f = (group - 1) % 3 + 1;
+  ASSERT_NE(f, 1);
+  int animated = 0, reused = 0;
+  const auto& win = state().windows[1];
+  for (int x = 1; x <= win.rects.width; ++x)
+    for (int y = 1; y <= win.rects.height; ++y) {
+      const tessel::TileObj* t = tessel::cellTile(1, x, y);
+      if (!t || t->index != 4) {
+        EXPECT_TRUE(!t || !t->sprite);
+        continue;
+      }
+      ++animated;
+      ASSERT_TRUE(t->sprite);
+      reused += before.count(t->sprite.get()) > 0;
+      EXPECT_TRUE(tessel::state().view.animatedTiles.has(t));
+      EXPECT_EQ(t->sync, 1);
+      EXPECT_EQ(t->sprite->frame(), f);
+      EXPECT_EQ(t->sprite->sheetFrame(), 3 + f);
+      EXPECT_FALSE(t->sprite->isPlaying());
+      EXPECT_EQ(t->sprite->rotation, 0);
+      EXPECT_EQ(t->sprite->xScale, xScale);
+      EXPECT_EQ(t->sprite->alpha, 1);
+      EXPECT_TRUE(t->sprite->visible);
+      EXPECT_EQ(t->sprite->parent(), t->node->parent());
+      EXPECT_EQ(t->node, t->sprite);
+    }
+  EXPECT_EQ(static_cast<std::size_t>(animated), tessel::state().view.animatedTiles.size());
+  EXPECT_GT(reused, 0);
 }
 
 TEST_F(FrameUpdate, FadesTintsAndZoomEndOnTarget) {
