@@ -127,7 +127,7 @@ struct CastContext {
   int id = 0;
 };
 
-// Steps 1-4 of a cast: position, own cell, clock, own entry. False when nothing can be cast.
+// The start of a cast: position, own cell, clock, own entry. False when nothing can be cast.
 bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
   State& s = state();
   if (!s.map || !light.id) return false;

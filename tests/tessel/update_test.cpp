@@ -15,9 +15,23 @@ using motiontest::MotionTest;
 using tessel::state;
 using viewtest::LayerSpec;
 
-class FrameUpdate : public MotionTest {};
+class FrameUpdate : public MotionTest {
+ protected:
+  // A map `width` tiles wide whose gid 4 plays frames 4, 5, 6, shown at (12, 8), with a sync group
+  // that runs through five frames, one per update.
+  void animatedMap(int width) {
+    makeMap(width, 30, {LayerSpec{}});
+  auto& ts = *state().map->tilesets[0];
+  ts.tileproperties.emplace();
+  auto props = std::make_shared<tessel::TilePropertySet>();
+  props->sequenceData = tessel::SequenceData{"null", {4, 5, 6}, 300, 0};
+  (*ts.tileproperties)[3] = props;  // gid 4
+  gotoLoc(12, 8);
+  state().syncData[1] = tessel::SyncGroup{1, 1, 1, {1, 2, 3, 4, 5}};
+  }
+};
 
-// Steps 2 (sprite queues) run before 5 (placement), 7 (fades) and 10 (zoom): a listener called at
+// The sprite queues run before the placement, the fades and the zoom: a listener called at
 // the end of a move sees this frame's sprite position not yet drawn, nor the fade and zoom steps.
 TEST_F(FrameUpdate, StepOrder) {
   makeMap(40, 30, {LayerSpec{}});
@@ -247,14 +261,7 @@ TEST_F(FrameUpdate, AnimationClocks) {
 // Animated tiles show their group's frame in every update, frozen or not; a tile whose own
 // sequence is shorter than the group's shows the frame at the same place of its own cycle.
 TEST_F(FrameUpdate, AnimatedTilesFollowTheirGroup) {
-  makeMap(40, 30, {LayerSpec{}});
-  auto& ts = *state().map->tilesets[0];
-  ts.tileproperties.emplace();
-  auto props = std::make_shared<tessel::TilePropertySet>();
-  props->sequenceData = tessel::SequenceData{"null", {4, 5, 6}, 300, 0};
-  (*ts.tileproperties)[3] = props;  // gid 4
-  gotoLoc(12, 8);
-  state().syncData[1] = tessel::SyncGroup{1, 1, 1, {1, 2, 3, 4, 5}};
+  animatedMap(40);
   ASSERT_GT(tessel::state().view.animatedTiles.size(), 0u);
   const tessel::TileObj* t = tessel::state().view.animatedTiles.items()[0];
   const std::vector<int> expect{2, 3, 1, 2, 1, 2};  // group frames 2, 3, 4, 5, 1, 2
@@ -272,14 +279,7 @@ TEST_F(FrameUpdate, AnimatedTilesFollowTheirGroup) {
 // Animated tiles that scroll out and back in come back with sprites from the pool, and show what
 // fresh ones would: their group's frame, on their cell, unturned, in the animated set.
 TEST_F(FrameUpdate, AnimatedTilesScrolledBackShowTheirGroupsFrame) {
-  makeMap(60, 30, {LayerSpec{}});
-  auto& ts = *state().map->tilesets[0];
-  ts.tileproperties.emplace();
-  auto props = std::make_shared<tessel::TilePropertySet>();
-  props->sequenceData = tessel::SequenceData{"null", {4, 5, 6}, 300, 0};
-  (*ts.tileproperties)[3] = props;  // gid 4
-  gotoLoc(12, 8);
-  state().syncData[1] = tessel::SyncGroup{1, 1, 1, {1, 2, 3, 4, 5}};
+  animatedMap(60);
   std::set<const platform::Sprite*> before;
   for (const tessel::TileObj* t : tessel::state().view.animatedTiles.items()) before.insert(t->sprite.get());
   ASSERT_GT(before.size(), 0u);
