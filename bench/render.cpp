@@ -50,6 +50,19 @@ void SDL_RenderPresent(SDL_Renderer* r) {
   sdltime::Span s;
   sdltime::real<void (*)(SDL_Renderer*)>("SDL_RenderPresent")(r);
 }
+int SDL_GetRendererInfo(SDL_Renderer* r, SDL_RendererInfo* info) {
+  sdltime::Span s;
+  return sdltime::real<int (*)(SDL_Renderer*, SDL_RendererInfo*)>("SDL_GetRendererInfo")(r, info);
+}
+int SDL_SetRenderDrawBlendMode(SDL_Renderer* r, SDL_BlendMode mode) {
+  sdltime::Span s;
+  return sdltime::real<int (*)(SDL_Renderer*, SDL_BlendMode)>("SDL_SetRenderDrawBlendMode")(r, mode);
+}
+int SDL_SetRenderDrawColor(SDL_Renderer* r, Uint8 red, Uint8 green, Uint8 blue, Uint8 alpha) {
+  sdltime::Span s;
+  return sdltime::real<int (*)(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8)>("SDL_SetRenderDrawColor")(r, red, green,
+                                                                                                    blue, alpha);
+}
 }
 
 namespace {
@@ -232,15 +245,17 @@ int figures() {
   }
   double ratio = bench::median(ratios);
 
-  // The renderer's own share: a frame's CPU less SDL's calls, against the flat fill. The two
-  // alternate frame by frame, so both start from the caches the rasteriser leaves.
+  // The renderer's own share: drawing the stage (tree walk, culling, vertex building) less SDL's
+  // calls, against the flat fill; the frame's other work (events, timers, sprite animation) is not
+  // the renderer's. The two alternate frame by frame, so both start from the caches the rasteriser
+  // leaves.
   Flat flat = buildFlat();
   std::vector<double> walks;
   for (int round = 0; round < 15; ++round) {
     double own = 0, fill = 0;
     for (int i = 0; i < frames; ++i) {
       const double sdl0 = sdltime::g_ms, t0 = bench::cpuMs();
-      platform::step();
+      platform::drawStage();
       const double t1 = bench::cpuMs();
       own += (t1 - t0) - (sdltime::g_ms - sdl0);
       flatFill(flat);
