@@ -59,11 +59,23 @@ std::weak_ptr<Battle> Battle::weakSelf() {
   return std::static_pointer_cast<Battle>(shared_from_this());
 }
 
+void Battle::relay(const UnitPtr& stack, const char* event, void (Battle::*handler)(const UnitPtr&)) {
+  stack->removeEventListener(event, kListenerKey);
+  stack->addEventListener(
+      event,
+      [weak = weakSelf(), ws = std::weak_ptr<Unit>(stack), handler](platform::Event&) {
+        auto b = weak.lock();
+        auto s = ws.lock();
+        if (b && s) ((*b).*handler)(s);
+        return true;
+      },
+      kListenerKey);
+}
+
 void Battle::start() {
   const game::Metrics& m = game::metrics();
   const double contentWidth = platform::screenMetrics().contentWidth;
   auto me = std::static_pointer_cast<platform::Group>(shared_from_this());
-  std::weak_ptr<Battle> weak = weakSelf();
 
   // A black screen under a strip of grass.
   background_ = platform::newRect(me, m.originX, m.originY, m.maximumX, m.maximumY);
@@ -82,17 +94,7 @@ void Battle::start() {
     // sprites that refuse to play.
     insert(e);
     e->battleStart(true);
-    std::weak_ptr<Unit> we = e;
-    e->removeEventListener("aiAttack", kListenerKey);
-    e->addEventListener(
-        "aiAttack",
-        [weak, we](platform::Event&) {
-          auto b = weak.lock();
-          auto u = we.lock();
-          if (b && u) b->onAiAttack(u);
-          return true;
-        },
-        kListenerKey);
+    relay(e, "aiAttack", &Battle::onAiAttack);
     e->flipAnimation();
   }
 
@@ -107,27 +109,8 @@ void Battle::start() {
     platform::print(u->getName() + " Battle x: " + num(u->x) + " y: " + num(u->y));
     insert(u);
     u->battleStart(false);
-    std::weak_ptr<Unit> wu = u;
-    u->removeEventListener("displayTargets", kListenerKey);
-    u->removeEventListener("displayActions", kListenerKey);
-    u->addEventListener(
-        "displayTargets",
-        [weak, wu](platform::Event&) {
-          auto b = weak.lock();
-          auto s = wu.lock();
-          if (b && s) b->onDisplayTargets(s);
-          return true;
-        },
-        kListenerKey);
-    u->addEventListener(
-        "displayActions",
-        [weak, wu](platform::Event&) {
-          auto b = weak.lock();
-          auto s = wu.lock();
-          if (b && s) b->onDisplayActions(s);
-          return true;
-        },
-        kListenerKey);
+    relay(u, "displayTargets", &Battle::onDisplayTargets);
+    relay(u, "displayActions", &Battle::onDisplayActions);
   }
 }
 

@@ -48,6 +48,9 @@ class Battle : public platform::Group {
   void onDisplayActions(const UnitPtr& stack);
   void onDisplayTargets(const UnitPtr& stack);
   void onAiAttack(const UnitPtr& enemy);
+  // A stack's `event` calls `handler` with the stack while both the battle and the stack live;
+  // the battle's earlier listener of that event on the stack goes.
+  void relay(const UnitPtr& stack, const char* event, void (Battle::*handler)(const UnitPtr&));
   bool onTargetTouch(const UnitPtr& enemy, platform::Event& e);
   bool onVictoryTouch(platform::Event& e);
   void unlistenParty();
