@@ -176,7 +176,8 @@ std::string screenDrivers() {
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string_view d = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
     if (d.empty() || d == "offscreen" || d == "dummy" || d == "evdev") continue;
-    list += (list.empty() ? "" : ",") + std::string(d);
+    if (!list.empty()) list += ',';
+    list += d;
   }
   return list;
 }

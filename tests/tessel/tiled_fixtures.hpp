@@ -22,7 +22,10 @@ struct Case {
 
 inline std::string csv(int w, int h, int shift) {
   std::string out;
-  for (int i = 0; i < w * h; ++i) out += (i ? "," : "") + std::to_string(1 + (i % w + i / w + shift) % 16);
+  for (int i = 0; i < w * h; ++i) {
+    if (i) out += ',';
+    out += std::to_string(1 + (i % w + i / w + shift) % 16);
+  }
   return out;
 }
 

@@ -248,7 +248,10 @@ TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
 TEST_F(TiledFormsTest, InfiniteMapsKeepEveryChunkAndMoveObjectsAlong) {
   auto chunk = [](int x, int y, int first) {
     std::string csv;
-    for (int i = 0; i < 4; ++i) csv += (i ? "," : "") + std::to_string(first + i);
+    for (int i = 0; i < 4; ++i) {
+      if (i) csv += ',';
+      csv += std::to_string(first + i);
+    }
     return R"(<chunk x=")" + std::to_string(x) + R"(" y=")" + std::to_string(y) + R"(" width="2" height="2">)" + csv + "</chunk>";
   };
   put("maps/inf.tmx", R"(<map width="10" height="10" tilewidth="32" tileheight="16" orientation="orthogonal" infinite="1">
