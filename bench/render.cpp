@@ -18,9 +18,10 @@
 #include "platform/sheet.hpp"
 #include "platform/time.hpp"
 
-// SDL's calls of a frame, timed: what the renderer costs outside them is its own work.
+// SDL's calls of a frame, timed and counted: what the renderer costs outside them is its own work.
 namespace sdltime {
 double g_ms = 0;
+long g_calls = 0;
 template <class F>
 F real(const char* name) {
   static void* p = dlsym(RTLD_NEXT, name);
@@ -28,7 +29,10 @@ F real(const char* name) {
 }
 struct Span {
   double t0 = bench::cpuMs();
-  ~Span() { g_ms += bench::cpuMs() - t0; }
+  ~Span() {
+    g_ms += bench::cpuMs() - t0;
+    ++g_calls;
+  }
 };
 }  // namespace sdltime
 
@@ -229,6 +233,26 @@ void BM_HandBuiltGeometry(benchmark::State& state) {
   for (auto _ : state) rawFrame(raw);
 }
 
+// What one clock read adds to a timed span, and what one timed SDL call adds outside its own span.
+struct ClockCosts {
+  double read = 0, spanOutside = 0;
+};
+ClockCosts clockCosts() {
+  constexpr int n = 2000;
+  std::vector<double> reads, outside;
+  for (int round = 0; round < 9; ++round) {
+    const double t0 = bench::cpuMs();
+    for (int i = 0; i < n - 1; ++i) benchmark::DoNotOptimize(bench::cpuMs());
+    const double t1 = bench::cpuMs();
+    reads.push_back((t1 - t0) / n);
+    const double inside0 = sdltime::g_ms;
+    for (int i = 0; i < n; ++i) sdltime::Span s;
+    const double t2 = bench::cpuMs();
+    outside.push_back(((t2 - t1) - (sdltime::g_ms - inside0)) / n);
+  }
+  return {bench::median(reads), bench::median(outside)};
+}
+
 int figures() {
   Raw raw = buildRaw();
   for (int i = 0; i < 30; ++i) platform::step(), rawFrame(raw);  // warm-up
@@ -248,18 +272,22 @@ int figures() {
   // The renderer's own share: drawing the stage (tree walk, culling, vertex building) less SDL's
   // calls, against the flat fill; the frame's other work (events, timers, sprite animation) is not
   // the renderer's. The two alternate frame by frame, so both start from the caches the rasteriser
-  // leaves.
+  // leaves. The process clock is a system call of about a microsecond: what the bench's own clock
+  // reads add (one per span timed, and the part of each SDL call's timing that falls outside it)
+  // is measured and taken out of both sides.
+  const ClockCosts clock = clockCosts();
   Flat flat = buildFlat();
   std::vector<double> walks;
   for (int round = 0; round < 15; ++round) {
     double own = 0, fill = 0;
     for (int i = 0; i < frames; ++i) {
+      const long calls0 = sdltime::g_calls;
       const double sdl0 = sdltime::g_ms, t0 = bench::cpuMs();
       platform::drawStage();
       const double t1 = bench::cpuMs();
-      own += (t1 - t0) - (sdltime::g_ms - sdl0);
+      own += (t1 - t0) - (sdltime::g_ms - sdl0) - clock.read - double(sdltime::g_calls - calls0) * clock.spanOutside;
       flatFill(flat);
-      fill += bench::cpuMs() - t1;
+      fill += bench::cpuMs() - t1 - clock.read;
     }
     if (fill > 0) walks.push_back(own / fill);
   }

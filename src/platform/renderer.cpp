@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -40,6 +41,11 @@ class Batch {
     return p;
   }
   void push_back(const T& v) { *append(1) = v; }
+  // Room for n more without growing; a run of quads then writes through data() and sets the size.
+  void reserve(std::size_t n) {
+    if (size_ + n > capacity_) grow(size_ + n);
+  }
+  void resize(std::size_t n) { size_ = n; }  // within what reserve() made room for
 
  private:
   void grow(std::size_t need) {
@@ -66,7 +72,10 @@ SDL_Surface* g_readBack = nullptr;  // windowed: the frame read back for readPix
 std::uint64_t g_readBackFrame = 0;
 SDL_Renderer* g_readBackRenderer = nullptr;
 int g_margin = 0;                   // the frame's offset inside the drawing surface
-float g_viewX0 = 0, g_viewY0 = 0, g_viewX1 = 0, g_viewY1 = 0;  // the frame, in surface pixels
+struct View {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+View g_view;  // the frame, in surface pixels
 
 void flush() {
   if (!g_index.empty()) {
@@ -93,8 +102,20 @@ inline Uint8 roundChannel(double v) {
   return static_cast<Uint8>(r);
 }
 
-SDL_Color toSdl(const Color& c, double alpha) {
-  if (c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1 && alpha == 1) return {255, 255, 255, 255};
+// c == kWhite, at once where the processor has SSE2: most of a frame is untinted.
+inline bool isWhite(const Color& c) {
+#if defined(__SSE2__)
+  static_assert(sizeof(Color) == sizeof(__m128));
+  __m128 v;
+  std::memcpy(&v, &c, sizeof v);
+  return _mm_movemask_ps(_mm_cmpeq_ps(v, _mm_set1_ps(1.0f))) == 15;
+#else
+  return c == kWhite;
+#endif
+}
+
+inline SDL_Color toSdl(const Color& c, double alpha) {
+  if (alpha == 1 && isWhite(c)) return {255, 255, 255, 255};
   auto ch = [](double v) { return roundChannel(std::clamp(v, 0.0, 1.0) * 255.0); };
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
 }
@@ -113,7 +134,7 @@ bool offscreen(const SDL_FPoint* p, int n) {
     x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
     y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
   }
-  return x1 < g_viewX0 || y1 < g_viewY0 || x0 > g_viewX1 || y0 > g_viewY1;
+  return x1 < g_view.x0 || y1 < g_view.y0 || x0 > g_view.x1 || y0 > g_view.y1;
 }
 
 // A device-pixel edge. Neighbouring quads reach the same edge through different transforms, which
@@ -127,23 +148,6 @@ inline float pixelEdge(float v) {
   return static_cast<float>(i);
 }
 bool near(float a, float b) { return std::fabs(a - b) <= 1e-3f; }
-
-// pixelEdge of four values each below 1e7 in size, two by two where the processor has SSE2.
-inline void pixelEdges(float* e) {
-#if defined(__SSE2__)
-  const __m128 v = _mm_loadu_ps(e);
-  const __m128d half = _mm_set1_pd(0.5), one = _mm_set1_pd(1.0);
-  auto floor2 = [&](__m128d d) {
-    const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(d));  // truncated: one above the floor below 0
-    return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, d), one));
-  };
-  const __m128 lo = _mm_cvtpd_ps(floor2(_mm_add_pd(_mm_cvtps_pd(v), half)));
-  const __m128 hi = _mm_cvtpd_ps(floor2(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), half)));
-  _mm_storeu_ps(e, _mm_movelh_ps(lo, hi));
-#else
-  for (int i = 0; i < 4; ++i) e[i] = pixelEdge(e[i]);
-#endif
-}
 
 // A texture coordinate of texel edge k of a texture n texels wide. SDL's software renderer turns
 // coordinates back into whole texels by truncating u * n in float, and k / n in float times n can
@@ -173,25 +177,32 @@ inline void texCoords(double k0, double k1, int n, double nudge0, double nudge1,
 }
 constexpr double kSliver = 1.0 / 64;
 
+// The software renderer truncates texel coordinates. A blit (an upright quad whose p0-p2 diagonal
+// runs from top left to bottom right) takes its source rectangle from the top-left corner and the
+// far corner: the first moves up, the far one away from it (farLeads: p2 lies before p0).
+// Triangles move every coordinate up, and their far texel edge one texel on, as SDL takes it one
+// texel short.
+struct Nudges {
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+};
+inline Nudges softwareNudges(bool blit, bool farLeads) {
+  Nudges n;
+  n.u0 = n.v0 = blit && farLeads ? -kSliver : kSliver;
+  n.u1 = n.v1 = blit ? kSliver : 1 + kSliver;
+  return n;
+}
+
 // Appends the quad p0..p3, already placed and culled, showing texels su0..su1 by sv0..sv1 of a
 // texture tw by th (0 by 0: no texture). upright: its edges run along the axes; split: it goes to
 // SDL as two triangles with an empty one between them.
 inline void emitQuad(const SDL_FPoint* p, SDL_Color col, double su0, double sv0, double su1, double sv1, int tw,
                      int th, bool upright, bool split) {
-  // The software renderer truncates texel coordinates. A blit (an upright quad whose p0-p2 diagonal
-  // runs from top left to bottom right) takes its source rectangle from the top-left corner and the
-  // far corner: the first moves up, the far one away from it. Triangles move every coordinate up,
-  // and their far texel edge (su1, sv1) one texel on, as SDL takes it one texel short.
-  double nu0 = 0, nu1 = 0, nv0 = 0, nv1 = 0;
-  if (g_software && tw > 0) {
-    const bool blit = upright && !split && (p[2].x - p[0].x) * (p[2].y - p[0].y) > 0;
-    nu0 = nv0 = kSliver;
-    nu1 = nv1 = blit ? kSliver : 1 + kSliver;
-    if (blit && p[2].x < p[0].x) nu0 = nv0 = -kSliver;  // p2 leads, p0 is the far corner
-  }
+  Nudges n;
+  if (g_software && tw > 0)
+    n = softwareNudges(upright && !split && (p[2].x - p[0].x) * (p[2].y - p[0].y) > 0, p[2].x < p[0].x);
   float u0, u1, v0, v1;
-  texCoords(su0, su1, tw, nu0, nu1, u0, u1);
-  texCoords(sv0, sv1, th, nv0, nv1, v0, v1);
+  texCoords(su0, su1, tw, n.u0, n.u1, u0, u1);
+  texCoords(sv0, sv1, th, n.v0, n.v1, v0, v1);
   const int base = static_cast<int>(g_verts.size());
   SDL_Vertex* v = g_verts.append(4);
   v[0] = {p[0], col, {u0, v0}};
@@ -236,22 +247,77 @@ void quad(const SDL_FPoint* corners, SDL_Color col, double su0, double sv0, doub
   emitQuad(p, col, su0, sv0, su1, sv1, tw, th, along || across, split);
 }
 
-// The quad of quad() for corners (x0, y0), (x1, y0), (x1, y1), (x0, y1), which are upright by
-// construction: the same edges, culling and texels without its tests of the shape.
-void uprightQuad(float x0, float y0, float x1, float y1, SDL_Color col, const FrameRect& src, int tw, int th) {
-  // A corner that is not finite or lies far beyond any window: quad() culls it too (a float below
-  // 1e7 keeps its rounded edge below 1e7, as floats from 2^23 on are whole).
-  if (!(std::fabs(x0) < 1e7f) || !(std::fabs(x1) < 1e7f) || !(std::fabs(y0) < 1e7f) || !(std::fabs(y1) < 1e7f))
-    return;
-  float e[4] = {x0, y0, x1, y1};
-  pixelEdges(e);
-  x0 = e[0], y0 = e[1], x1 = e[2], y1 = e[3];
-  if (x0 == x1 || y0 == y1) return;
-  if (std::max(x0, x1) < g_viewX0 || std::max(y0, y1) < g_viewY0 || std::min(x0, x1) > g_viewX1 ||
-      std::min(y0, y1) > g_viewY1)
-    return;
-  const SDL_FPoint p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  emitQuad(p, col, src.x, src.y, src.x + src.width, src.y + src.height, tw, th, true, false);
+#if defined(__SSE2__)
+// pixelEdge of two values below 1e7 in size, in the low half: below 1e7 the floor goes through an
+// int32 (truncate, then one less where that rose above).
+inline __m128 pixelEdges(__m128d v) {
+  const __m128d d = _mm_add_pd(v, _mm_set1_pd(0.5));
+  const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(d));
+  return _mm_cvtpd_ps(_mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, d), _mm_set1_pd(1.0))));
+}
+#endif
+
+// The device edges of the box (lx0, ly0)-(lx1, ly1) under the upright transform x -> a * x + tx,
+// y -> d * y + ty, as quad() makes them for such a box, or false when quad() would draw nothing:
+// empty once rounded, outside the view, or with a corner that is not finite or lies far beyond any
+// window (a float below 1e7 keeps its rounded edge below 1e7, as floats from 2^23 on are whole).
+// All four edges at once where the processor has SSE2.
+inline bool uprightEdges(double a, double tx, double d, double ty, double lx0, double ly0, double lx1, double ly1,
+                         const View& view, float& x0, float& y0, float& x1, float& y1) {
+#if defined(__SSE2__)
+  const __m128 fx = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(a), _mm_set_pd(lx1, lx0)), _mm_set1_pd(tx)));
+  const __m128 fy = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(d), _mm_set_pd(ly1, ly0)), _mm_set1_pd(ty)));
+  const __m128 f = _mm_movelh_ps(fx, fy);  // x0 x1 y0 y1
+  const __m128 size = _mm_and_ps(f, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+  if (_mm_movemask_ps(_mm_cmplt_ps(size, _mm_set1_ps(1e7f))) != 15) return false;  // NaN fails too
+  const __m128 e = _mm_movelh_ps(pixelEdges(_mm_cvtps_pd(f)), pixelEdges(_mm_cvtps_pd(_mm_movehl_ps(f, f))));
+  const __m128 other = _mm_shuffle_ps(e, e, _MM_SHUFFLE(2, 3, 0, 1));  // x1 x0 y1 y0
+  if (_mm_movemask_ps(_mm_cmpeq_ps(e, other)) != 0) return false;
+  const __m128 before = _mm_cmplt_ps(_mm_max_ps(e, other), _mm_set_ps(view.y0, view.y0, view.x0, view.x0));
+  const __m128 after = _mm_cmpgt_ps(_mm_min_ps(e, other), _mm_set_ps(view.y1, view.y1, view.x1, view.x1));
+  if (_mm_movemask_ps(_mm_or_ps(before, after)) != 0) return false;
+  x0 = _mm_cvtss_f32(e);
+  x1 = _mm_cvtss_f32(_mm_shuffle_ps(e, e, 1));
+  y0 = _mm_cvtss_f32(_mm_shuffle_ps(e, e, 2));
+  y1 = _mm_cvtss_f32(_mm_shuffle_ps(e, e, 3));
+  return true;
+#else
+  x0 = static_cast<float>(a * lx0 + tx), x1 = static_cast<float>(a * lx1 + tx);
+  y0 = static_cast<float>(d * ly0 + ty), y1 = static_cast<float>(d * ly1 + ty);
+  for (float v : {x0, x1, y0, y1})
+    if (!(std::fabs(v) < 1e7f)) return false;
+  x0 = pixelEdge(x0), x1 = pixelEdge(x1), y0 = pixelEdge(y0), y1 = pixelEdge(y1);
+  if (x0 == x1 || y0 == y1) return false;
+  return !(std::max(x0, x1) < view.x0 || std::max(y0, y1) < view.y0 || std::min(x0, x1) > view.x1 ||
+           std::min(y0, y1) > view.y1);
+#endif
+}
+
+// Writes the quad of edges x0, y0, x1, y1 (from uprightEdges) showing texels src of a texture tw by
+// th as four vertices at v, numbered from base, and six indices at idx: emitQuad's upright quad.
+inline void writeUpright(SDL_Vertex* v, int* idx, int base, float x0, float y0, float x1, float y1, SDL_Color col,
+                         const FrameRect& src, int tw, int th, bool software) {
+  Nudges n;
+  if (software && tw > 0) n = softwareNudges((x1 - x0) * (y1 - y0) > 0, x1 < x0);
+  float u0, u1, v0, v1;
+  texCoords(src.x, src.x + src.width, tw, n.u0, n.u1, u0, u1);
+  texCoords(src.y, src.y + src.height, th, n.v0, n.v1, v0, v1);
+  v[0] = {{x0, y0}, col, {u0, v0}};
+  v[1] = {{x1, y0}, col, {u1, v0}};
+  v[2] = {{x1, y1}, col, {u1, v1}};
+  v[3] = {{x0, y1}, col, {u0, v1}};
+  idx[0] = base, idx[1] = base + 1, idx[2] = base + 2, idx[3] = base, idx[4] = base + 2, idx[5] = base + 3;
+}
+
+// The quad of quad() for the box (lx0, ly0)-(lx1, ly1) under an upright transform m, without its
+// tests of the shape.
+inline void uprightQuad(const Affine& m, double lx0, double ly0, double lx1, double ly1, SDL_Color col,
+                        const FrameRect& src, int tw, int th) {
+  float x0, y0, x1, y1;
+  if (!uprightEdges(m.a, m.tx, m.d, m.ty, lx0, ly0, lx1, ly1, g_view, x0, y0, x1, y1)) return;
+  const int base = static_cast<int>(g_verts.size());
+  writeUpright(g_verts.append(4), g_index.append(6), base, x0, y0, x1, y1, col, src, tw, th, g_software);
+  ++g_stats.quads;
 }
 
 void solidQuad(const SDL_FPoint* p, SDL_Color col) {
@@ -277,9 +343,7 @@ void texturedBox(const Affine& m, const std::shared_ptr<Texture>& tex, const Fra
   useTexture(t);
   // Most of a frame is unrotated: its corners are those of pt() with the zero terms left out.
   if (m.b == 0 && m.c == 0) {
-    uprightQuad(static_cast<float>(m.a * x0 + m.tx), static_cast<float>(m.d * y0 + m.ty),
-                static_cast<float>(m.a * x1 + m.tx), static_cast<float>(m.d * y1 + m.ty), col, src, tex->sdlW,
-                tex->sdlH);
+    uprightQuad(m, x0, y0, x1, y1, col, src, tex->sdlW, tex->sdlH);
     return;
   }
   SDL_FPoint p[4] = {pt(m, x0, y0), pt(m, x1, y0), pt(m, x1, y1), pt(m, x0, y1)};
@@ -346,6 +410,7 @@ void fillLocalOutline(const Affine& m, SDL_Color col) {
 }
 
 void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha);
+void drawChildren(const std::vector<DisplayObjectPtr>& kids, const Affine& m, double alpha);
 
 constexpr std::size_t kPrefetchAhead = 8;
 // The cache lines of an object that the walk reads (its fields reach past the third line).
@@ -371,7 +436,7 @@ void drawClipped(const Group& g, const Affine& m, double alpha) {
   flush();
   g_clip = r;
   SDL_RenderSetClipRect(currentRenderer(), &r);
-  for (const auto& child : g.children()) drawObject(*child, m, alpha);
+  drawChildren(g.children(), m, alpha);
   flush();
   g_clip = outer;
   SDL_RenderSetClipRect(currentRenderer(), outer.w >= 0 ? &outer : nullptr);
@@ -397,6 +462,65 @@ inline void drawImage(const Image& img, const Affine& parent, double parentAlpha
   texturedBox(m, img.texture(), img.sourceRect(), x0, y0, x0 + w, y0 + h, toSdl(img.fill, alpha));
 }
 
+// A group's children. Images, most of a frame, go in runs that hold the vertex lists, the view
+// and the texture in locals while they draw as drawImage draws them: unrotated, upright and in the
+// texture of the batch. Any other child ends the run and is drawn on its own.
+void drawChildren(const std::vector<DisplayObjectPtr>& kids, const Affine& m, double alpha) {
+  // A run needs an upright transform into the group.
+  if (!(m.b == 0 && m.c == 0 && std::isfinite(m.a) && std::isfinite(m.d))) {
+    for (const auto& c : kids) drawObject(*c, m, alpha);
+    return;
+  }
+  const std::size_t n = kids.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const View view = g_view;
+    const bool software = g_software;
+    // The run draws in the texture of the batch.
+    const Texture* const tex = g_lastTexture.get();
+    const bool batched = tex && g_lastSdlTexture && g_lastSdlTexture == g_batchTex;
+    const int tw = tex ? tex->sdlW : 0, th = tex ? tex->sdlH : 0;
+    g_verts.reserve(4 * (n - i));  // at most one quad a child
+    g_index.reserve(6 * (n - i));
+    SDL_Vertex* const verts = g_verts.data();
+    int* const index = g_index.data();
+    const std::size_t ni0 = g_index.size();
+    std::size_t nv = g_verts.size(), ni = ni0;
+    int objects = 0;
+    for (; i < n; ++i) {
+      // The objects of a long list lie apart in memory: ask for a few ahead.
+      if (i + kPrefetchAhead < n) prefetchObject(kids[i + kPrefetchAhead].get());
+      const DisplayObject& c = *kids[i];
+      if (c.kind() != Kind::Image) break;
+      const auto& img = static_cast<const Image&>(c);
+      if (!img.visible) continue;
+      const double a = alpha * std::clamp(std::isfinite(img.alpha) ? img.alpha : 1.0, 0.0, 1.0);
+      if (a <= 0) continue;
+      if (!batched || img.rotation != 0 || img.texture().get() != tex) break;
+      // m * localTransform(), upright with these entries but for the sign of a zero, which the
+      // rounding to pixels drops; a position or scale that is not finite culls the quad in both.
+      const double ca = m.a * img.xScale, cd = m.d * img.yScale;
+      const double ctx = m.a * img.x + m.tx, cty = m.d * img.y + m.ty;
+      ++objects;
+      const FrameRect& src = img.sourceRect();
+      const double w = img.BoxObject::width(), h = img.BoxObject::height();
+      const double x0 = -img.anchorX * w, y0 = -img.anchorY * h, x1 = x0 + w, y1 = y0 + h;
+      if (src.width <= 0 || src.height <= 0 || x1 <= x0 || y1 <= y0) continue;
+      float ex0, ey0, ex1, ey1;
+      if (!uprightEdges(ca, ctx, cd, cty, x0, y0, x1, y1, view, ex0, ey0, ex1, ey1)) continue;
+      writeUpright(verts + nv, index + ni, static_cast<int>(nv), ex0, ey0, ex1, ey1, toSdl(img.fill, a), src, tw, th,
+                   software);
+      nv += 4;
+      ni += 6;
+    }
+    g_verts.resize(nv);
+    g_index.resize(ni);
+    g_stats.objects += objects;
+    g_stats.quads += static_cast<int>((ni - ni0) / 6);
+    if (i < n) drawObject(*kids[i++], m, alpha);
+  }
+}
+
 void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha) {
   if (o.kind() == Kind::Image) {
     drawImage(static_cast<const Image&>(o), parent, parentAlpha);
@@ -420,15 +544,7 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
         drawClipped(g, m, alpha);
         return;
       }
-      // The objects of a long list lie apart in memory: ask for a few ahead.
-      const auto& kids = g.children();
-      const std::size_t n = kids.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) prefetchObject(kids[i + kPrefetchAhead].get());
-        const DisplayObject& c = *kids[i];
-        if (c.kind() == Kind::Image) drawImage(static_cast<const Image&>(c), m, alpha);
-        else drawObject(c, m, alpha);
-      }
+      drawChildren(g.children(), m, alpha);
       return;
     }
     case Kind::Image:
@@ -561,10 +677,10 @@ void drawStage() {
   ++g_frameCount;
   SDL_RendererInfo info{};
   g_software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-  g_viewX0 = static_cast<float>(g_margin);
-  g_viewY0 = static_cast<float>(g_margin);
-  g_viewX1 = g_viewX0 + static_cast<float>(g_metrics.pixelWidth);
-  g_viewY1 = g_viewY0 + static_cast<float>(g_metrics.pixelHeight);
+  g_view.x0 = static_cast<float>(g_margin);
+  g_view.y0 = static_cast<float>(g_margin);
+  g_view.x1 = g_view.x0 + static_cast<float>(g_metrics.pixelWidth);
+  g_view.y1 = g_view.y0 + static_cast<float>(g_metrics.pixelHeight);
   SDL_Color bg = toSdl(g_background, 1);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <tuple>
 
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
@@ -288,3 +291,99 @@ TEST_F(Render, BadNumbersDrawNothingAndDoNoHarm) {
   p.frames(2);
   EXPECT_EQ(p.pixel(20, 20), (Pixel{0, 0, 0, 255}));
 }
+
+namespace {
+// A group's images go through a direct path for runs of unrotated images of one texture; sprites
+// of the same frames go through the general one. Both must draw the same pixels in every case.
+struct RunCase {
+  const char* name;
+  std::function<void(DisplayObject&, int)> set;  // the i-th object of the scene
+};
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+const RunCase kRunCases[] = {
+    {"fractional places", [](DisplayObject&, int) {}},
+    {"mirrored across", [](DisplayObject& o, int) { o.xScale = -1; }},
+    {"mirrored down and stretched", [](DisplayObject& o, int) { o.yScale = -1.5; }},
+    {"mirrored both ways about the centre",
+     [](DisplayObject& o, int) { o.xScale = o.yScale = -1.25, o.anchorX = o.anchorY = 0.5; }},
+    {"tinted and faded", [](DisplayObject& o, int i) { o.fill = rgbF(1, 0.5, 0.25, 0.75), o.alpha = 0.1 * (i % 10); }},
+    {"hidden and clear", [](DisplayObject& o, int i) { o.visible = i % 3 != 0, o.alpha = i % 3 == 1 ? 0 : 1; }},
+    {"not finite", [](DisplayObject& o, int i) {
+       if (i % 4 == 0) o.x = std::nan("");
+       if (i % 4 == 1) o.yScale = std::numeric_limits<double>::infinity();
+       if (i % 4 == 2) o.y = -std::numeric_limits<double>::infinity();
+       if (i % 4 == 3) o.anchorX = std::nan("");
+     }},
+    {"far away and flat", [](DisplayObject& o, int i) {
+       if (i % 3 == 0) o.x = 1e8;
+       if (i % 3 == 1) o.xScale = 0;
+       if (i % 3 == 2) o.yScale = 1e-9;
+     }},
+};
+
+class ImageRuns : public ::testing::TestWithParam<std::tuple<RunCase, const char*>> {
+ protected:
+  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform"),
+                       .renderer = std::get<1>(GetParam())}};
+
+  // The frame as drawn, with what the renderer counted.
+  std::vector<Pixel> frame(DrawStats& stats) {
+    p.frames(1);
+    stats = drawStats();
+    std::vector<Pixel> px;
+    for (int y = 0; y < 320; ++y)
+      for (int x = 0; x < 480; ++x) px.push_back(readPixel(x, y));
+    return px;
+  }
+
+  // Forty objects of a case in a group under an upright fractional transform, images or sprites,
+  // alternating between two sheets in runs, with a rectangle and a rotated image among them.
+  std::vector<Pixel> scene(bool sprites, DrawStats& stats) {
+    resetStage();
+    auto a = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16});
+    auto b = newImageSheet("arrow.png", {.frameWidth = 8, .frameHeight = 8});
+    auto g = newGroup();
+    g->x = 7.25, g->y = 3.5, g->xScale = 1.25, g->yScale = 1.125;
+    for (int i = 0; i < 40; ++i) {
+      const auto& sheet = (i / 7) % 2 ? b : a;
+      const int frame = 1 + i % 4;
+      DisplayObjectPtr o;
+      if (sprites) o = newSprite(g, sheet, {{"still", {frame}, 0, 0}});
+      else o = newImageRect(g, sheet, frame, sheet->frame(frame).width, sheet->frame(frame).height);
+      o->x = 10.3 + (i % 8) * 41.7, o->y = 12.6 + (i / 8) * 47.9;
+      std::get<0>(GetParam()).set(*o, i);
+      if (i == 17) o->rotation = 30;
+      if (i == 23) newRect(g, 200, 100, 30, 20)->fill = rgbF(0.2, 0.6, 0.9);
+    }
+    return frame(stats);
+  }
+};
+}  // namespace
+
+TEST_P(ImageRuns, DrawAsSpritesOfTheSameFrames) {
+  if (!p.started()) GTEST_SKIP() << "no " << std::get<1>(GetParam()) << " renderer on this machine";
+  DrawStats imageStats, spriteStats;
+  const auto images = scene(false, imageStats);
+  const auto sprites = scene(true, spriteStats);
+  EXPECT_EQ(imageStats.quads, spriteStats.quads);
+  EXPECT_EQ(imageStats.objects, spriteStats.objects);
+  EXPECT_EQ(imageStats.drawCalls, spriteStats.drawCalls);
+  int differ = 0, lit = 0;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    differ += !(images[i] == sprites[i]);
+    lit += !(images[i] == Pixel{0, 0, 0, 255});
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, 0);  // the scene draws something
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageRuns,
+                         ::testing::Combine(::testing::ValuesIn(kRunCases), ::testing::Values("", "opengl")),
+                         [](const auto& info) {
+                           std::string n = std::string(std::get<0>(info.param).name) +
+                                           (*std::get<1>(info.param) ? "_opengl" : "_software");
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
