@@ -58,7 +58,7 @@ inline void writeStructuredMap(const std::filesystem::path& dir, const std::stri
     text += "\"name\":\"" + std::string(names[l]) + "\",\"type\":\"tilelayer\",\"width\":" + S + ",\"height\":" + S +
             ",\"x\":0,\"y\":0,\"opacity\":1,\"visible\":true,";
     std::string p = prop("level", "1");
-    if (l == 0) p += "," + prop("spriteLayer", "true");
+    if (l == 0) p += ',' + prop("spriteLayer", "true");
     text += "\"properties\":" + props(p) + ",\"data\":[";
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x) {

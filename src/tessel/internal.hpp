@@ -115,5 +115,11 @@ std::optional<NumberList> lightList(const PropertyTable& t, std::string_view key
 // `lights` (the counter advances); null with a warning when its colours are not three numbers.
 LightPtr makeTileLight(MapRecord& m, const PropertyTable& p, int index, int x, int y, std::int64_t gid,
                        std::string_view who);
+// makeTileLight in its parts: the light the property set gives a tile of layer `index`, placed
+// nowhere (nothing when its colours are not three numbers); the warning for a tile without one;
+// a copy of the light placed at (x, y) and entered in `lights`.
+std::optional<Light> tileLightShape(const MapRecord& m, const PropertyTable& p, int index);
+void warnBadTileLight(std::string_view who, std::int64_t gid);
+LightPtr placeTileLight(MapRecord& m, const Light& shape, int x, int y);
 
 }  // namespace tessel

@@ -112,12 +112,22 @@ void stampAt(MapRecord& m, int x, int y, double now) {
   if (m.lightToggle && m.lightToggle->has(x, y)) m.lightToggle->at(x, y) = now;
 }
 
+// 1 / b when b is a power of two whose inverse is a normal number, else 0. Dividing by such a b
+// and multiplying by its inverse round the same real number, so they give the same double.
+double exactInverse(double b) {
+  int e = 0;
+  if (!(std::frexp(b, &e) == 0.5)) return 0;
+  const double inv = 1 / b;
+  return std::isnormal(inv) ? inv : 0;
+}
+
 // What one cast needs, gathered once.
 struct CastContext {
   MapRecord* map = nullptr;
   MapLayer* layer = nullptr;
   LightGrid* grid = nullptr;
   double bX = 0, bY = 0;
+  double invBX = 0, invBY = 0;  // exactInverse of the block size: a ray step's division by it
   double px = 0, py = 0;
   int cX = 0, cY = 0;
   double tileX = 0, tileY = 0;
@@ -140,6 +150,8 @@ bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
   c.grid = &*layer->lighting;
   c.bX = *s.blockScaleX;
   c.bY = *s.blockScaleY;
+  c.invBX = exactInverse(c.bX);
+  c.invBY = exactInverse(c.bY);
   c.id = *light.id;
   if (!light.levelPosX || !light.levelPosY) {
     if (!light.locX || !light.locY) return false;
@@ -198,7 +210,8 @@ void castRay(CastContext& c, Light& light, double angle, std::size_t& at) {
   const double rowInc = 1 / std::abs(dy);
   auto rowColumn = [&](double y) {
     int v = 0;
-    return toLoc(std::ceil((c.px + (y - c.py) * dx / dy) / c.bX), v) ? v : std::numeric_limits<int>::min() / 2;
+    const double u = c.px + (y - c.py) * dx / dy;
+    return toLoc(std::ceil(c.invBX != 0 ? u * c.invBX : u / c.bX), v) ? v : std::numeric_limits<int>::min() / 2;
   };
   row.x = rowColumn(row.edge);
 
@@ -213,7 +226,8 @@ void castRay(CastContext& c, Light& light, double angle, std::size_t& at) {
   const double colInc = 1 / std::abs(dx);
   auto colRow = [&](double e) {
     int v = 0;
-    return toLoc(std::ceil((c.py + (e - c.px) * dy / dx) / c.bY), v) ? v : std::numeric_limits<int>::min() / 2;
+    const double u = c.py + (e - c.px) * dy / dx;
+    return toLoc(std::ceil(c.invBY != 0 ? u * c.invBY : u / c.bY), v) ? v : std::numeric_limits<int>::min() / 2;
   };
   col.y = colRow(col.edge);
 

@@ -308,18 +308,28 @@ void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
   }
   if (table.empty() && large.empty()) return;
   std::sort(large.begin(), large.end());
-  auto carriesLight = [&](std::int32_t g) {
-    if (g < kTableGids) return static_cast<std::size_t>(g) < table.size() && table[static_cast<std::size_t>(g)] != 0;
-    return std::binary_search(large.begin(), large.end(), g);
-  };
-  for (int y = 1; y <= layer.world.height; ++y) {
-    for (int x = 1; x <= layer.world.width; ++x) {
-      const std::int32_t g = layer.world.at(x, y);
-      if (g <= 0 || !carriesLight(g)) continue;
+  // Every tile of a gid carries the same light: its properties are read once.
+  std::unordered_map<std::int32_t, std::optional<Light>> shapes;
+  // The scan holds the grid and the table in locals: making a light cannot change them.
+  const std::int32_t* const cells = layer.world.cells.data();
+  const std::size_t n = layer.world.cells.size(), width = static_cast<std::size_t>(layer.world.width);
+  const std::uint8_t* const lights = table.data();
+  const std::size_t tableSize = table.size();
+  const bool anyLarge = !large.empty();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t g = cells[i];
+    const bool lit = static_cast<std::uint32_t>(g) < tableSize
+                         ? lights[static_cast<std::size_t>(g)] != 0
+                         : anyLarge && g >= kTableGids && std::binary_search(large.begin(), large.end(), g);
+    if (!lit) continue;
+    auto [shape, fresh] = shapes.try_emplace(g);
+    if (fresh) {
       auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
-      const PropertyTable& p = m.tilesets[t->tileset - 1]->tileproperties->at(t->localId)->values;
-      makeTileLight(m, p, index, x, y, g, "loadMap");
+      shape->second = tileLightShape(m, m.tilesets[t->tileset - 1]->tileproperties->at(t->localId)->values, index);
     }
+    const int x = static_cast<int>(i % width) + 1, y = static_cast<int>(i / width) + 1;
+    if (shape->second) placeTileLight(m, *shape->second, x, y);
+    else warnBadTileLight("loadMap", g);
   }
 }
 
@@ -714,46 +724,61 @@ std::optional<NumberList> lightList(const PropertyTable& t, std::string_view key
   return std::nullopt;
 }
 
-LightPtr makeTileLight(MapRecord& m, const PropertyTable& p, int index, int x, int y, std::int64_t gid,
-                       std::string_view who) {
-  State& s = state();
+std::optional<Light> tileLightShape(const MapRecord& m, const PropertyTable& p, int index) {
   const int numLayers = static_cast<int>(m.layers.size());
   auto src = lightList(p, "lightSource", 3);
   auto range = lightList(p, "lightRange", 3);
   auto falloff = lightList(p, "lightFalloff", 3);
-  if (!src || !range || !falloff) {
-    print("WARNING(" + std::string(who) + "): bad light on tile " + std::to_string(gid));
-    return nullptr;
-  }
-  auto light = std::make_shared<Light>();
-  light->locX = x;
-  light->locY = y;
-  light->source = *src;
-  light->falloff = *falloff;
-  light->range = *range;
-  light->maxRange = std::max({(*range)[0], (*range)[1], (*range)[2]});
-  light->layer = index;
-  light->baseLayer = index;
-  light->level = layerLevel(m, index);
+  if (!src || !range || !falloff) return std::nullopt;
+  Light light;
+  light.source = *src;
+  light.falloff = *falloff;
+  light.range = *range;
+  light.maxRange = std::max({(*range)[0], (*range)[1], (*range)[2]});
+  light.layer = index;
+  light.baseLayer = index;
+  light.level = layerLevel(m, index);
   auto ll = p.number("lightLayer");
   auto llIndex = ll ? asInt(*ll) : std::nullopt;
   if (llIndex && m.layer(*llIndex)) {
-    light->layer = *llIndex;
-    light->level = layerLevel(m, light->layer);
+    light.layer = *llIndex;
+    light.level = layerLevel(m, light.layer);
   } else if (auto rel = p.number("lightLayerRelative")) {
     const double target = std::clamp(index + std::trunc(*rel), 1.0, double(std::max(1, numLayers)));
-    light->layer = static_cast<int>(target);
-    light->level = layerLevel(m, light->layer);
+    light.layer = static_cast<int>(target);
+    light.level = layerLevel(m, light.layer);
   }
-  light->arc = lightList(p, "lightArc", 2);
-  light->rays = lightList(p, "lightRays", 0);
-  light->layerFalloff = lightList(p, "layerFalloff", 3);
-  light->levelFalloff = lightList(p, "levelFalloff", 3);
+  light.arc = lightList(p, "lightArc", 2);
+  light.rays = lightList(p, "lightRays", 0);
+  light.layerFalloff = lightList(p, "layerFalloff", 3);
+  light.levelFalloff = lightList(p, "levelFalloff", 3);
+  return light;
+}
+
+void warnBadTileLight(std::string_view who, std::int64_t gid) {
+  print("WARNING(" + std::string(who) + "): bad light on tile " + std::to_string(gid));
+}
+
+LightPtr placeTileLight(MapRecord& m, const Light& shape, int x, int y) {
+  State& s = state();
+  auto light = std::make_shared<Light>(shape);
+  light->locX = x;
+  light->locY = y;
   light->id = s.lightIDs;
   light->map = m.weak_from_this();
   s.lights[s.lightIDs] = light;
   ++s.lightIDs;
   return light;
+}
+
+LightPtr makeTileLight(MapRecord& m, const PropertyTable& p, int index, int x, int y, std::int64_t gid,
+                       std::string_view who) {
+  auto shape = tileLightShape(m, p, index);
+  if (!shape) {
+    warnBadTileLight(who, gid);
+    return nullptr;
+  }
+  return placeTileLight(m, *shape, x, y);
 }
 
 }  // namespace tessel

@@ -155,7 +155,8 @@ TEST_F(Soak, PlayingAtRandomLeavesNoScreenStuckAndMemoryFlat) {
       app.frames(1);
       continue;
     }
-    const std::string now = platform::currentSceneName() + (platform::overlayName().empty() ? "" : "+" + platform::overlayName());
+    std::string now = platform::currentSceneName();
+    if (!platform::overlayName().empty()) now += '+' + platform::overlayName();
     if (now != scene) {
       ++entries[now];
       scene = now;

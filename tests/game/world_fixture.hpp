@@ -87,7 +87,7 @@ inline std::string esc(const std::string& s) {
 inline std::string props(const std::vector<std::pair<std::string, std::string>>& p) {
   std::string o = "{";
   for (std::size_t i = 0; i < p.size(); ++i)
-    o += (i ? "," : "") + std::string("\"") + esc(p[i].first) + "\":\"" + esc(p[i].second) + "\"";
+    o += std::string(i ? "," : "") + "\"" + esc(p[i].first) + "\":\"" + esc(p[i].second) + "\"";
   return o + "}";
 }
 

@@ -321,6 +321,33 @@ TEST_F(NormaliseTest, TileLightsAtTheFirstLoadWithLightingOn) {
   EXPECT_EQ(state().map->lightToggle2->at(2, 1), 0);
 }
 
+TEST_F(NormaliseTest, EveryTileOfALampGidCarriesItsOwnLight) {
+  const std::string tilesets =
+      R"([{"firstgid":1,"name":"basic","image":"tiles.png","imagewidth":128,"imageheight":128,)"
+      R"("tilewidth":32,"tileheight":32,"spacing":0,"margin":0,"tileproperties":{)"
+      R"("1":{"lightSource":"[255,200,100]","lightRange":"[3,5,4]","lightFalloff":"[10,10,10]"},)"
+      R"("2":{"lightSource":"[1,2]","lightRange":"[1,1,1]","lightFalloff":"[1,1,1]"}}}])";
+  put("maps/lamps.json", jsonMap(3, 2, tileLayer(3, 2, {2, 3, 0, 3, 2, 2}), "", tilesets));
+  state().enableLighting = true;
+  lines.clear();
+  loadMap("maps/lamps");
+  // In the order of the grid, each at its own loc, with the values of its tile.
+  ASSERT_EQ(state().lights.size(), 3u);
+  const std::pair<int, int> locs[] = {{1, 1}, {2, 2}, {3, 2}};
+  for (int id = 0; id < 3; ++id) {
+    const Light& l = *state().lights.at(id);
+    EXPECT_EQ(l.id, id);
+    EXPECT_EQ(std::make_pair(*l.locX, *l.locY), locs[id]) << id;
+    EXPECT_EQ(l.source, (NumberList{255, 200, 100}));
+    EXPECT_EQ(l.maxRange, 5);
+  }
+  EXPECT_NE(state().lights.at(0).get(), state().lights.at(1).get());
+  // A tile whose light is bad says so for each of its places.
+  int warnings = 0;
+  for (auto& l : lines) warnings += l == "WARNING(loadMap): bad light on tile 3";
+  EXPECT_EQ(warnings, 2);
+}
+
 TEST_F(NormaliseTest, FitByParallaxAndByScale) {
   auto& m = load(jsonMap(8, 4,
                          tileLayer(4, 2, std::vector<int>(8, 1), R"({"fitByParallax":"1"})") + "," +
