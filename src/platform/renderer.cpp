@@ -442,17 +442,22 @@ void drawClipped(const Group& g, const Affine& m, double alpha) {
   SDL_RenderSetClipRect(currentRenderer(), outer.w >= 0 ? &outer : nullptr);
 }
 
+// An object's alpha as drawn: its own, clamped to 0..1 (1 when not a number), times its parent's.
+inline double drawnAlpha(const DisplayObject& o, double parentAlpha) {
+  return parentAlpha * std::clamp(std::isfinite(o.alpha) ? o.alpha : 1.0, 0.0, 1.0);
+}
+
 // What every object's draw begins with: false when it shows nothing; else its transform and alpha.
 inline bool enterObject(const DisplayObject& o, const Affine& parent, double parentAlpha, Affine& m, double& alpha) {
   if (!o.visible) return false;
-  alpha = parentAlpha * std::clamp(std::isfinite(o.alpha) ? o.alpha : 1.0, 0.0, 1.0);
+  alpha = drawnAlpha(o, parentAlpha);
   if (alpha <= 0) return false;
   m = parent * o.localTransform();
   ++g_stats.objects;
   return true;
 }
 
-// Images, most of a frame, are drawn straight from their group's loop.
+// An image drawn on its own, where a run of images (drawChildren) does not take it.
 inline void drawImage(const Image& img, const Affine& parent, double parentAlpha) {
   Affine m;
   double alpha;
@@ -494,7 +499,7 @@ void drawChildren(const std::vector<DisplayObjectPtr>& kids, const Affine& m, do
       if (c.kind() != Kind::Image) break;
       const auto& img = static_cast<const Image&>(c);
       if (!img.visible) continue;
-      const double a = alpha * std::clamp(std::isfinite(img.alpha) ? img.alpha : 1.0, 0.0, 1.0);
+      const double a = drawnAlpha(img, alpha);
       if (a <= 0) continue;
       if (!batched || img.rotation != 0 || img.texture().get() != tex) break;
       // m * localTransform(), upright with these entries but for the sign of a zero, which the
