@@ -17,42 +17,32 @@ void LightGrid::assign(int w, int h) {
   height = h > 0 ? h : 0;
   head_.clear();
   head_.shrink_to_fit();
-  nodes_.clear();
-  nodes_.shrink_to_fit();
+  for (auto& b : blocks_) b.reset();
+  used_ = 0;
   free_ = 0;
   live_ = 0;
 }
 
+std::size_t LightGrid::bytes() const {
+  std::size_t b = head_.capacity() * sizeof(std::uint32_t);
+  for (int k = 0; k < kBlocks; ++k)
+    if (blocks_[static_cast<std::size_t>(k)]) b += (std::size_t{kFirstBlock} << k) * sizeof(Node);
+  return b;
+}
+
 LightColor* LightGrid::find(int x, int y, int id) {
   if (head_.empty()) return nullptr;
-  for (std::uint32_t n = head_[index(x, y)]; n != 0; n = nodes_[n - 1].next)
-    if (nodes_[n - 1].id == id) return &nodes_[n - 1].colour;
+  for (std::uint32_t n = head_[index(x, y)]; n != 0; n = node(n).next)
+    if (node(n).id == id) return &node(n).colour;
   return nullptr;
 }
 
-LightColor& LightGrid::entry(int x, int y, int id, bool& added) {
-  if (head_.empty()) head_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  const std::size_t at = index(x, y);
-  std::uint32_t last = 0;  // 1 + the loc's last node, 0 while it has none
-  for (std::uint32_t n = head_[at]; n != 0; n = nodes_[n - 1].next) {
-    if (nodes_[n - 1].id == id) {
-      added = false;
-      return nodes_[n - 1].colour;
-    }
-    last = n;
-  }
-  std::uint32_t fresh = free_;
-  if (fresh != 0) {
-    free_ = nodes_[fresh - 1].next;
-    nodes_[fresh - 1] = Node{id, 0, LightColor{}};
-  } else {
-    nodes_.push_back(Node{id, 0, LightColor{}});
-    fresh = static_cast<std::uint32_t>(nodes_.size());
-  }
-  (last != 0 ? nodes_[last - 1].next : head_[at]) = fresh;
-  ++live_;
-  added = true;
-  return nodes_[fresh - 1].colour;
+void LightGrid::makeIndex() { head_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0); }
+
+LightGrid::Node* LightGrid::addBlock(int k) {
+  auto& block = blocks_[static_cast<std::size_t>(k)];
+  block.reset(static_cast<Node*>(::operator new((std::size_t{kFirstBlock} << k) * sizeof(Node))));
+  return block.get();
 }
 
 bool LightGrid::remove(int x, int y, int id) {
@@ -60,14 +50,15 @@ bool LightGrid::remove(int x, int y, int id) {
   std::uint32_t* link = &head_[index(x, y)];
   while (*link != 0) {
     const std::uint32_t n = *link;
-    if (nodes_[n - 1].id == id) {
-      *link = nodes_[n - 1].next;
-      nodes_[n - 1].next = free_;
+    Node& e = node(n);
+    if (e.id == id) {
+      *link = e.next;
+      e.next = free_;
       free_ = n;
       --live_;
       return true;
     }
-    link = &nodes_[n - 1].next;
+    link = &e.next;
   }
   return false;
 }
@@ -81,6 +72,10 @@ constexpr double kDegToRad = 0.01745329251994;
 // cannot hang a cast; on a map smaller than this no result changes.
 constexpr double kMaxCastRange = 512;
 constexpr std::size_t kMaxRays = 4096;
+// A sweep of up to this many rays keeps its directions for the next light of the same sweep.
+constexpr double kMaxSweepDirections = 8192;
+// A sweep reserves its footprint up to this many entries; a larger one grows as it goes.
+constexpr double kMaxAreaReserve = 1 << 16;
 
 bool validColour(const NumberList& l) {
   return l.size() >= 3 && std::isfinite(l[0]) && std::isfinite(l[1]) && std::isfinite(l[2]);
@@ -99,12 +94,21 @@ bool toLoc(double v, int& out) {
   return true;
 }
 
+// ceil(v) as a loc index, when it fits comfortably in an int: the same as toLoc(std::ceil(v)),
+// without a call to ceil.
+bool ceilToLoc(double v, int& out) {
+  if (!(v > -100000001.0 && v <= 1e8)) return false;
+  const int t = static_cast<int>(v);
+  out = v > t ? t + 1 : t;
+  return true;
+}
+
 // Writes the footprint at a 0-based position, over whatever stood there.
-void putArea(Light& light, std::size_t& at, int x, int y) {
-  if (at < light.area.size())
-    light.area[at] = {x, y};
+void putArea(std::vector<std::pair<int, int>>& area, std::size_t& at, int x, int y) {
+  if (at < area.size())
+    area[at] = {x, y};
   else
-    light.area.emplace_back(x, y);
+    area.emplace_back(x, y);
   ++at;
 }
 
@@ -135,6 +139,7 @@ struct CastContext {
   bool wrapX = false, wrapY = false;
   double now = 0;
   int id = 0;
+  bool opaqueTiles = false;  // some gid of the map dims light passing through it
 };
 
 // The start of a cast: position, own cell, clock, own entry. False when nothing can be cast.
@@ -148,6 +153,7 @@ bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
   if (!validColour(light.source) || !validColour(light.falloff)) return false;
   c.layer = layer.get();
   c.grid = &*layer->lighting;
+  c.opaqueTiles = !c.map->lightingData.empty();
   c.bX = *s.blockScaleX;
   c.bY = *s.blockScaleY;
   c.invBX = exactInverse(c.bX);
@@ -177,10 +183,14 @@ bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
     bool added = false;
     c.grid->entry(c.cX, c.cY, c.id, added) = LightColor{light.source[0], light.source[1], light.source[2]};
     stampAt(*c.map, c.cX, c.cY, c.now);
-    putArea(light, at, c.cX, c.cY);
+    putArea(light.area, at, c.cX, c.cY);
   }
   return true;
 }
+
+struct Direction {
+  double dx = 0, dy = 0;
+};
 
 // One walk of a ray: the crossings of horizontal (row walk) or vertical (column walk) edges.
 struct Walk {
@@ -190,96 +200,113 @@ struct Walk {
   bool out = false;
 };
 
-void castRay(CastContext& c, Light& light, double angle, std::size_t& at) {
+// The direction of a ray cast at `angle` degrees.
+Direction rayDirection(double angle) {
   const double rad = angle * kDegToRad;
-  const double dx = std::cos(rad), dy = std::sin(rad);
+  return {std::cos(rad), std::sin(rad)};
+}
+
+void castRay(CastContext& c, Light& light, Direction dir, std::size_t& at) {
+  const double dx = dir.dx, dy = dir.dy;
   if (dx == 0 || dy == 0) return;
   const double maxRange = light.maxRange;
   if (!(maxRange > 0)) return;
-  const double R0 = light.source[0], G0 = light.source[1], B0 = light.source[2];
-  double R = R0, G = G0, B = B0;
+  double R = light.source[0], G = light.source[1], B = light.source[2];
   const double f1 = light.falloff[0], f2 = light.falloff[1], f3 = light.falloff[2];
+  // The context in locals, so that the stores of the walk do not make the compiler read it again.
+  const double px = c.px, py = c.py, bX = c.bX, bY = c.bY, invBX = c.invBX, invBY = c.invBY;
+  const int worldX = c.worldX, worldY = c.worldY, id = c.id;
+  const bool wrapX = c.wrapX, wrapY = c.wrapY;
+  const double now = c.now;
+  LightGrid& grid = *c.grid;
+  const int gridW = grid.width, gridH = grid.height;
+  Grid<double>* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr;
+  double* const stamps = toggle ? toggle->cells.data() : nullptr;
+  const int stampW = toggle ? toggle->width : 0, stampH = toggle ? toggle->height : 0;
+  const Grid<std::int32_t>* world = c.opaqueTiles ? &c.layer->world : nullptr;
+  auto& area = light.area;
 
   // Row walk: horizontal edges.
   Walk row;
-  const double yStep = dy < 0 ? -c.bY : c.bY;
-  const double y1 = dy < 0 ? c.tileY : c.tileY + c.bY + 1;
+  const double yStep = dy < 0 ? -bY : bY;
+  const double y1 = dy < 0 ? c.tileY : c.tileY + bY + 1;
   row.edge = y1;
   row.y = dy < 0 ? c.cY - 1 : c.cY + 1;
-  row.d = std::abs(y1 - c.py) / (std::abs(dy) * c.bX);
+  row.d = std::abs(y1 - py) / (std::abs(dy) * bX);
   const double rowInc = 1 / std::abs(dy);
   auto rowColumn = [&](double y) {
     int v = 0;
-    const double u = c.px + (y - c.py) * dx / dy;
-    return toLoc(std::ceil(c.invBX != 0 ? u * c.invBX : u / c.bX), v) ? v : std::numeric_limits<int>::min() / 2;
+    const double u = px + (y - py) * dx / dy;
+    return ceilToLoc(invBX != 0 ? u * invBX : u / bX, v) ? v : std::numeric_limits<int>::min() / 2;
   };
   row.x = rowColumn(row.edge);
 
   // Column walk: vertical edges.
   Walk col;
-  const double xStep = dx < 0 ? -c.bX : c.bX;
-  const double e1 = dx < 0 ? c.tileX : c.tileX + c.bX;
+  const double xStep = dx < 0 ? -bX : bX;
+  const double e1 = dx < 0 ? c.tileX : c.tileX + bX;
   const double x1 = dx < 0 ? e1 : e1 + 1;
   col.edge = e1;
   col.x = dx < 0 ? c.cX - 1 : c.cX + 1;
-  col.d = std::abs(x1 - c.px) / (std::abs(dx) * c.bY);
+  col.d = std::abs(x1 - px) / (std::abs(dx) * bY);
   const double colInc = 1 / std::abs(dx);
   auto colRow = [&](double e) {
     int v = 0;
-    const double u = c.py + (e - c.px) * dy / dx;
-    return toLoc(std::ceil(c.invBY != 0 ? u * c.invBY : u / c.bY), v) ? v : std::numeric_limits<int>::min() / 2;
+    const double u = py + (e - px) * dy / dx;
+    return ceilToLoc(invBY != 0 ? u * invBY : u / bY, v) ? v : std::numeric_limits<int>::min() / 2;
   };
   col.y = colRow(col.edge);
 
   const int rowDir = dy < 0 ? -1 : 1, colDir = dx < 0 ? -1 : 1;
   const long steps = static_cast<long>(std::floor(2 * std::min(maxRange, kMaxCastRange)));
-  auto inWorld = [&](const Walk& w) { return w.x >= 1 && w.y >= 1 && w.x <= c.worldX && w.y <= c.worldY; };
+  // A walk wrapped and marked out once it leaves the world; only a walk that moved can change.
+  auto settle = [&](Walk& w) {
+    if (wrapX) w.x = wrapLoc(w.x, worldX);
+    if (wrapY) w.y = wrapLoc(w.y, worldY);
+    if (!w.out && !(w.x >= 1 && w.y >= 1 && w.x <= worldX && w.y <= worldY)) w.out = true;
+  };
+  settle(row);
+  settle(col);
 
   for (long step = 0; step < steps; ++step) {
-    if (c.wrapX) {
-      row.x = wrapLoc(row.x, c.worldX);
-      col.x = wrapLoc(col.x, c.worldX);
-    }
-    if (c.wrapY) {
-      row.y = wrapLoc(row.y, c.worldY);
-      col.y = wrapLoc(col.y, c.worldY);
-    }
-    if (!row.out && !inWorld(row)) row.out = true;
-    if (!col.out && !inWorld(col)) col.out = true;
     if (row.out && col.out) return;
 
     const bool takeRow = row.d < col.d;
-    Walk& w = takeRow ? row : col;
+    const Walk& w = takeRow ? row : col;
     const double d = w.d;
     if (d > maxRange) return;
     const int x = w.x, y = w.y;
+    const bool out = w.out;
     // Advance the chosen walk to its next crossing.
     if (takeRow) {
       row.edge += yStep;
       row.y += rowDir;
       row.d += rowInc;
       row.x = rowColumn(row.edge);
+      settle(row);
     } else {
       col.edge += xStep;
       col.x += colDir;
       col.d += colInc;
       col.y = colRow(col.edge);
+      settle(col);
     }
-    if (w.out || !c.grid->has(x, y)) continue;
+    if (out || x < 1 || y < 1 || x > gridW || y > gridH) continue;
 
-    stampAt(*c.map, x, y, c.now);
-    putArea(light, at, x, y);
+    if (x <= stampW && y <= stampH)
+      stamps[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(stampW) + static_cast<std::size_t>(x - 1)] = now;
+    putArea(area, at, x, y);
     LightColor v{R - f1 * d, G - f2 * d, B - f3 * d};
     bool added = false;
-    LightColor& e = c.grid->entry(x, y, c.id, added);
+    LightColor& e = grid.entry(x, y, id, added);
     if (!added) {
       v.r = std::max(v.r, e.r);
       v.g = std::max(v.g, e.g);
       v.b = std::max(v.b, e.b);
     }
     e = v;
-    if (c.layer->world.has(x, y)) {
-      const auto gid = static_cast<std::uint32_t>(c.layer->world.at(x, y));
+    if (world && world->has(x, y)) {
+      const auto gid = static_cast<std::uint32_t>(world->at(x, y));
       if (gid != 0) {
         auto op = c.map->lightingData.find(gid);
         if (op != c.map->lightingData.end()) {
@@ -312,9 +339,46 @@ void processLightRay(int layer, Light& light, double ray) {
   std::size_t at = light.areaIndex >= 1 ? static_cast<std::size_t>(light.areaIndex - 1) : 0;
   at = std::min(at, light.area.size());
   CastContext c;
-  if (startCast(layer, light, at, c)) castRay(c, light, ray == 0 ? 0.00001 : ray, at);
+  if (startCast(layer, light, at, c)) castRay(c, light, rayDirection(ray == 0 ? 0.00001 : ray), at);
   light.areaIndex = static_cast<int>(std::min<std::size_t>(at + 1, std::numeric_limits<int>::max()));
 }
+
+namespace {
+
+// f(angle) for each ray of a sweep from `from` to `to`; an angle too large for the step to move it
+// is the last.
+template <class F>
+void forEachSweepAngle(double from, double to, double step, F&& f) {
+  for (double a = from; a <= to;) {
+    f(a);
+    const double next = a + step;
+    if (!(next > a)) return;
+    a = next;
+  }
+}
+
+// Lights of one range sweep the same angles, so the directions of the last sweep are kept; null
+// for a sweep of more rays than are kept.
+const std::vector<Direction>* sweepDirections(double from, double to, double step) {
+  struct Sweep {
+    double from = 0, to = 0, step = 0;
+    bool valid = false;
+    std::vector<Direction> directions;
+  };
+  static thread_local Sweep sweep;
+  if (!((to - from) / step <= kMaxSweepDirections)) return nullptr;
+  if (!sweep.valid || sweep.from != from || sweep.to != to || sweep.step != step) {
+    sweep.directions.clear();
+    forEachSweepAngle(from, to, step, [&](double a) { sweep.directions.push_back(rayDirection(a)); });
+    sweep.from = from;
+    sweep.to = to;
+    sweep.step = step;
+    sweep.valid = true;
+  }
+  return &sweep.directions;
+}
+
+}  // namespace
 
 void processLight(int layer, Light& light) {
   std::size_t at = 0;
@@ -333,7 +397,17 @@ void processLight(int layer, Light& light) {
     if (!std::isfinite(from) || !std::isfinite(to)) return;
     to = std::min(to, from + 3600);
   }
-  for (double a = from; a <= to; a += step) castRay(c, light, a, at);
+  // Room for the sweep's footprint at once: a ray writes at most one entry a step.
+  if (to >= from) {
+    const double rays = std::floor((to - from) / step) + 2;
+    const double perRay = std::floor(2 * std::min(light.maxRange, kMaxCastRange));
+    light.area.reserve(static_cast<std::size_t>(std::min(static_cast<double>(at) + rays * perRay, kMaxAreaReserve)));
+  }
+  if (const auto* directions = sweepDirections(from, to, step)) {
+    for (const Direction& d : *directions) castRay(c, light, d, at);
+  } else {
+    forEachSweepAngle(from, to, step, [&](double a) { castRay(c, light, rayDirection(a), at); });
+  }
 }
 
 void castLight(Light& light) {

@@ -2,11 +2,13 @@
 // Readers (JSON, TMX) fill these records; normalisation and the view work on them in place.
 #pragma once
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,20 +215,34 @@ class LightGrid {
   LightColor* find(int x, int y, int id);
   const LightColor* find(int x, int y, int id) const { return const_cast<LightGrid*>(this)->find(x, y, id); }
   // The entry of light `id` at a loc of the grid; a new one (black) is appended when there is
-  // none, and `added` tells which. The reference holds until the next change of the grid.
-  LightColor& entry(int x, int y, int id, bool& added);
+  // none, and `added` tells which. The reference holds until the entry is removed or the grid
+  // cleared.
+  LightColor& entry(int x, int y, int id, bool& added) {
+    if (head_.empty()) makeIndex();
+    std::uint32_t* link = &head_[index(x, y)];
+    for (std::uint32_t n = *link; n != 0; n = *link) {
+      Node& e = node(n);
+      if (e.id == id) {
+        added = false;
+        return e.colour;
+      }
+      link = &e.next;
+    }
+    added = true;
+    return append(*link, id);
+  }
   // Takes the entry of light `id` out of a loc of the grid; false when there was none.
   bool remove(int x, int y, int id);
   // f(id, colour) for every entry at a loc of the grid, in the order they were made.
   template <class F>
   void visit(int x, int y, F&& f) const {
     if (head_.empty()) return;
-    for (std::uint32_t n = head_[index(x, y)]; n != 0; n = nodes_[n - 1].next) f(nodes_[n - 1].id, nodes_[n - 1].colour);
+    for (std::uint32_t n = head_[index(x, y)]; n != 0; n = node(n).next) f(node(n).id, node(n).colour);
   }
   // No entries left; the size stays.
   void clear();
   std::size_t entries() const { return live_; }
-  std::size_t bytes() const { return head_.capacity() * sizeof(std::uint32_t) + nodes_.capacity() * sizeof(Node); }
+  std::size_t bytes() const;
 
  private:
   struct Node {
@@ -234,11 +250,47 @@ class LightGrid {
     std::uint32_t next = 0;  // 1 + the next node of the loc, 0 for none
     LightColor colour;
   };
+  // The pool grows in blocks that never move: block k holds kFirstBlock << k nodes, so growing
+  // copies nothing and touches no memory before it is used.
+  static constexpr unsigned kFirstBlockBits = 6;
+  static constexpr std::uint32_t kFirstBlock = 1u << kFirstBlockBits;
+  static constexpr int kBlocks = 32 - static_cast<int>(kFirstBlockBits);
+  struct FreeBlock {
+    void operator()(Node* p) const noexcept { ::operator delete(p); }
+  };
+  static int blockOf(std::uint32_t i) { return static_cast<int>(std::bit_width((i >> kFirstBlockBits) + 1)) - 1; }
+  // Node n, counted from 1.
+  Node& node(std::uint32_t n) const {
+    const std::uint32_t i = n - 1;
+    const int k = blockOf(i);
+    return blocks_[static_cast<std::size_t>(k)].get()[i - (((1u << k) - 1) << kFirstBlockBits)];
+  }
   std::size_t index(int x, int y) const {
     return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x - 1);
   }
+  void makeIndex();
+  // A new black entry of light `id`, linked in at `link` (the end of a loc's chain).
+  LightColor& append(std::uint32_t& link, int id) {
+    Node* slot = nullptr;
+    std::uint32_t fresh = free_;
+    if (fresh != 0) {
+      slot = &node(fresh);
+      free_ = slot->next;
+    } else {
+      const int k = blockOf(used_);
+      Node* block = blocks_[static_cast<std::size_t>(k)].get();
+      if (!block) block = addBlock(k);
+      slot = block + (used_ - (((1u << k) - 1) << kFirstBlockBits));
+      fresh = ++used_;
+    }
+    link = fresh;
+    ++live_;
+    return (new (slot) Node{id, 0, LightColor{}})->colour;
+  }
+  Node* addBlock(int k);
   std::vector<std::uint32_t> head_;  // per loc, 1 + its first node, 0 for none; empty while unlit
-  std::vector<Node> nodes_;
+  std::array<std::unique_ptr<Node, FreeBlock>, kBlocks> blocks_;
+  std::uint32_t used_ = 0;  // nodes handed out from the blocks, free ones included
   std::uint32_t free_ = 0;  // 1 + the first unused node, chained through `next`
   std::size_t live_ = 0;
 };
@@ -293,7 +345,9 @@ struct MapRecord : std::enable_shared_from_this<MapRecord> {
   int numLevels = 1;
   std::vector<int> numFrames;  // per tileset index - 1
   std::map<std::uint32_t, std::array<double, 3>> lightingData;  // gid to opacity
-  std::optional<Grid<std::optional<double>>> lightToggle;
+  // Per loc, the stamp of its latest lighting change (0 for none) and the stamp the refresh of its
+  // tiles last caught up with; only a stamp above the second is refreshed.
+  std::optional<Grid<double>> lightToggle;
   std::optional<Grid<double>> lightToggle2;
   double lastLightStamp = -1;  // the latest stamp written; stamps only grow
   bool modified = false;     // normalised by a first load

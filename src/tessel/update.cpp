@@ -321,9 +321,9 @@ void refreshLighting() {
       if (!loc.x || !loc.y) continue;
       const int x = static_cast<int>(*loc.x), y = static_cast<int>(*loc.y);
       if (!m.lightToggle->has(x, y)) continue;
-      const auto& stamp = m.lightToggle->at(x, y);
+      const double stamp = m.lightToggle->at(x, y);
       const double done = m.lightToggle2 && m.lightToggle2->has(x, y) ? m.lightToggle2->at(x, y) : -1;
-      if (!stamp || !(*stamp > done)) continue;
+      if (!(stamp > done)) continue;
       bool arrived = true, refreshed = false;
       for (int i = 1; i <= layerCount(); ++i) {
         if (x > layerW(i) || y > layerH(i)) continue;
@@ -357,7 +357,7 @@ void refreshLighting() {
         if (ok < 3) arrived = false;
         if (t->node) t->node->fill = platform::rgb255(c[0], c[1], c[2]);
       }
-      if (refreshed && arrived && m.lightToggle2 && m.lightToggle2->has(x, y)) m.lightToggle2->at(x, y) = *stamp;
+      if (refreshed && arrived && m.lightToggle2 && m.lightToggle2->has(x, y)) m.lightToggle2->at(x, y) = stamp;
     }
   }
 }

@@ -47,7 +47,7 @@ class LightingTest : public ::testing::Test {
       l->redLight = l->greenLight = l->blueLight = 20;
       m->layers.push_back(l);
     }
-    m->lightToggle.emplace().assign(w, h, std::nullopt);
+    m->lightToggle.emplace().assign(w, h, 0.0);
     m->lightToggle2.emplace().assign(w, h, 0.0);
     s.map = m;
     s.enableLighting = true;
@@ -217,6 +217,40 @@ TEST_F(LightingTest, ArcLimitsTheSweepToItsQuarter) {
   EXPECT_EQ(back->area, (Cells{{3, 3}}));
 }
 
+TEST_F(LightingTest, SweepsOfOtherAnglesOrRangesCastTheirOwnRays) {
+  // Full sweeps of one range light the same shape wherever they stand; an arc or another range
+  // between them sweeps its own angles.
+  auto shape = [&](const Light& l, int cx, int cy) {
+    Cells out;
+    for (auto [x, y] : litCells(l)) out.emplace_back(x - cx, y - cy);
+    return out;
+  };
+  auto a = light(5, 5, 255, 10, 4);
+  castLight(*a);
+  auto arc = light(10, 10, 255, 10, 4);
+  arc->arc = NumberList{90, 180};
+  castLight(*arc);
+  for (auto [x, y] : litCells(*arc)) {
+    EXPECT_LE(x, 10);
+    EXPECT_GE(y, 10);
+  }
+  auto wide = light(5, 14, 255, 10, 3);
+  castLight(*wide);
+  EXPECT_LT(litCells(*wide).size(), litCells(*a).size());
+  auto b = light(15, 15, 255, 10, 4);
+  castLight(*b);
+  EXPECT_EQ(shape(*b, 15, 15), shape(*a, 5, 5));
+}
+
+TEST_F(LightingTest, AnArcAtAnglesTheStepCannotMoveEndsAfterOneRay) {
+  // At 1e18 degrees, adding a step of some 14 degrees leaves the angle as it is.
+  auto l = light(10, 10, 255, 10, 4);
+  l->arc = NumberList{1e18, 1e18 + 50};
+  castLight(*l);
+  EXPECT_GE(l->area.size(), 2u);
+  EXPECT_LE(l->area.size(), 1u + 8u);  // the own cell and at most one ray of eight steps
+}
+
 TEST_F(LightingTest, FullSweepReachesEveryDirectionWithinRange) {
   auto l = light(10, 10, 255, 10, 5);
   castLight(*l);
@@ -293,12 +327,12 @@ TEST_F(LightingTest, StampsGrowEvenWithinOneMillisecond) {
   platform::setFrameClock(500, 15);
   auto l = light(5, 5);
   processLightRay(1, *l, 0);
-  const double first = *state().map->lightToggle->at(6, 5);
+  const double first = state().map->lightToggle->at(6, 5);
   EXPECT_EQ(first, 500);
   // The refresh brought the cell up to date at that stamp; a change in the same ms must show.
   state().map->lightToggle2->at(6, 5) = first;
   clearLightArea(*l);
-  EXPECT_GT(*state().map->lightToggle->at(6, 5), state().map->lightToggle2->at(6, 5));
+  EXPECT_GT(state().map->lightToggle->at(6, 5), state().map->lightToggle2->at(6, 5));
 }
 
 TEST_F(LightingTest, LitColorCombinesLightsAcrossLayersAndLevels) {

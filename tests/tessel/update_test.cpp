@@ -394,7 +394,7 @@ TEST_F(FrameUpdate, LightingRefresh) {
   s.lightingData.refreshStyle = 1;
   s.lightingData.fadeOut = 100;
   s.map->lightToggle.emplace();
-  s.map->lightToggle->assign(20, 20, std::nullopt);
+  s.map->lightToggle->assign(20, 20, 0.0);
   s.map->lightToggle2.emplace();
   s.map->lightToggle2->assign(20, 20, 0.0);
   int asked = 0;
