@@ -254,7 +254,7 @@ class LightGrid {
   // copies nothing and touches no memory before it is used.
   static constexpr unsigned kFirstBlockBits = 6;
   static constexpr std::uint32_t kFirstBlock = 1u << kFirstBlockBits;
-  static constexpr int kBlocks = 32 - static_cast<int>(kFirstBlockBits);
+  static constexpr int kBlocks = 33 - static_cast<int>(kFirstBlockBits);  // enough for every uint32 node
   struct FreeBlock {
     void operator()(Node* p) const noexcept { ::operator delete(p); }
   };
