@@ -361,19 +361,17 @@ void forEachSweepAngle(double from, double to, double step, F&& f) {
 // for a sweep of more rays than are kept.
 const std::vector<Direction>* sweepDirections(double from, double to, double step) {
   struct Sweep {
-    double from = 0, to = 0, step = 0;
-    bool valid = false;
+    double from = 0, to = 0, step = 0;  // a step of 0 matches no sweep
     std::vector<Direction> directions;
   };
   static thread_local Sweep sweep;
   if (!((to - from) / step <= kMaxSweepDirections)) return nullptr;
-  if (!sweep.valid || sweep.from != from || sweep.to != to || sweep.step != step) {
+  if (sweep.from != from || sweep.to != to || sweep.step != step) {
     sweep.directions.clear();
     forEachSweepAngle(from, to, step, [&](double a) { sweep.directions.push_back(rayDirection(a)); });
     sweep.from = from;
     sweep.to = to;
     sweep.step = step;
-    sweep.valid = true;
   }
   return &sweep.directions;
 }

@@ -258,12 +258,14 @@ class LightGrid {
   struct FreeBlock {
     void operator()(Node* p) const noexcept { ::operator delete(p); }
   };
+  // The block of node i (counted from 0), and the first node it holds.
   static int blockOf(std::uint32_t i) { return static_cast<int>(std::bit_width((i >> kFirstBlockBits) + 1)) - 1; }
+  static std::uint32_t blockStart(int k) { return ((1u << k) - 1) << kFirstBlockBits; }
   // Node n, counted from 1.
   Node& node(std::uint32_t n) const {
     const std::uint32_t i = n - 1;
     const int k = blockOf(i);
-    return blocks_[static_cast<std::size_t>(k)].get()[i - (((1u << k) - 1) << kFirstBlockBits)];
+    return blocks_[static_cast<std::size_t>(k)].get()[i - blockStart(k)];
   }
   std::size_t index(int x, int y) const {
     return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x - 1);
@@ -280,7 +282,7 @@ class LightGrid {
       const int k = blockOf(used_);
       Node* block = blocks_[static_cast<std::size_t>(k)].get();
       if (!block) block = addBlock(k);
-      slot = block + (used_ - (((1u << k) - 1) << kFirstBlockBits));
+      slot = block + (used_ - blockStart(k));
       fresh = ++used_;
     }
     link = fresh;
