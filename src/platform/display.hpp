@@ -63,21 +63,23 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   ~DisplayObject() override;
   Kind kind() const { return kind_; }
 
-  // What a frame's walk reads of every object comes first, together: fewer cache lines per object.
+  // A frame's walk reads every object on screen: what it reads comes first, and the fields are in
+  // an order that leaves no padding, so the objects of a long list lie close together.
   double x = 0, y = 0;
   double anchorX = 0, anchorY = 0;  // taken from the default anchor at creation
   double xScale = 1, yScale = 1;
   double rotation = 0;              // degrees clockwise
   double alpha = 1;                 // multiplied down the tree, clamped to 0..1 when drawn
+  Color fill = kWhite;              // shape fill; tint of images, sprites and texts
+  Color stroke = kWhite;
   bool visible = true;
+  bool hitTestable = false;         // gets touches even when invisible
 
  private:
+  bool removed_ = false;
   Kind kind_;
 
  public:
-  Color fill = kWhite;              // shape fill; tint of images, sprites and texts
-  bool hitTestable = false;         // gets touches even when invisible
-  Color stroke = kWhite;
   double strokeWidth = 0;           // 0: no stroke
   std::string name;                 // free for callers (debugging, finding)
 
@@ -123,7 +125,6 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   void markRemoved();
   void markInserted();
   Group* parent_ = nullptr;
-  bool removed_ = false;
   std::uint64_t removalCount_ = 0;
 };
 

@@ -72,8 +72,9 @@ const std::any* Event::any(std::string_view key) const {
 
 ListenerToken EventTarget::addEventListener(std::string_view name, Listener fn, std::string_view key) {
   if (!fn) return 0;
+  if (!table_) table_ = std::make_unique<Table>();
   if (!key.empty()) {
-    for (const auto& e : entries_)
+    for (const auto& e : table_->entries)
       if (e->alive && e->name == name && e->key == key) return e->token;
   }
   auto e = std::make_shared<Entry>();
@@ -82,22 +83,22 @@ ListenerToken EventTarget::addEventListener(std::string_view name, Listener fn, 
   e->fn = std::move(fn);
   e->token = nextToken();
   ListenerToken t = e->token;
-  entries_.push_back(std::move(e));
+  table_->entries.push_back(std::move(e));
   return t;
 }
 
 void EventTarget::compact() {
-  if (dispatching_ > 0) {
-    needsCompact_ = true;
+  if (table_->dispatching > 0) {
+    table_->needsCompact = true;
     return;
   }
-  std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return !e->alive; });
-  needsCompact_ = false;
+  std::erase_if(table_->entries, [](const std::shared_ptr<Entry>& e) { return !e->alive; });
+  table_->needsCompact = false;
 }
 
 void EventTarget::removeEventListener(ListenerToken token) {
-  if (token == 0) return;
-  for (auto& e : entries_)
+  if (token == 0 || !table_) return;
+  for (auto& e : table_->entries)
     if (e->alive && e->token == token) {
       e->alive = false;
       std::string name = e->name;
@@ -108,7 +109,8 @@ void EventTarget::removeEventListener(ListenerToken token) {
 }
 
 void EventTarget::removeEventListener(std::string_view name, std::string_view key) {
-  for (auto& e : entries_)
+  if (!table_) return;
+  for (auto& e : table_->entries)
     if (e->alive && e->name == name && e->key == key) {
       e->alive = false;
       compact();
@@ -118,8 +120,9 @@ void EventTarget::removeEventListener(std::string_view name, std::string_view ke
 }
 
 void EventTarget::removeEventListeners(std::string_view name) {
+  if (!table_) return;
   bool any = false;
-  for (auto& e : entries_)
+  for (auto& e : table_->entries)
     if (e->alive && e->name == name) {
       e->alive = false;
       any = true;
@@ -130,8 +133,9 @@ void EventTarget::removeEventListeners(std::string_view name) {
 }
 
 void EventTarget::removeAllEventListeners() {
+  if (!table_) return;
   std::vector<std::string> names;
-  for (auto& e : entries_)
+  for (auto& e : table_->entries)
     if (e->alive) {
       e->alive = false;
       if (std::find(names.begin(), names.end(), e->name) == names.end()) names.push_back(e->name);
@@ -141,7 +145,8 @@ void EventTarget::removeAllEventListeners() {
 }
 
 bool EventTarget::hasEventListener(std::string_view name) const {
-  for (const auto& e : entries_)
+  if (!table_) return false;
+  for (const auto& e : table_->entries)
     if (e->alive && e->name == name) return true;
   return false;
 }
@@ -149,17 +154,20 @@ bool EventTarget::hasEventListener(std::string_view name) const {
 bool EventTarget::dispatchEvent(Event& e) { return dispatchToListeners(e); }
 
 bool EventTarget::dispatchToListeners(Event& e) {
-  // Listeners added during the dispatch sit beyond `count` and wait for the next one.
-  const std::size_t count = entries_.size();
+  if (!table_) return false;
+  // Listeners added during the dispatch sit beyond `count` and wait for the next one. The table
+  // stays where it is: it is made once and kept.
+  Table& t = *table_;
+  const std::size_t count = t.entries.size();
   bool handled = false;
-  ++dispatching_;
-  for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
-    std::shared_ptr<Entry> entry = entries_[i];  // keeps the callable alive while it runs
+  ++t.dispatching;
+  for (std::size_t i = 0; i < count && i < t.entries.size(); ++i) {
+    std::shared_ptr<Entry> entry = t.entries[i];  // keeps the callable alive while it runs
     if (!entry->alive || entry->name != e.name) continue;
     if (entry->fn(e)) handled = true;
   }
-  --dispatching_;
-  if (dispatching_ == 0 && needsCompact_) compact();
+  --t.dispatching;
+  if (t.dispatching == 0 && t.needsCompact) compact();
   return handled;
 }
 

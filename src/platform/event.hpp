@@ -86,10 +86,15 @@ class EventTarget {
     ListenerToken token = 0;
     bool alive = true;
   };
+  // Most targets never get a listener: their table is made on the first one, and the target
+  // stays small for the frame's walk over display objects.
+  struct Table {
+    std::vector<std::shared_ptr<Entry>> entries;
+    int dispatching = 0;
+    bool needsCompact = false;
+  };
   void compact();
-  std::vector<std::shared_ptr<Entry>> entries_;
-  int dispatching_ = 0;
-  bool needsCompact_ = false;
+  std::unique_ptr<Table> table_;
 };
 
 }  // namespace platform
