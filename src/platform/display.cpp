@@ -3,12 +3,35 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "platform/internal.hpp"
 
 namespace platform {
+
+const std::string& ObjectName::str() const {
+  static const std::string none;
+  return text_ ? *text_ : none;
+}
+
+void ObjectName::assign(std::string_view text) {
+  if (text.empty()) {
+    text_.reset();
+  } else if (text_) {
+    text_->assign(text);
+  } else {
+    text_ = std::make_unique<std::string>(text);
+  }
+}
+
+std::string operator+(std::string_view a, const ObjectName& b) {
+  std::string out(a);
+  return out += b.str();
+}
+std::string operator+(const ObjectName& a, std::string_view b) { return a.str() + std::string(b); }
+std::ostream& operator<<(std::ostream& out, const ObjectName& n) { return out << n.str(); }
 
 const char* kindName(Kind k) {
   switch (k) {

@@ -14,6 +14,7 @@
 // calls end without firing. Inserting it again brings it back.
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,35 @@ struct Affine {
   Affine inverse() const;                   // identity when singular
 };
 
+// An object's name, used as a string is. Most objects have none, and an empty name is one null
+// pointer: the objects of a long list stay small for the frame's walk.
+class ObjectName {
+ public:
+  ObjectName() = default;
+  ObjectName(std::string_view text) { assign(text); }  // text converts, as it does to a string
+  ObjectName(const ObjectName& other) { assign(other.str()); }
+  ObjectName& operator=(const ObjectName& other) {
+    if (this != &other) assign(other.str());
+    return *this;
+  }
+  ObjectName& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
+  const std::string& str() const;
+  operator const std::string&() const { return str(); }
+  bool empty() const { return !text_; }
+  friend bool operator==(const ObjectName& a, const ObjectName& b) { return a.str() == b.str(); }
+  friend bool operator==(const ObjectName& a, std::string_view b) { return std::string_view(a.str()) == b; }
+  friend std::string operator+(std::string_view a, const ObjectName& b);
+  friend std::string operator+(const ObjectName& a, std::string_view b);
+  friend std::ostream& operator<<(std::ostream& out, const ObjectName& n);
+
+ private:
+  void assign(std::string_view text);
+  std::unique_ptr<std::string> text_;
+};
+
 class DisplayObject : public EventTarget, public std::enable_shared_from_this<DisplayObject> {
  public:
   ~DisplayObject() override;
@@ -81,7 +111,7 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
 
  public:
   double strokeWidth = 0;           // 0: no stroke
-  std::string name;                 // free for callers (debugging, finding)
+  ObjectName name;                  // free for callers (debugging, finding)
 
   // Local size before scaling. Negative sizes clamp to 0.
   virtual double width() const { return 0; }

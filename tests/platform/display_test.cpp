@@ -230,6 +230,30 @@ TEST_F(Tree, LinesAppendInTheCreationFrame) {
   expectBox(l->contentBounds(), 10, 10, 30, 40);
 }
 
+// A name holds text as a string does: set, replaced, emptied, copied apart, assigned from its own
+// text, compared and joined with text.
+TEST_F(Tree, ANameBehavesAsTheStringItHolds) {
+  auto a = newRect(nullptr, 0, 0, 1, 1), b = newRect(nullptr, 0, 0, 1, 1);
+  EXPECT_TRUE(a->name.empty());
+  EXPECT_EQ(a->name, "");
+  a->name = "door";
+  EXPECT_EQ(a->name, "door");
+  EXPECT_NE(a->name, "doo");
+  a->name = std::string("gate keeper");
+  EXPECT_EQ(a->name, std::string("gate keeper"));
+  a->name = std::string_view(a->name.str()).substr(5);  // its own text
+  EXPECT_EQ(a->name, "keeper");
+  a->name = a->name;
+  EXPECT_EQ(a->name, "keeper");
+  b->name = a->name;
+  a->name = "";
+  EXPECT_TRUE(a->name.empty());
+  EXPECT_EQ(b->name, "keeper");
+  EXPECT_EQ("the " + b->name + "!", "the keeper!");
+  const std::string& held = b->name;
+  EXPECT_EQ(held, "keeper");
+}
+
 // ---- image files over the pixel limit ------------------------------------------------------
 namespace {
 // A real PNG of w x h black pixels, one bit each, so even a large one is a small file.
