@@ -66,10 +66,12 @@ class ObjectName {
   ObjectName() = default;
   ObjectName(std::string_view text) { assign(text); }  // text converts, as it does to a string
   ObjectName(const ObjectName& other) { assign(other.str()); }
+  ObjectName(ObjectName&&) noexcept = default;
   ObjectName& operator=(const ObjectName& other) {
     if (this != &other) assign(other.str());
     return *this;
   }
+  ObjectName& operator=(ObjectName&&) noexcept = default;
   ObjectName& operator=(std::string_view text) {
     assign(text);
     return *this;
