@@ -413,10 +413,11 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
 void drawChildren(const std::vector<DisplayObjectPtr>& kids, const Affine& m, double alpha);
 
 constexpr std::size_t kPrefetchAhead = 8;
-// The cache lines of an object that the walk reads (its fields reach past the third line).
+// The cache lines of an object that the walk reads: an image's fields from x to its source
+// rectangle, 200 bytes from a 16-byte boundary, so four lines.
 inline void prefetchObject(const DisplayObject* o) {
-  const char* p = reinterpret_cast<const char*>(o);
-  for (int line = 0; line < 5; ++line) __builtin_prefetch(p + line * 64);
+  const char* p = reinterpret_cast<const char*>(&o->x);
+  for (int line = 0; line < 4; ++line) __builtin_prefetch(p + line * 64);
 }
 
 // The clip in force, in window pixels; w < 0 when none.
