@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -57,5 +58,26 @@ struct Quiet {
   Quiet(const Quiet&) = delete;
   Quiet& operator=(const Quiet&) = delete;
 };
+
+// Figures that missed their limit in this program; its exit status, so scripts/bench fails.
+inline int& missedFigures() {
+  static int missed = 0;
+  return missed;
+}
+
+// Prints "name value unit". A figure above `most` (or not a number) is reported on standard
+// error and counted as missed.
+inline void figure(const char* name, double value, const char* unit, double most = INFINITY,
+                   int decimals = 3) {
+  std::printf("%s %.*f %s\n", name, decimals, value, unit);
+  std::fflush(stdout);
+  if (std::isinf(most) && most > 0) return;
+  if (!(value <= most)) {
+    std::fprintf(stderr, "MISSED: %s %.*f %s, limit %g\n", name, decimals, value, unit, most);
+    ++missedFigures();
+  }
+}
+
+inline int figuresStatus() { return missedFigures() == 0 ? 0 : 1; }
 
 }  // namespace bench

@@ -71,12 +71,12 @@ int main(int argc, char** argv) {
     bench::writeStructuredMap(dir, "legacy", kSide, bench::MapForm::Legacy, false);
     bench::writeStructuredMap(dir, "tiled", kSide, bench::MapForm::Tiled, false);
     loadRatio(dir, "maps/tiled.json", 1, false);  // warm-up
-    std::printf("map_load_json_ratio %.3f ratio\n", loadRatio(dir, "maps/legacy.json", 7, false));
-    std::printf("map_load_tiled_json_ratio %.3f ratio\n", loadRatio(dir, "maps/tiled.json", 7, false));
-    std::printf("map_load_json_ratio_warm_parser %.3f ratio\n", loadRatio(dir, "maps/legacy.json", 5, true));
-    std::printf("map_load_tiled_json_ratio_warm_parser %.3f ratio\n", loadRatio(dir, "maps/tiled.json", 5, true));
+    bench::figure("map_load_json_ratio", loadRatio(dir, "maps/legacy.json", 7, false), "ratio", 1.5);
+    bench::figure("map_load_tiled_json_ratio", loadRatio(dir, "maps/tiled.json", 7, false), "ratio", 1.5);
+    bench::figure("map_load_json_ratio_warm_parser", loadRatio(dir, "maps/legacy.json", 5, true), "ratio");
+    bench::figure("map_load_tiled_json_ratio_warm_parser", loadRatio(dir, "maps/tiled.json", 5, true), "ratio");
     std::filesystem::remove_all(dir);
-    return 0;
+    return bench::figuresStatus();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

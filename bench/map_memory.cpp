@@ -99,15 +99,15 @@ int main(int argc, char** argv) {
       perCell = bench::median(cells);
       reset(false);
     }
-    std::printf("load_heap_ratio %.3f ratio\n", std::max(bigRatio, smallRatio));
-    std::printf("load_heap_ratio_large %.3f ratio\n", bigRatio);
-    std::printf("load_heap_ratio_after_small %.3f ratio\n", smallRatio);
-    std::printf("lit_load_ratio %.3f ratio\n", litRatio);
-    std::printf("light_bytes_per_cell %.3f bytes\n", perCell);
+    bench::figure("load_heap_ratio", std::max(bigRatio, smallRatio), "ratio", 1.5);
+    bench::figure("load_heap_ratio_large", bigRatio, "ratio");
+    bench::figure("load_heap_ratio_after_small", smallRatio, "ratio");
+    bench::figure("lit_load_ratio", litRatio, "ratio", 1.5);
+    bench::figure("light_bytes_per_cell", perCell, "bytes", 16);
   } else {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
   }
   std::filesystem::remove_all(dir);
-  return 0;
+  return bench::figuresStatus();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "bench_support.hpp"
 #include "platform/json.hpp"
 #include "platform/physics.hpp"
 
@@ -88,12 +89,11 @@ int main(int argc, char** argv) {
       const double decode = secondsPer([&] { benchmark::DoNotOptimize(platform::decodeJson(text)); }, 10);
       ratios.push_back(decode / parse);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("json_decode_ratio %.3f ratio\n", ratios[ratios.size() / 2]);
+    bench::figure("json_decode_ratio", bench::median(ratios), "ratio", 1.5);
     Pile pile;
     double step = secondsPer([&] { pile.world.step(1.0 / 30); }, 300);
-    std::printf("physics_step_200_bodies %.1f us\n", step * 1e6);
-    return 0;
+    bench::figure("physics_step_200_bodies", step * 1e6, "us", INFINITY, 1);
+    return bench::figuresStatus();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

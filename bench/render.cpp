@@ -256,18 +256,6 @@ ClockCosts clockCosts() {
 int figures() {
   Raw raw = buildRaw();
   for (int i = 0; i < 30; ++i) platform::step(), rawFrame(raw);  // warm-up
-  // Interleaved rounds; the median ratio resists noise from other work on the machine.
-  std::vector<double> ratios;
-  const int frames = 40;
-  for (int round = 0; round < 15; ++round) {
-    double t0 = bench::cpuMs();
-    for (int i = 0; i < frames; ++i) platform::step();
-    double t1 = bench::cpuMs();
-    for (int i = 0; i < frames; ++i) rawFrame(raw);
-    double t2 = bench::cpuMs();
-    if (t2 > t1) ratios.push_back((t1 - t0) / (t2 - t1));
-  }
-  double ratio = bench::median(ratios);
 
   // The renderer's own share: drawing the stage (tree walk, culling, vertex building) less SDL's
   // calls, against the flat fill; the frame's other work (events, timers, sprite animation) is not
@@ -277,6 +265,7 @@ int figures() {
   // is measured and taken out of both sides.
   const ClockCosts clock = clockCosts();
   Flat flat = buildFlat();
+  const int frames = 40;
   std::vector<double> walks;
   for (int round = 0; round < 15; ++round) {
     double own = 0, fill = 0;
@@ -296,13 +285,12 @@ int figures() {
   long before = bench::g_allocations.load(), mallocsBefore = bench::g_mallocs.load();
   for (int i = 0; i < countFrames; ++i) platform::step();
   long after = bench::g_allocations.load(), mallocsAfter = bench::g_mallocs.load();
-  std::printf("render_overhead_ratio %.3f ratio\n", ratio);
-  std::printf("render_walk_ratio %.3f ratio\n", bench::median(walks));
-  std::printf("frame_heap_allocations %g count\n", double(after - before) / countFrames);
-  std::printf("render_frame_mallocs %g count\n", double(mallocsAfter - mallocsBefore) / countFrames);
-  std::printf("render_quads_per_frame %d count\n", platform::drawStats().quads);
-  std::printf("render_draw_calls_per_frame %d count\n", platform::drawStats().drawCalls);
-  return 0;
+  bench::figure("render_walk_ratio", bench::median(walks), "ratio", 2);
+  bench::figure("frame_heap_allocations", double(after - before) / countFrames, "count", 0);
+  bench::figure("render_frame_mallocs", double(mallocsAfter - mallocsBefore) / countFrames, "count", 0);
+  bench::figure("render_quads_per_frame", platform::drawStats().quads, "count", INFINITY, 0);
+  bench::figure("render_draw_calls_per_frame", platform::drawStats().drawCalls, "count", INFINITY, 0);
+  return bench::figuresStatus();
 }
 
 }  // namespace

@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < frames; ++i) s.step();
       perFrame = static_cast<double>(bench::g_allocations.load() - before) / frames;
     }
-    std::printf("scroll_cost_ratio %.3f ratio\n", large / small);
-    std::printf("scroll_heap_allocations_per_frame %.3f allocations\n", perFrame);
+    bench::figure("scroll_cost_ratio", large / small, "ratio");
+    bench::figure("scroll_heap_allocations_per_frame", perFrame, "allocations", 0);
   } else {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -168,5 +168,5 @@ int main(int argc, char** argv) {
   platform::shutdown();
   std::error_code ec;
   fs::remove_all(dir, ec);
-  return 0;
+  return bench::figuresStatus();
 }

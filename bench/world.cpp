@@ -179,12 +179,12 @@ int main(int argc, char** argv) {
     quiet.reset();
     double most = 0;
     for (const auto& c : counts) most = std::max({most, c.idle, c.walking});
-    std::printf("world_frame_mallocs %.3f count\n", most);
+    bench::figure("world_frame_mallocs", most, "count", 0);
     for (const auto& c : counts) {
-      std::printf("world_frame_mallocs_idle_%s %.3f count\n", c.map, c.idle);
-      std::printf("world_frame_mallocs_walking_%s %.3f count\n", c.map, c.walking);
+      bench::figure(("world_frame_mallocs_idle_" + std::string(c.map)).c_str(), c.idle, "count", 0);
+      bench::figure(("world_frame_mallocs_walking_" + std::string(c.map)).c_str(), c.walking, "count", 0);
     }
-    std::printf("world_idle_objects_ratio %.3f ratio\n", bench::median(many) / bench::median(few));
+    bench::figure("world_idle_objects_ratio", bench::median(many) / bench::median(few), "ratio", 1.05);
   } else {
     enter("kingdom");
     quiet.reset();
@@ -201,5 +201,5 @@ int main(int argc, char** argv) {
   platform::shutdown();
   std::error_code ec;
   fs::remove_all(dir, ec);
-  return 0;
+  return bench::figuresStatus();
 }
