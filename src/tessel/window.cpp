@@ -1,4 +1,5 @@
 // goto and its family: block size, scale factors, each layer's camera jump and window fill.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -106,6 +107,71 @@ bool placeable(std::string_view fn) {
 }
 
 }  // namespace
+
+Cell fillCell(int w, int h, int i) {
+  if (orientation() == 2) return {i % w + 1, i / w + 1};
+  return {i / h + 1, i % h + 1};
+}
+
+namespace {
+
+// The cell `k` places after (before, for a negative k) a cell in the order of the cells that share
+// its group; none beyond the window.
+std::optional<Cell> groupNeighbour(int w, int h, int gx, int gy, int k) {
+  if (orientation() == 1) {
+    const Cell c{gx + k, gy - k};
+    if (c.x < 1 || c.x > w || c.y < 1 || c.y > h) return std::nullopt;
+    return c;
+  }
+  const long i = orientation() == 2 ? static_cast<long>(gy - 1) * w + gx - 1 : static_cast<long>(gx - 1) * h + gy - 1;
+  if (i + k < 0 || i + k >= static_cast<long>(w) * h) return std::nullopt;
+  return fillCell(w, h, static_cast<int>(i + k));
+}
+
+// Index of a child, searched outward from where it is expected; -1 when it is no child.
+int indexNear(const platform::Group& g, const platform::DisplayObject* child, int hint) {
+  const auto& kids = g.children();
+  const int n = static_cast<int>(kids.size());
+  hint = std::clamp(hint, 0, std::max(0, n - 1));
+  for (int d = 0; d < n; ++d) {
+    if (hint + d < n && kids[static_cast<std::size_t>(hint + d)].get() == child) return hint + d;
+    if (d && hint - d >= 0 && kids[static_cast<std::size_t>(hint - d)].get() == child) return hint - d;
+    if (hint + d >= n && hint - d < 0) break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void keepFillOrder(int layer, int gx, int gy, const platform::DisplayObjectPtr& node) {
+  platform::Group* group = node ? node->parent() : nullptr;
+  if (!group) return;
+  const auto& cells = windowOf(layer).rects;
+  const int w = cells.width, h = cells.height;
+  // Where a neighbour stands when every cell before it holds a tile of this group.
+  auto expected = [&](const Cell& c) {
+    if (orientation() == 1) return c.x - std::max(1, c.x + c.y - h);
+    return orientation() == 2 ? (c.y - 1) * w + c.x - 1 : (c.x - 1) * h + c.y - 1;
+  };
+  for (int k = 1;; ++k) {
+    bool inside = false;
+    for (const int side : {-1, 1}) {
+      const auto c = groupNeighbour(w, h, gx, gy, side * k);
+      if (!c) continue;
+      inside = true;
+      const TileObj* t = cells.at(c->x, c->y).get();
+      if (!t || !t->node || t->node == node || t->node->parent() != group) continue;
+      const int at = indexNear(*group, t->node.get(), expected(*c));
+      const int from = indexNear(*group, node.get(), group->numChildren() - 1);
+      if (at < 0 || from < 0) return;
+      int to = side < 0 ? at + 1 : at;
+      if (from < to) --to;  // the tile leaves its own place first
+      if (to != from) group->insert(to, node);
+      return;
+    }
+    if (!inside) return;  // no other drawn cell in its group: it stays where it is
+  }
+}
 
 void renewIsoOffsets(int layer) {
   auto& cam = cameraOf(layer);
@@ -383,18 +449,12 @@ void gotoLayerCore(const CoreParams& p) {
   win.rects.reset(g.rectsWidth, g.rectsHeight);
   // Camera placement
   placeCamera(g);
-  // Fill, column by column (row by row on staggered maps, whose rows overlap)
+  // Fill, in the fill's order
   if (layerW(L) > 0 && layerH(L) > 0) {
-    auto fill = [&](int x, int y) {
+    for (int i = 0; i < win.rectsWidth * win.rectsHeight; ++i) {
+      const auto [x, y] = fillCell(win.rectsWidth, win.rectsHeight, i);
       updateBlock(static_cast<long>(x) + tx - win.rectsOffsetX, static_cast<long>(y) + ty - win.rectsOffsetY,
                   std::nullopt, win.anchorX + (x - 1) * T, win.anchorY + (y - 1) * U, x, y, 0, L);
-    };
-    if (orientation() == 2) {
-      for (int y = 1; y <= win.rectsHeight; ++y)
-        for (int x = 1; x <= win.rectsWidth; ++x) fill(x, y);
-    } else {
-      for (int x = 1; x <= win.rectsWidth; ++x)
-        for (int y = 1; y <= win.rectsHeight; ++y) fill(x, y);
     }
   }
   // Sprites follow a camera that moved on (right or down)
