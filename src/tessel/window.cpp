@@ -108,63 +108,77 @@ bool placeable(std::string_view fn) {
 
 }  // namespace
 
-Cell fillCell(int w, int h, int i) {
-  if (orientation() == 2) return {i % w + 1, i / w + 1};
-  return {i / h + 1, i % h + 1};
-}
-
 namespace {
 
-// The cell `k` places after (before, for a negative k) a cell in the order of the cells that share
-// its group; none beyond the window.
-std::optional<Cell> groupNeighbour(int w, int h, int gx, int gy, int k) {
-  if (orientation() == 1) {
-    const Cell c{gx + k, gy - k};
-    if (c.x < 1 || c.x > w || c.y < 1 || c.y > h) return std::nullopt;
-    return c;
-  }
-  const long i = orientation() == 2 ? static_cast<long>(gy - 1) * w + gx - 1 : static_cast<long>(gx - 1) * h + gy - 1;
-  if (i + k < 0 || i + k >= static_cast<long>(w) * h) return std::nullopt;
-  return fillCell(w, h, static_cast<int>(i + k));
+// Staggered rows overlap, so the fill goes row by row there.
+bool fillsByRows() { return orientation() == 2; }
+
+// The place of a cell in the fill's order, fillCell's inverse.
+long fillRank(int w, int h, const Cell& c) {
+  return fillsByRows() ? static_cast<long>(c.y - 1) * w + c.x - 1 : static_cast<long>(c.x - 1) * h + c.y - 1;
 }
 
+// The cells that share a tile group, in the fill's order: the whole window, or on isometric maps
+// the diagonal (x + y fixed) through one cell, whose depth group holds it.
+struct GroupCells {
+  int w = 0, h = 0;
+  bool diagonal = false;
+  int sum = 0;  // x + y of the diagonal
+  // Position of a cell among them; where its tile stands when every cell before it holds one.
+  long position(const Cell& c) const {
+    if (diagonal) return c.x - std::max(1, sum - h);
+    return fillRank(w, h, c);
+  }
+  // The cell `k` places after (before, for a negative k) a cell; none beyond the window.
+  std::optional<Cell> next(const Cell& c, int k) const {
+    if (diagonal) {
+      const Cell n{c.x + k, c.y - k};
+      if (n.x < 1 || n.x > w || n.y < 1 || n.y > h) return std::nullopt;
+      return n;
+    }
+    const long i = position(c) + k;
+    if (i < 0 || i >= static_cast<long>(w) * h) return std::nullopt;
+    return fillCell(w, h, static_cast<int>(i));
+  }
+};
+
 // Index of a child, searched outward from where it is expected; -1 when it is no child.
-int indexNear(const platform::Group& g, const platform::DisplayObject* child, int hint) {
+int indexNear(const platform::Group& g, const platform::DisplayObject* child, long expected) {
   const auto& kids = g.children();
   const int n = static_cast<int>(kids.size());
-  hint = std::clamp(hint, 0, std::max(0, n - 1));
-  for (int d = 0; d < n; ++d) {
+  const int hint = static_cast<int>(std::clamp<long>(expected, 0, std::max(0, n - 1)));
+  for (int d = 0; hint + d < n || hint - d >= 0; ++d) {
     if (hint + d < n && kids[static_cast<std::size_t>(hint + d)].get() == child) return hint + d;
     if (d && hint - d >= 0 && kids[static_cast<std::size_t>(hint - d)].get() == child) return hint - d;
-    if (hint + d >= n && hint - d < 0) break;
   }
   return -1;
 }
 
 }  // namespace
 
+Cell fillCell(int w, int h, int i) {
+  if (fillsByRows()) return {i % w + 1, i / w + 1};
+  return {i / h + 1, i % h + 1};
+}
+
 void keepFillOrder(int layer, int gx, int gy, const platform::DisplayObjectPtr& node) {
   platform::Group* group = node ? node->parent() : nullptr;
   if (!group) return;
   const auto& cells = windowOf(layer).rects;
-  const int w = cells.width, h = cells.height;
-  // Where a neighbour stands when every cell before it holds a tile of this group.
-  auto expected = [&](const Cell& c) {
-    if (orientation() == 1) return c.x - std::max(1, c.x + c.y - h);
-    return orientation() == 2 ? (c.y - 1) * w + c.x - 1 : (c.x - 1) * h + c.y - 1;
-  };
+  const GroupCells line{cells.width, cells.height, orientation() == 1, gx + gy};
+  const Cell at{gx, gy};
   for (int k = 1;; ++k) {
     bool inside = false;
     for (const int side : {-1, 1}) {
-      const auto c = groupNeighbour(w, h, gx, gy, side * k);
+      const auto c = line.next(at, side * k);
       if (!c) continue;
       inside = true;
       const TileObj* t = cells.at(c->x, c->y).get();
       if (!t || !t->node || t->node == node || t->node->parent() != group) continue;
-      const int at = indexNear(*group, t->node.get(), expected(*c));
+      const int neighbour = indexNear(*group, t->node.get(), line.position(*c));
       const int from = indexNear(*group, node.get(), group->numChildren() - 1);
-      if (at < 0 || from < 0) return;
-      int to = side < 0 ? at + 1 : at;
+      if (neighbour < 0 || from < 0) return;
+      int to = side < 0 ? neighbour + 1 : neighbour;
       if (from < to) --to;  // the tile leaves its own place first
       if (to != from) group->insert(to, node);
       return;
