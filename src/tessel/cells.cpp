@@ -578,10 +578,8 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     t->node->visible = true;
     t->node->anchorX = t->node->anchorY = 0.5;
   }
-  // A row entering at the top or a column entering at the left lies behind the cells already drawn,
-  // as a fill draws it: tiles larger than their cell reach up and right over their neighbours.
-  const bool behind = orient != 1 && (edge == 1 || edge == 3 || edge == 5 || edge == 6 || edge == 8 || edge == 9);
-  if (behind && t->node->parent() == group.get()) group->insert(0, t->node);
+  // Tiles larger than their cell overlap their neighbours as the fill draws them.
+  keepFillOrder(layer, gx, gy, t->node);
   t->properties = props;
   if (animated) {
     if (auto sync = props->values.number("animSync")) t->sync = static_cast<int>(*sync);

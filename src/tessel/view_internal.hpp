@@ -96,6 +96,18 @@ struct CoreParams {
   bool rotationMargin = false;
 };
 void gotoLayerCore(const CoreParams& p);
+// Cell i (0-based) of a window of w x h cells in the order the fill draws them: column by column,
+// row by row on staggered maps, whose rows overlap.
+struct Cell {
+  int x = 0, y = 0;
+};
+Cell fillCell(int w, int h, int i);
+// Moves the tile just drawn into a cell to its place among its group's children in that order:
+// after the nearest drawn cell of the same group that the fill draws before it, else before the
+// nearest one it draws after. The cells of one group are the window on orthogonal and staggered
+// maps and one diagonal of it (x + y fixed) on isometric ones. So rows and columns entering on a
+// shift, and redrawn cells, overlap their neighbours as after a fresh fill.
+void keepFillOrder(int layer, int gx, int gy, const platform::DisplayObjectPtr& node);
 
 // Guard against listeners that change the window while it is being changed.
 class BusyScope {

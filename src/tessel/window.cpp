@@ -1,4 +1,5 @@
 // goto and its family: block size, scale factors, each layer's camera jump and window fill.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -106,6 +107,85 @@ bool placeable(std::string_view fn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Staggered rows overlap, so the fill goes row by row there.
+bool fillsByRows() { return orientation() == 2; }
+
+// The place of a cell in the fill's order, fillCell's inverse.
+long fillRank(int w, int h, const Cell& c) {
+  return fillsByRows() ? static_cast<long>(c.y - 1) * w + c.x - 1 : static_cast<long>(c.x - 1) * h + c.y - 1;
+}
+
+// The cells that share a tile group, in the fill's order: the whole window, or on isometric maps
+// the diagonal (x + y fixed) through one cell, whose depth group holds it.
+struct GroupCells {
+  int w = 0, h = 0;
+  bool diagonal = false;
+  int sum = 0;  // x + y of the diagonal
+  // Position of a cell among them; where its tile stands when every cell before it holds one.
+  long position(const Cell& c) const {
+    if (diagonal) return c.x - std::max(1, sum - h);
+    return fillRank(w, h, c);
+  }
+  // The cell `k` places after (before, for a negative k) a cell; none beyond the window.
+  std::optional<Cell> next(const Cell& c, int k) const {
+    if (diagonal) {
+      const Cell n{c.x + k, c.y - k};
+      if (n.x < 1 || n.x > w || n.y < 1 || n.y > h) return std::nullopt;
+      return n;
+    }
+    const long i = position(c) + k;
+    if (i < 0 || i >= static_cast<long>(w) * h) return std::nullopt;
+    return fillCell(w, h, static_cast<int>(i));
+  }
+};
+
+// Index of a child, searched outward from where it is expected; -1 when it is no child.
+int indexNear(const platform::Group& g, const platform::DisplayObject* child, long expected) {
+  const auto& kids = g.children();
+  const int n = static_cast<int>(kids.size());
+  const int hint = static_cast<int>(std::clamp<long>(expected, 0, std::max(0, n - 1)));
+  for (int d = 0; hint + d < n || hint - d >= 0; ++d) {
+    if (hint + d < n && kids[static_cast<std::size_t>(hint + d)].get() == child) return hint + d;
+    if (d && hint - d >= 0 && kids[static_cast<std::size_t>(hint - d)].get() == child) return hint - d;
+  }
+  return -1;
+}
+
+}  // namespace
+
+Cell fillCell(int w, int h, int i) {
+  if (fillsByRows()) return {i % w + 1, i / w + 1};
+  return {i / h + 1, i % h + 1};
+}
+
+void keepFillOrder(int layer, int gx, int gy, const platform::DisplayObjectPtr& node) {
+  platform::Group* group = node ? node->parent() : nullptr;
+  if (!group) return;
+  const auto& cells = windowOf(layer).rects;
+  const GroupCells line{cells.width, cells.height, orientation() == 1, gx + gy};
+  const Cell at{gx, gy};
+  for (int k = 1;; ++k) {
+    bool inside = false;
+    for (const int side : {-1, 1}) {
+      const auto c = line.next(at, side * k);
+      if (!c) continue;
+      inside = true;
+      const TileObj* t = cells.at(c->x, c->y).get();
+      if (!t || !t->node || t->node == node || t->node->parent() != group) continue;
+      const int neighbour = indexNear(*group, t->node.get(), line.position(*c));
+      const int from = indexNear(*group, node.get(), group->numChildren() - 1);
+      if (neighbour < 0 || from < 0) return;
+      int to = side < 0 ? neighbour + 1 : neighbour;
+      if (from < to) --to;  // the tile leaves its own place first
+      if (to != from) group->insert(to, node);
+      return;
+    }
+    if (!inside) return;  // no other drawn cell in its group: it stays where it is
+  }
+}
 
 void renewIsoOffsets(int layer) {
   auto& cam = cameraOf(layer);
@@ -383,18 +463,12 @@ void gotoLayerCore(const CoreParams& p) {
   win.rects.reset(g.rectsWidth, g.rectsHeight);
   // Camera placement
   placeCamera(g);
-  // Fill, column by column (row by row on staggered maps, whose rows overlap)
+  // Fill, in the fill's order
   if (layerW(L) > 0 && layerH(L) > 0) {
-    auto fill = [&](int x, int y) {
+    for (int i = 0; i < win.rectsWidth * win.rectsHeight; ++i) {
+      const auto [x, y] = fillCell(win.rectsWidth, win.rectsHeight, i);
       updateBlock(static_cast<long>(x) + tx - win.rectsOffsetX, static_cast<long>(y) + ty - win.rectsOffsetY,
                   std::nullopt, win.anchorX + (x - 1) * T, win.anchorY + (y - 1) * U, x, y, 0, L);
-    };
-    if (orientation() == 2) {
-      for (int y = 1; y <= win.rectsHeight; ++y)
-        for (int x = 1; x <= win.rectsWidth; ++x) fill(x, y);
-    } else {
-      for (int x = 1; x <= win.rectsWidth; ++x)
-        for (int y = 1; y <= win.rectsHeight; ++y) fill(x, y);
     }
   }
   // Sprites follow a camera that moved on (right or down)

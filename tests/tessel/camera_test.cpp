@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <SDL.h>
+#include <SDL_image.h>
 
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/files.hpp"
+#include "platform/renderer.hpp"
+#include "tessel/motion.hpp"
+#include "tessel/seams.hpp"
 #include "view_fixture.hpp"
 
 namespace {
@@ -181,22 +190,170 @@ TEST_F(CameraStep, WalkMatchesAFreshPlacement) {
 
 namespace {
 
-// Rows entering at the top and columns entering at the left go behind the drawn cells, so tiles
-// that reach up over the row above keep drawing over it after a shift.
-TEST_F(CameraStep, EnteringTopRowAndLeftColumnGoBehind) {
-  makeMap(40, 30, {LayerSpec{}});
-  gotoLoc(12, 8);
-  tessel::moveCameraProc(1, -4, -4);  // left and up
-  const auto group = tessel::tileGroup(1);
-  const auto* top = tessel::cellTile(1, 5, 1);
-  const auto* left = tessel::cellTile(1, 1, 7);
-  const auto* below = tessel::cellTile(1, 5, 2);
-  ASSERT_TRUE(top && left && below);
-  EXPECT_LT(group->indexOf(top->node.get()), group->indexOf(below->node.get()));
-  EXPECT_LT(group->indexOf(left->node.get()), group->indexOf(below->node.get()));
-  for (int i = 0; i < 8; ++i) tessel::moveCameraProc(1, 0, 4);  // down: the bottom row goes on top
-  const auto* bottom = tessel::cellTile(1, 5, state().windows[1].rectsHeight);
-  EXPECT_EQ(group->indexOf(bottom->node.get()), group->numChildren() - 1 - (19 - 5));
+// Cells entering on a shift take the place a fill gives them among the drawn cells of their group,
+// whichever way the window moves, on every orientation and isometric sort: after three tiles of
+// steps, every group holds its cells in the order of a fresh goto to the same camera tile.
+TEST_F(CameraStep, EnteringCellsLieInTheOrderOfAFreshFill) {
+  const struct { const char* what; int orientation, isoSort; } maps[] = {
+      {"orthogonal", 0, 1}, {"staggered", 2, 1}, {"isometric by rows", 1, 1}, {"isometric by diagonals", 1, 2}};
+  const struct { const char* what; double vx, vy; } steps[] = {
+      {"left", -4, 0},       {"right", 4, 0},      {"up", 0, -4},         {"down", 0, 4},
+      {"left and up", -4, -4}, {"right and up", 4, -4}, {"left and down", -4, 4}, {"right and down", 4, 4}};
+  for (const auto& m : maps) {
+    for (const auto& st : steps) {
+      const std::string what = std::string(m.what) + ", " + st.what;
+      resetAll();
+      state().isoSort = m.isoSort;
+      makeMap(100, 100, {LayerSpec{}}, 32, 32, m.orientation);
+      gotoLoc(50, 50);
+      const double block = *state().blockScaleX, blockY = *state().blockScaleY;
+      // Steps of an eighth of a block, three blocks in all: the camera ends on a tile's corner.
+      for (int i = 0; i < 24; ++i) tessel::moveCameraProc(1, st.vx * block / 32, st.vy * blockY / 32);
+      const auto walked = viewtest::drawingOrder(1);
+      EXPECT_GT(walked.size(), 0u) << what;
+      tessel::PlaceOptions p;
+      p.levelPosX = *state().cameras[1].cameraX;
+      p.levelPosY = *state().cameras[1].cameraY;
+      tessel::gotoLayer(p, 1);
+      EXPECT_EQ(viewtest::drawingOrder(1), walked) << what;
+    }
+  }
+}
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Maps whose opaque tiles are taller than the grid (wider too on the orthogonal map), one colour
+// per row, loaded by the real loader and scrolled through the frame update: every drawn frame
+// equals a fresh goto to the same camera, so entering rows and columns overlap their neighbours
+// as the fill draws them.
+class ScrollOrder : public ViewTest {
+ protected:
+  struct MapCase {
+    const char* name;
+    const char* orientation;
+    int width, height, tileW, tileH;  // the map's grid
+    int pictureW, pictureH;           // the tiles' pictures
+    double startX, startY;
+  };
+  using Frame = std::vector<std::uint32_t>;
+
+  // Images resolve inside the runtime's resource directory: the runtime starts again on the
+  // scratch folder, and back on the fixtures when the test is done.
+  static bool startOn(const fs::path& root) {
+    platform::shutdown();
+    platform::RuntimeOptions o;
+    o.headless = true;
+    o.windowWidth = 480;
+    o.windowHeight = 320;
+    o.resourceDir = root.string();
+    if (!platform::init(o)) return false;
+    platform::setDirectory(platform::Dir::Resource, root);
+    return true;
+  }
+  void TearDown() override {
+    tessel::cleanup();
+    ViewTest::TearDown();
+    EXPECT_TRUE(startOn(fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view"));
+  }
+
+  // Loads a map of the case whose row y shows tile ((y - 1) % 16) + 1, each tile one solid colour.
+  void load(const MapCase& m) {
+    const fs::path dir = fs::path(GALE_BUILD_DIR) / "scroll_order";
+    fs::create_directories(dir);
+    const std::string image = std::string("rows-") + m.name + ".png";
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 4 * m.pictureW, 4 * m.pictureH, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(sheet, nullptr);
+    for (int k = 0; k < 16; ++k) {
+      SDL_Rect r{(k % 4) * m.pictureW, (k / 4) * m.pictureH, m.pictureW, m.pictureH};
+      SDL_FillRect(sheet, &r, SDL_MapRGBA(sheet->format, static_cast<Uint8>(40 + k * 13), static_cast<Uint8>(250 - k * 11),
+                                          static_cast<Uint8>((k * 97) % 256), 255));
+    }
+    ASSERT_EQ(IMG_SavePNG(sheet, (dir / image).string().c_str()), 0);
+    SDL_FreeSurface(sheet);
+    ASSERT_TRUE(startOn(dir));
+    std::ostringstream map;
+    map << R"({"width":)" << m.width << R"(,"height":)" << m.height << R"(,"tilewidth":)" << m.tileW
+        << R"(,"tileheight":)" << m.tileH << R"(,"orientation":")" << m.orientation
+        << R"(","staggeraxis":"y","staggerindex":"odd","tilesets":[{"firstgid":1,"name":"rows","image":")" << image
+        << R"(","imagewidth":)" << 4 * m.pictureW << R"(,"imageheight":)" << 4 * m.pictureH << R"(,"tilewidth":)"
+        << m.pictureW << R"(,"tileheight":)" << m.pictureH
+        << R"(,"spacing":0,"margin":0}],"layers":[{"name":"rows","type":"tilelayer","width":)" << m.width
+        << R"(,"height":)" << m.height << R"(,"data":[)";
+    for (int y = 1; y <= m.height; ++y)
+      for (int x = 1; x <= m.width; ++x) map << (x + y > 2 ? "," : "") << (y - 1) % 16 + 1;
+    map << "]}]}";
+    const std::string text = map.str();
+    tessel::setFileSource([text](std::string_view, std::string_view path, std::string& error) -> std::optional<std::string> {
+      if (path == "rows.json") return text;
+      error = "not found";
+      return std::nullopt;
+    });
+    ASSERT_TRUE(tessel::loadMap("rows.json"));
+    tessel::setFileSource(nullptr);
+    gotoLoc(m.startX, m.startY);
+  }
+  // The frame drawn now, pixel by pixel.
+  static Frame draw() {
+    platform::step();
+    const auto& metrics = platform::screenMetrics();
+    Frame f;
+    f.reserve(static_cast<std::size_t>(metrics.pixelWidth) * static_cast<std::size_t>(metrics.pixelHeight));
+    for (int y = 0; y < metrics.pixelHeight; ++y)
+      for (int x = 0; x < metrics.pixelWidth; ++x) {
+        const auto p = platform::readPixel(x, y);
+        f.push_back(static_cast<std::uint32_t>(p.r) << 24 | static_cast<std::uint32_t>(p.g) << 16 |
+                    static_cast<std::uint32_t>(p.b) << 8 | p.a);
+      }
+    return f;
+  }
+};
+
+TEST_F(ScrollOrder, EveryScrolledFrameEqualsAFreshGoto) {
+  const MapCase maps[] = {
+      {"orthogonal", "orthogonal", 40, 40, 32, 32, 48, 64, 20, 20},
+      {"staggered", "staggered", 40, 160, 32, 16, 32, 32, 20, 80},
+  };
+  // Camera steps per frame in map pixels: a shift every four frames across, every two or four down.
+  const struct { const char* what; double dx, dy; } scrolls[] = {
+      {"right", 8, 0}, {"left", -8, 0}, {"up", 0, -8}, {"down", 0, 8}, {"left and up", -8, -8}, {"right and down", 8, 8},
+  };
+  constexpr int kFrames = 16;
+  for (const auto& m : maps) {
+    for (const auto& sc : scrolls) {
+      const std::string what = std::string(m.name) + ", " + sc.what;
+      resetAll();
+      load(m);
+      if (HasFatalFailure()) return;
+      std::vector<Frame> walked;
+      std::vector<tessel::CameraView> cameras;
+      for (int i = 0; i < kFrames; ++i) {
+        tessel::moveCamera(sc.dx, sc.dy);
+        tessel::update();
+        walked.push_back(draw());
+        cameras.push_back(*tessel::getCamera());
+      }
+      EXPECT_NE(cameras.back().locX + cameras.back().locY, m.startX + m.startY) << what << ": the camera moved";
+      for (int i = 0; i < kFrames; ++i) {
+        tessel::GotoOptions o;
+        o.levelPosX = cameras[static_cast<std::size_t>(i)].levelPosX;
+        o.levelPosY = cameras[static_cast<std::size_t>(i)].levelPosY;
+        o.blockScale = 32;
+        tessel::gotoView(o);
+        const Frame fresh = draw();
+        const Frame& got = walked[static_cast<std::size_t>(i)];
+        ASSERT_EQ(got.size(), fresh.size());
+        std::size_t differ = 0, first = 0;
+        for (std::size_t p = 0; p < got.size(); ++p)
+          if (got[p] != fresh[p] && differ++ == 0) first = p;
+        const int width = platform::screenMetrics().pixelWidth;
+        EXPECT_EQ(differ, 0u) << what << ", frame " << i + 1 << ": first at pixel " << first % width << ","
+                              << first / width;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -177,6 +177,34 @@ TEST_F(Cells, UpdateTileLayersAndKeepObject) {
   EXPECT_NE(tessel::cellTile(1, 10, 6)->node, node);
 }
 
+// A cell redrawn by updateTile keeps its place in the drawing order: its group holds its cells as
+// a fresh goto draws them, at the window's first and last cells and inside it, on every orientation.
+TEST_F(Cells, UpdateTileKeepsTheCellsPlaceInTheDrawingOrder) {
+  const struct { const char* what; int orientation; } maps[] = {{"orthogonal", 0}, {"staggered", 2}, {"isometric", 1}};
+  for (const auto& m : maps) {
+    resetAll();
+    makeMap(100, 100, {LayerSpec{}}, 32, 32, m.orientation);
+    gotoLoc(50, 50);
+    const auto& w = state().windows[1];
+    const struct { int x, y; } cells[] = {{1, 1}, {w.rectsWidth, w.rectsHeight}, {1, w.rectsHeight}, {w.rectsWidth, 1},
+                                          {w.rectsWidth / 2, w.rectsHeight / 2}};
+    for (const auto& c : cells) {
+      tessel::UpdateTileInput in;
+      in.locX = w.rect1LocX + c.x - 1;
+      in.locY = w.rect1LocY + c.y - 1;
+      in.tile = 16;
+      tessel::updateTile(in);
+      ASSERT_EQ(tessel::cellTile(1, c.x, c.y)->index, 16) << m.what;
+    }
+    const auto redrawn = viewtest::drawingOrder(1);
+    tessel::PlaceOptions p;
+    p.levelPosX = *state().cameras[1].cameraX;
+    p.levelPosY = *state().cameras[1].cameraY;
+    tessel::gotoLayer(p, 1);
+    EXPECT_EQ(viewtest::drawingOrder(1), redrawn) << m.what;
+  }
+}
+
 TEST_F(Cells, AnimatedTileIgnoresOverDraw) {
   makeMap(40, 30, {LayerSpec{}});
   auto& ts = *state().map->tilesets[0];

@@ -22,6 +22,22 @@ class PlatformShutdown : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new PlatformShutdown);
 }  // namespace
 
+std::map<const platform::Group*, std::vector<std::pair<int, int>>> drawingOrder(int layer) {
+  std::map<const platform::DisplayObject*, std::pair<int, int>> locs;
+  const auto& w = tessel::state().windows[static_cast<std::size_t>(layer)];
+  for (int x = 1; x <= w.rectsWidth; ++x)
+    for (int y = 1; y <= w.rectsHeight; ++y)
+      if (const auto* t = tessel::cellTile(layer, x, y)) locs[t->node.get()] = {t->locX, t->locY};
+  std::map<const platform::Group*, std::vector<std::pair<int, int>>> order;
+  for (const auto& [node, loc] : locs) {
+    auto& list = order[node->parent()];
+    if (!list.empty()) continue;
+    for (const auto& child : node->parent()->children())
+      if (auto it = locs.find(child.get()); it != locs.end()) list.push_back(it->second);
+  }
+  return order;
+}
+
 void ViewTest::SetUp() {
   if (!platform::initialized()) {
     platform::RuntimeOptions o;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct LayerSpec {
   double parallax = 1;
   bool wrap = false;
 };
+
+// The locs of a layer's drawn cells in each tile group that holds some, in drawing order.
+std::map<const platform::Group*, std::vector<std::pair<int, int>>> drawingOrder(int layer);
 
 class ViewTest : public ::testing::Test {
  protected:
