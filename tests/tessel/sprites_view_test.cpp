@@ -79,8 +79,8 @@ TEST_F(ViewSprites, LeftBoundStopsTheCameraNotTheSprite) {
   EXPECT_NEAR(*state().cameras[1].cameraX, 377.6, 1e-9);
   EXPECT_NEAR(*state().cameras[1].cameraX, *sp->levelPosX + 16, 1e-9);
   expectWindowConsistent(1, "after the bound");
-  // A bound set far away throws the camera onto it at the next step, whole windows apart; it stays
-  // there while the sprite lies beyond the bound.
+  // A bound set far away throws the camera onto it at the next step (a step of many tiles, which
+  // the window keeps up with); it stays there while the sprite lies beyond the bound.
   state().cameras[1].constrainLeft = 900;
   tessel::moveSpriteStep(*sp, 0.1, 0);
   EXPECT_NEAR(*state().cameras[1].cameraX, 900, 1e-9);
