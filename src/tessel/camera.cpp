@@ -107,6 +107,33 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
   return 1;
 }
 
+// The camera step a walk asks for on one axis: the sprite's step, or, at the step that brings the
+// sprite back inside a bound (where the camera waited), the way to the sprite, which picks the
+// sprite up where it crosses instead of a whole step past the bound.
+double carry(const std::optional<double>& low, const std::optional<double>& high, double before, double after,
+             double camera, double scale, double parallax, double step) {
+  if ((low && before < *low && !(after < *low)) || (high && before > *high && !(after > *high)))
+    stepToBound(after, camera, scale, parallax, step);
+  return step;
+}
+
+// While a correcting move slides a camera in from outside a bound, the walk takes it towards the
+// bound no further than the bound, and not at all while the sprite lies beyond it: thrown onto the
+// bound, the correcting move would carry it past. `held` is the step the bound rule gave.
+void shortOfBound(const std::optional<double>& low, const std::optional<double>& high, double camera, double sprite,
+                  double scale, double parallax, double step, double& held) {
+  const bool below = low && camera < *low, above = high && camera > *high;
+  if (!below && !above) return;
+  const double bound = above ? *high : *low;
+  if ((above ? sprite > bound : sprite < bound) || scale == 0 || parallax == 0) {
+    held = 0;
+    return;
+  }
+  double room = 0;
+  stepToBound(bound, camera, scale, parallax, room);
+  held = room > 0 ? std::clamp(step, 0.0, room) : std::clamp(step, room, 0.0);
+}
+
 }  // namespace
 
 void stepToBound(double bound, double camera, double scale, double parallax, double& step) {
@@ -255,36 +282,14 @@ void moveSpriteStep(MapSprite& sprite, double dx, double dy) {
   const double camX = cam.cameraX.value_or(0), camY = cam.cameraY.value_or(0);
   const double px = sprite.levelPosX.value_or(0) + *s.blockScaleX / 2;
   const double py = sprite.levelPosY.value_or(0) + *s.blockScaleY / 2;
-  double cx = dx, cy = dy;
   // A bound stops the camera, never the sprite.
-  // A camera still outside a bound (a correcting move is bringing it in) is not thrown onto it:
-  // it follows the sprite's step towards the bound, no further than the bound, and stays while
-  // the sprite is beyond the bound. Thrown onto the bound, the correcting move would carry it past.
-  auto outside = [](double bound, double camera, double scale, double parallax, bool spriteBeyond, double& c) {
-    if (spriteBeyond || scale == 0 || parallax == 0) {
-      c = 0;
-      return;
-    }
-    const double room = (bound - camera) / scale / parallax;
-    c = room > 0 ? std::clamp(c, 0.0, room) : std::clamp(c, room, 0.0);
-  };
-  const double sx = layerScaleX(L), sy = layerScaleY(L), pxl = layerParallaxX(L), pyl = layerParallaxY(L);
-  if (cam.constrainLeft && camX < *cam.constrainLeft)
-    outside(*cam.constrainLeft, camX, sx, pxl, px < *cam.constrainLeft, cx);
-  else if (cam.constrainLeft && (px < *cam.constrainLeft || camX + cx < *cam.constrainLeft))
-    stepToBound(*cam.constrainLeft, camX, sx, pxl, cx);
-  if (cam.constrainRight && camX > *cam.constrainRight)
-    outside(*cam.constrainRight, camX, sx, pxl, px > *cam.constrainRight, cx);
-  else if (cam.constrainRight && (px > *cam.constrainRight || camX + cx > *cam.constrainRight))
-    stepToBound(*cam.constrainRight, camX, sx, pxl, cx);
-  if (cam.constrainTop && camY < *cam.constrainTop)
-    outside(*cam.constrainTop, camY, sy, pyl, py < *cam.constrainTop, cy);
-  else if (cam.constrainTop && (py < *cam.constrainTop || camY + cy < *cam.constrainTop))
-    stepToBound(*cam.constrainTop, camY, sy, pyl, cy);
-  if (cam.constrainBottom && camY > *cam.constrainBottom)
-    outside(*cam.constrainBottom, camY, sy, pyl, py > *cam.constrainBottom, cy);
-  else if (cam.constrainBottom && (py > *cam.constrainBottom || camY + cy > *cam.constrainBottom))
-    stepToBound(*cam.constrainBottom, camY, sy, pyl, cy);
+  double cx = carry(cam.constrainLeft, cam.constrainRight, px - dx, px, camX, layerScaleX(L), layerParallaxX(L), dx);
+  double cy = carry(cam.constrainTop, cam.constrainBottom, py - dy, py, camY, layerScaleY(L), layerParallaxY(L), dy);
+  holdByBounds(L, cx, cy, platform::Point{px, py});
+  if (cam.override) {
+    shortOfBound(cam.constrainLeft, cam.constrainRight, camX, px, layerScaleX(L), layerParallaxX(L), dx, cx);
+    shortOfBound(cam.constrainTop, cam.constrainBottom, camY, py, layerScaleY(L), layerParallaxY(L), dy, cy);
+  }
   // moveCameraProc splits a step of a tile or more (a far bound), so no window falls behind.
   for (int i = 1; i <= layerCount(); ++i) moveCameraProc(i, cx * layerParallaxX(i), cy * layerParallaxY(i), false);
 }

@@ -112,6 +112,7 @@ void perLayer(const CameraMove& r, int L, int n) {
   if (placeX || placeY)
     placeLayer(L, placeX.value_or(cam.cameraX.value_or(0)), placeY.value_or(cam.cameraY.value_or(0)),
                r.disableParallax);
+  cam.heldBackX = cam.heldBackY = 0;
   cam.isCameraMoving = true;
 }
 
@@ -162,7 +163,11 @@ void allLayers(const CameraMove& r, int n) {
   };
   axis(true, t->first, s.worldWrapX, layerW(ref) * bx, bx);
   axis(false, t->second, s.worldWrapY, layerH(ref) * by, by);
-  for (int i = 1; i <= layerCount(); ++i) cameraOf(i).isCameraMoving = true;
+  for (int i = 1; i <= layerCount(); ++i) {
+    auto& cam = cameraOf(i);
+    cam.heldBackX = cam.heldBackY = 0;
+    cam.isCameraMoving = true;
+  }
   s.refMove = true;
 }
 

@@ -126,6 +126,8 @@ struct LayerCamera {
   StepList deltaX, deltaY;
   std::optional<double> constrainLeft, constrainTop, constrainRight, constrainBottom;
   bool override = false;
+  // What the bounds have held back of the running move's steps, carried into its next step.
+  double heldBackX = 0, heldBackY = 0;
 };
 
 

@@ -144,13 +144,26 @@ void endCameraMove(LayerCamera& cam) {
   clearHoldSprite();
 }
 
+// The bound rule of a camera move's step. The step carries what the bounds held back of the move's
+// earlier steps: a camera thrown onto a bound takes up the move's own track again once that lies
+// inside the bounds, and a move aimed beyond a bound ends on it.
+void holdMoveStep(int layer, double& vx, double& vy) {
+  auto& cam = cameraOf(layer);
+  vx += cam.heldBackX;
+  vy += cam.heldBackY;
+  const double wantX = vx, wantY = vy;
+  holdByBounds(layer, vx, vy);
+  cam.heldBackX = wantX - vx;
+  cam.heldBackY = wantY - vy;
+}
+
 void stepCameraMoves() {
   auto& s = state();
   const int n = layerCount();
   if (s.refMove) {
     const int ref = referenceLayer();
     double vx = front(cameraOf(ref).deltaX), vy = front(cameraOf(ref).deltaY);
-    holdByBounds(ref, vx, vy);
+    holdMoveStep(ref, vx, vy);
     subSteps(vx, vy, [&](double a, double b) {
       for (int i = 1; i <= n; ++i)
         if (cameraOf(i).isCameraMoving) moveCameraLayer(i, a, b);
@@ -170,7 +183,7 @@ void stepCameraMoves() {
     auto& cam = cameraOf(i);
     if (!cam.isCameraMoving) continue;
     double vx = front(cam.deltaX), vy = front(cam.deltaY);
-    if (!cam.override) holdByBounds(i, vx, vy);
+    if (!cam.override) holdMoveStep(i, vx, vy);
     subSteps(vx, vy, [&](double a, double b) { moveCameraLayer(i, a, b); });
     pop(cam.deltaX);
     pop(cam.deltaY);

@@ -63,7 +63,8 @@ platform::Point isoProject(double x, double y);
 void stepToBound(double bound, double camera, double scale, double parallax, double& step);
 // The bound rule of a camera step of one layer: a step that would carry the camera past a bound
 // ends on it. With `sprite` (a focus sprite's centre in level units), so does any step while the
-// sprite is beyond the bound.
+// sprite is beyond the bound. The walking focus, the camera moves and the physics follow all hold
+// their steps by it.
 void holdByBounds(int layer, double& vx, double& vy, std::optional<platform::Point> sprite = std::nullopt);
 // The camera offsets of one layer for the isometric view of its camera position.
 void renewIsoOffsets(int layer);

@@ -72,16 +72,32 @@ TEST_F(ViewSprites, LeftBoundStopsTheCameraNotTheSprite) {
   tessel::moveSpriteStep(*sp, 6.4, 0);
   EXPECT_EQ(*state().cameras[1].cameraX, 370);  // 358.4 + 16 is still below
   tessel::moveSpriteStep(*sp, 6.4, 0);
-  EXPECT_NEAR(*state().cameras[1].cameraX, 376.4, 1e-9);  // back on the inner side: full steps
+  // Back on the inner side: the camera picks the sprite up where it crossed (371.2), then follows
+  // with the sprite's full steps.
+  EXPECT_NEAR(*state().cameras[1].cameraX, 371.2, 1e-9);
+  tessel::moveSpriteStep(*sp, 6.4, 0);
+  EXPECT_NEAR(*state().cameras[1].cameraX, 377.6, 1e-9);
+  EXPECT_NEAR(*state().cameras[1].cameraX, *sp->levelPosX + 16, 1e-9);
   expectWindowConsistent(1, "after the bound");
-  // A camera outside a bound set far away is not thrown onto it (a correcting move brings it in):
-  // it stays while the sprite lies beyond the bound, and never moves further out.
+  // A bound set far away throws the camera onto it at the next step (a step of many tiles, which
+  // the window keeps up with); it stays there while the sprite lies beyond the bound.
   state().cameras[1].constrainLeft = 900;
   tessel::moveSpriteStep(*sp, 0.1, 0);
-  EXPECT_NEAR(*state().cameras[1].cameraX, 376.4, 1e-9);
+  EXPECT_NEAR(*state().cameras[1].cameraX, 900, 1e-9);
   tessel::moveSpriteStep(*sp, -6.4, 0);
-  EXPECT_NEAR(*state().cameras[1].cameraX, 376.4, 1e-9);
+  EXPECT_NEAR(*state().cameras[1].cameraX, 900, 1e-9);
   expectWindowConsistent(1, "far bound");
+  // While a correcting move runs, a camera outside the bound follows the sprite's step towards it,
+  // no further than the bound, and stays while the sprite lies beyond it.
+  state().cameras[1].constrainLeft = 905;
+  state().cameras[1].override = true;
+  tessel::moveSpriteStep(*sp, 6.4, 0);
+  EXPECT_NEAR(*state().cameras[1].cameraX, 900, 1e-9);  // the sprite lies beyond 905
+  sp->levelPosX = 890;
+  tessel::moveSpriteStep(*sp, 6.4, 0);
+  EXPECT_NEAR(*state().cameras[1].cameraX, 905, 1e-9);  // a step of 6.4, held at the bound
+  state().cameras[1].override = false;
+  expectWindowConsistent(1, "correcting");
 }
 
 TEST_F(ViewSprites, ChangeSpriteLayer) {
