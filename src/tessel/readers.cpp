@@ -381,8 +381,8 @@ namespace {
 std::uint32_t nextFirstGid(const MapRecord& map) {
   std::uint64_t next = 1;
   for (const auto& ts : map.tilesets) {
-    const std::int64_t count = tileCountOfImage(*ts);
-    next = std::max<std::uint64_t>(next, std::uint64_t{ts->firstgid} + static_cast<std::uint64_t>(std::max<std::int64_t>(count, 1)));
+    const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(tileCountOfImage(*ts), 1));
+    next = std::max<std::uint64_t>(next, std::uint64_t{ts->firstgid} + count);
   }
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(next, kGidMask));
 }

@@ -35,7 +35,8 @@ struct Sheet {
 };
 const Sheet kA{"A", 0, 2, 2, 1, R"(<tile id="3"><properties><property name="from" value="A3"/></properties></tile>)"};
 const Sheet kB{"B", 1, 3, 2, 5,
-               R"(<tile id="0"><properties><property name="from" value="B0"/><property name="opacity" value="[1,2,3]"/></properties></tile>)"};
+               R"(<tile id="0"><properties><property name="from" value="B0"/>)"
+               R"(<property name="opacity" value="[1,2,3]"/></properties></tile>)"};
 const Sheet kC{"C", 2, 3, 3, 11, R"(<tile id="8"><properties><property name="from" value="C8"/></properties></tile>)"};
 const Sheet kD{"D", 3, 3, 3, 11, ""};  // C's firstgid
 
