@@ -437,24 +437,16 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     destroyCell(layer, gx, gy);
     return;
   }
-  // Tileset: the last whose firstgid is at most the tile number
-  const auto& tilesets = s.map->tilesets;
-  int tsIndex = 0;
-  for (std::size_t i = 0; i < tilesets.size(); ++i) {
-    if (static_cast<std::int64_t>(tilesets[i]->firstgid) > gid) break;
-    tsIndex = static_cast<int>(i) + 1;
-  }
-  if (tsIndex == 0 && !tilesets.empty()) tsIndex = 1;
-  const int frame = tsIndex ? static_cast<int>(gid - static_cast<std::int64_t>(tilesets[tsIndex - 1]->firstgid) + 1) : 0;
-  if (tsIndex == 0 || frame < 1 || frame > frameCount(tsIndex)) {
+  const auto tile = gid <= UINT32_MAX ? tileOfGid(*s.map, static_cast<std::uint32_t>(gid)) : std::nullopt;
+  if (!tile || tile->frame() > frameCount(tile->tileset)) {
     destroyCell(layer, gx, gy);
     if (state().view.warnedGids.insert(gid).second)
       platform::print("WARNING(updateBlock): Tile " + platform::fmtNum(static_cast<double>(gid)) +
                       " has no tileset frame; its cells stay empty.");
     return;
   }
-  const auto& ts = *tilesets[tsIndex - 1];
-  const int key = frame - 1;
+  const int tsIndex = tile->tileset, frame = tile->frame(), key = tile->localId;
+  const auto& ts = *s.map->tilesets[static_cast<std::size_t>(tsIndex) - 1];
   // The cell's old tile goes first.
   destroyCell(layer, gx, gy);
   // Size.

@@ -53,8 +53,14 @@ struct TileSheetLayout {
   std::int64_t frames() const { return std::int64_t{columns} * rows; }
 };
 TileSheetLayout tileSheetLayout(const MapTileset& ts);
-// The tileset of a gid (flag bits already removed): the last whose firstgid is at most the gid.
-// Index is 1-based; none for gid 0 or a gid below every firstgid.
+// The tile count of a tileset as its image file gives it, as Tiled counts it; the declared count
+// when the image is not there.
+std::int64_t tileCountOfImage(const MapTileset& ts);
+// Tilesets in firstgid order; of equal firstgids the file's order stays.
+void sortTilesets(MapRecord& m);
+// The one rule for which tileset holds a gid: its flag bits removed, the last tileset (in the
+// sorted list) whose firstgid is at most the gid, so of equal firstgids the later. Index is
+// 1-based; none for gid 0 or a gid below every firstgid.
 struct GidTile {
   int tileset = 0;  // 1-based index
   int localId = 0;

@@ -342,7 +342,7 @@ struct MapRecord : std::enable_shared_from_this<MapRecord> {
   // whose grid starts at its smallest chunk origin (loc x is Tiled's column x - 1 - originX).
   int originX = 0, originY = 0;
   PropertyTablePtr properties;  // null for a file without properties
-  std::vector<MapTilesetPtr> tilesets;  // file order, firstgid ascending
+  std::vector<MapTilesetPtr> tilesets;  // file order; the load sorts them by firstgid (stable)
   std::vector<MapLayerPtr> layers;      // file order, bottom to top; layer i is layers[i - 1]
   int numLevels = 1;
   std::vector<int> numFrames;  // per tileset index - 1

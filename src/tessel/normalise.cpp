@@ -118,8 +118,10 @@ void prepareTileProperties(MapRecord& m, int index) {
     decodeInPlace(t, "filter", where, isRecord);
     if (const PropValue* op = decodeInPlace(t, "opacity", where,
                                             [](const PropValue& v) { return isListOf(v, 3); })) {
+      // A tile that a later tileset's range covers is no gid's tile and stops no light.
       const NumberList& l = *op->list();
-      m.lightingData[gid] = {l[0], l[1], l[2]};
+      const auto owner = tileOfGid(m, gid);
+      if (owner && owner->tileset == index + 1 && owner->localId == id) m.lightingData[gid] = {l[0], l[1], l[2]};
     }
   }
 }
@@ -572,7 +574,8 @@ void normaliseMap(MapRecord& m) {
     if (!decodeInPlace(mp, "lightLevelFalloff", "the map", [](const PropValue& v) { return isListOf(v, 3); }))
       mp.set("lightLevelFalloff", NumberList{255, 255, 255});
   }
-  // Tilesets: their sheets and their tile properties.
+  // Tilesets: in firstgid order, their sheets and their tile properties.
+  sortTilesets(m);
   m.lightingData.clear();
   m.numFrames.assign(m.tilesets.size(), 0);
   s.tileSets.assign(m.tilesets.size(), nullptr);

@@ -342,7 +342,7 @@ Templates::Entry& Templates::load(const std::string& path, int objectIndex, int 
   Entry entry;
   std::string tilesetSource;
   if (auto text = readNamedFile(*src_, path)) {
-    if (path.ends_with(".tj")) {
+    if (path.ends_with(".tj") || path.ends_with(".json")) {
       std::string why;
       entry.ok = readJsonTemplate(*text, entry.object, entry.firstgid, tilesetSource, why);
       if (!entry.ok) printError(path + ": " + why);
@@ -376,12 +376,13 @@ Templates::Entry& Templates::load(const std::string& path, int objectIndex, int 
 
 namespace {
 
-// The gid after every tile of the map's tilesets.
+// The gid after every tile of the map's tilesets, their tiles counted on their real images (a
+// declared size smaller than the image would let two ranges overlap).
 std::uint32_t nextFirstGid(const MapRecord& map) {
   std::uint64_t next = 1;
   for (const auto& ts : map.tilesets) {
-    const int count = ts->tilecount ? *ts->tilecount : tileSheetLayout(*ts).frames();
-    next = std::max<std::uint64_t>(next, std::uint64_t{ts->firstgid} + static_cast<std::uint64_t>(std::max(count, 1)));
+    const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(tileCountOfImage(*ts), 1));
+    next = std::max<std::uint64_t>(next, std::uint64_t{ts->firstgid} + count);
   }
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(next, kGidMask));
 }
@@ -391,8 +392,8 @@ std::uint32_t nextFirstGid(const MapRecord& map) {
 void Templates::apply(MapObject& o, MapRecord& map, const std::string& mapFolder, const std::string& name,
                       int objectIndex, int layerIndex) {
   std::string path = joinPath(mapFolder, name);
-  if (!path.ends_with(".tx") && !path.ends_with(".tj")) {
-    platform::print("WARNING(loadMap): template " + path + " is not a .tx or .tj file; object " +
+  if (!path.ends_with(".tx") && !path.ends_with(".tj") && !path.ends_with(".json")) {
+    platform::print("WARNING(loadMap): template " + path + " is not a .tx, .tj or .json file; object " +
                     std::to_string(objectIndex) + " of layer " + std::to_string(layerIndex) +
                     " keeps only its own fields.");
     return;

@@ -79,12 +79,12 @@ void applyXmlObject(MapObject& o, const xml::Element& e, int objectIndex, int la
 // into `t`, its image resolved beside the file; a failure prints its line and leaves `t` as it was.
 void loadExternalTileset(MapTileset& t, const MapSource& src, const std::string& path);
 
-// A JSON object template (.tj): its object's fields onto `o`, and the firstgid and source of the
+// A JSON object template (.tj or .json): its object's fields onto `o`, and the firstgid and source of the
 // tileset its tile is numbered in (both left alone when it names none). False with the reason.
 bool readJsonTemplate(std::string_view text, MapObject& o, std::uint32_t& firstgid, std::string& tilesetSource,
                       std::string& error);
 
-// Object templates (.tx and .tj files), read once per map.
+// Object templates (.tx, .tj and .json files), read once per map.
 class Templates {
  public:
   explicit Templates(const MapSource& src) : src_(&src) {}

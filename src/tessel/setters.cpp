@@ -10,20 +10,14 @@ namespace tessel {
 
 void setTileProperties(std::int64_t gid, const PropertyTable& table) {
   auto& m = *state().map;
-  if (gid <= 0) return;
-  int idx = 0;
-  for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
-    if (static_cast<std::int64_t>(m.tilesets[i]->firstgid) > gid) break;
-    idx = static_cast<int>(i) + 1;
-  }
-  if (idx == 0) return;
-  auto& ts = *m.tilesets[static_cast<std::size_t>(idx) - 1];
-  const std::int64_t key = gid - static_cast<std::int64_t>(ts.firstgid);
-  if (key > INT32_MAX) return;
+  if (gid <= 0 || gid > UINT32_MAX) return;
+  const auto tile = tileOfGid(m, static_cast<std::uint32_t>(gid));
+  if (!tile) return;
+  auto& ts = *m.tilesets[static_cast<std::size_t>(tile->tileset) - 1];
   if (!ts.tileproperties) ts.tileproperties.emplace();
   auto set = std::make_shared<TilePropertySet>();
   set->values = table;
-  (*ts.tileproperties)[static_cast<int>(key)] = std::move(set);
+  (*ts.tileproperties)[tile->localId] = std::move(set);
 }
 
 void setLayerProperties(std::optional<int> layerIn, PropertyTablePtr table) {

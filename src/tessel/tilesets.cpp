@@ -1,4 +1,5 @@
 // Tilesets: sheet geometry, registrations and the image search.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -20,14 +21,37 @@ SheetMaker& installedMaker() {
   return m;
 }
 
+// The tileset's frames laid out on an image of the given size.
+TileSheetLayout layoutOnImage(const MapTileset& ts, double imageWidth, double imageHeight) {
+  TileSheetLayout l;
+  if (!(ts.tilewidth > 0) || !(ts.tileheight > 0) || ts.spacing < 0 || ts.margin < 0) return l;
+  auto count = [](double image, double margin, double tile, double spacing) {
+    double n = std::floor((image - 2 * margin + spacing) / (tile + spacing));
+    return n > 0 && n < 1e6 ? static_cast<int>(n) : 0;
+  };
+  l.columns = count(imageWidth, ts.margin, ts.tilewidth, ts.spacing);
+  l.rows = count(imageHeight, ts.margin, ts.tileheight, ts.spacing);
+  return l;
+}
+
+// The size of an image file in the resource directory; none when there is no such image.
+std::optional<platform::Point> realImageSize(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  auto full = platform::pathFor(path, platform::Dir::Resource);
+  std::error_code ec;
+  if (!full || !std::filesystem::is_regular_file(*full, ec)) return std::nullopt;
+  const platform::Point size = platform::imageSize(path);
+  if (!(size.x > 0 && size.y > 0)) return std::nullopt;
+  return size;
+}
+
 // The image's own size decides the sheet's columns and rows. A tileset that declared another size
 // is told once: the record keeps the real size from then on.
 void adoptRealImageSize(MapTileset& ts, const std::string& path) {
-  auto full = platform::pathFor(path, platform::Dir::Resource);
-  std::error_code ec;
-  if (!full || !std::filesystem::is_regular_file(*full, ec)) return;
-  const platform::Point size = platform::imageSize(path);
-  if (!(size.x > 0 && size.y > 0) || (size.x == ts.imagewidth && size.y == ts.imageheight)) return;
+  const auto real = realImageSize(path);
+  if (!real) return;
+  const platform::Point size = *real;
+  if (size.x == ts.imagewidth && size.y == ts.imageheight) return;
   if (ts.imagewidth > 0 || ts.imageheight > 0)
     print("WARNING(loadTileSetSheet): tileset " + ts.name + " declares its image " + path + " as " +
           platform::fmtNum(ts.imagewidth) + " x " + platform::fmtNum(ts.imageheight) + ", but it is " +
@@ -116,26 +140,29 @@ void mergeTilePropertyFile(MapTileset& ts, const std::string& file) {
 
 void setSheetMaker(SheetMaker maker) { installedMaker() = std::move(maker); }
 
-TileSheetLayout tileSheetLayout(const MapTileset& ts) {
-  TileSheetLayout l;
-  if (!(ts.tilewidth > 0) || !(ts.tileheight > 0) || ts.spacing < 0 || ts.margin < 0) return l;
-  auto count = [](double image, double margin, double tile, double spacing) {
-    double n = std::floor((image - 2 * margin + spacing) / (tile + spacing));
-    return n > 0 && n < 1e6 ? static_cast<int>(n) : 0;
-  };
-  l.columns = count(ts.imagewidth, ts.margin, ts.tilewidth, ts.spacing);
-  l.rows = count(ts.imageheight, ts.margin, ts.tileheight, ts.spacing);
-  return l;
+TileSheetLayout tileSheetLayout(const MapTileset& ts) { return layoutOnImage(ts, ts.imagewidth, ts.imageheight); }
+
+std::int64_t tileCountOfImage(const MapTileset& ts) {
+  if (const auto real = realImageSize(ts.image)) return layoutOnImage(ts, real->x, real->y).frames();
+  return ts.tilecount ? *ts.tilecount : tileSheetLayout(ts).frames();
+}
+
+void sortTilesets(MapRecord& m) {
+  std::stable_sort(m.tilesets.begin(), m.tilesets.end(),
+                   [](const MapTilesetPtr& a, const MapTilesetPtr& b) { return a->firstgid < b->firstgid; });
 }
 
 std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid) {
   gid &= kGidMask;
   if (gid == 0) return std::nullopt;
-  for (int i = static_cast<int>(m.tilesets.size()); i >= 1; --i) {
-    const auto& ts = m.tilesets[i - 1];
-    if (ts->firstgid <= gid) return GidTile{i, static_cast<int>(gid - ts->firstgid)};
-  }
-  return std::nullopt;
+  // The list is sorted at load: the first tileset past the gid follows the one that holds it.
+  const auto& sets = m.tilesets;
+  const auto past = std::upper_bound(sets.begin(), sets.end(), gid,
+                                     [](std::uint32_t g, const MapTilesetPtr& ts) { return g < ts->firstgid; });
+  if (past == sets.begin()) return std::nullopt;
+  const MapTileset& ts = **(past - 1);
+  if (ts.firstgid > gid) return std::nullopt;  // a list reordered since the load
+  return GidTile{static_cast<int>(past - sets.begin()), static_cast<int>(gid - ts.firstgid)};
 }
 
 void loadTileSetSheet(int index) {

@@ -235,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(Sheets, OracleSheet,
 
 // Our maps in each current form draw as tmxrasterizer draws them: an infinite map with all its
 // chunks and its image layer on Tiled's origin, a background beside a map in a subfolder, a sheet
-// whose tileset declares another size, a .tmj map.
+// whose tileset declares another size, a .tmj map, and a .json template's tileset numbered after
+// the real tiles of a sheet declared smaller.
 TEST_F(Oracle, CurrentFormsDrawAsTiledDrawsThem) {
   const fs::path dir = fs::path(GALE_BUILD_DIR) / "oracle" / "forms";
   for (const auto& c : tiled_fixtures::write(dir, fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view/tiles.png")) {

@@ -119,6 +119,14 @@ TEST_F(Setters, TilePropertiesGoToTheTilesetOfTheGid) {
   EXPECT_TRUE(ts2->tileproperties->at(4)->values.isText("solid", "yes"));
   EXPECT_FALSE(state().map->tilesets[0]->tileproperties);
   tessel::setTileProperties(0, t);  // changes nothing
+  // Flag bits come off before the lookup; a number past 32 bits is no gid.
+  t.set("solid", "flipped");
+  tessel::setTileProperties(0x80000000LL | 106, t);
+  EXPECT_TRUE(ts2->tileproperties->at(5)->values.isText("solid", "flipped"));
+  tessel::setTileProperties((1LL << 32) | 107, t);
+  EXPECT_FALSE(ts2->tileproperties->count(6));
+  EXPECT_EQ(ts2->tileproperties->size(), 2u);
+  EXPECT_FALSE(state().map->tilesets[0]->tileproperties);
 }
 
 TEST_F(Setters, LayerPropertiesAndMessages) {

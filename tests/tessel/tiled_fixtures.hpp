@@ -1,6 +1,6 @@
 // Small maps of our own in the file forms current Tiled writes (infinite maps, image layers in a
-// subfolder, external .tsj tilesets, .tmj maps, .tj templates, a tileset declaring the wrong image
-// size), written into a folder so that Tiled's own tools can read and draw them.
+// subfolder, external .tsj tilesets, .tmj maps, .tj and .json templates, a tileset declaring the
+// wrong image size), written into a folder so that Tiled's own tools can read and draw them.
 #pragma once
 #include <filesystem>
 #include <fstream>
@@ -118,6 +118,19 @@ inline std::vector<Case> write(const fs::path& dir, const fs::path& tiles) {
 </map>
 )");
 
+  // A template saved as .json whose tileset the map lacks, beside a map tileset that declares a
+  // quarter of its image: the template's tiles are numbered after the image's 16 tiles, not 4.
+  put(dir / "templates/barrel.json",
+      R"({"type":"template","tileset":{"firstgid":1,"source":"../tilesets/other.tsj"},)"
+      R"("object":{"name":"barrel","type":"box","gid":3,"width":32,"height":32}})");
+  put(dir / "tplsize.tmx", tmxHead(20, 15) +
+                               R"( <tileset firstgid="1" name="tiles" tilewidth="32" tileheight="32" tilecount="4" columns="2"><image source="tiles.png" width="64" height="64"/></tileset>
+ <layer id="1" name="g" width="20" height="15"><data encoding="csv">)" +
+                               csv(20, 15, 5) + R"(</data></layer>
+ <objectgroup id="2" name="o"><object id="1" template="templates/barrel.json" x="64" y="96"/></objectgroup>
+</map>
+)");
+
   return {
       {"infinite map", "inf.tmx", true, 24, 16, "--hide-layer o", false},
       {"map in a subfolder with a .tsj tileset and a background", "maps/sub/bg.tmx", true, 8, 6, "", false},
@@ -126,6 +139,8 @@ inline std::vector<Case> write(const fs::path& dir, const fs::path& tiles) {
       {"current JSON with an embedded tileset beside its folder", "maps/emb/current.json", true, 10, 8, "--hide-layer o",
        false},
       {"templates bringing in their tileset", "tpl.tmx", false, 10, 8, "", true},
+      {".json template bringing in a tileset after one declaring a smaller image", "tplsize.tmx", true, 10, 8,
+       "--hide-layer o", true},
   };
 }
 

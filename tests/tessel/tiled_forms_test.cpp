@@ -186,19 +186,21 @@ TEST_F(TiledFormsTest, TmxAndJsonMapsTakeTsxTsjAndJsonTilesets) {
   }
 }
 
-// JSON templates fill their objects as TMX ones do; a template whose tileset the map lacks brings it
-// in after the map's own tilesets, once.
+// JSON templates (.tj or .json) fill their objects as TMX ones do; a template whose tileset the map
+// lacks brings it in after the map's own tilesets, once.
 TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
   put("tilesets/own.tsj", R"({"name":"own","tilewidth":32,"tileheight":32,"tilecount":16,"columns":4,"image":"t.png","imagewidth":128,"imageheight":128})");
   put("tilesets/other.tsx", R"(<tileset name="other" tilewidth="32" tileheight="32" tilecount="4" columns="2"><image source="o.png" width="64" height="64"/></tileset>)");
   put("maps/tpl/crate.tj", R"({"type":"template","tileset":{"firstgid":1,"source":"../../tilesets/other.tsx"},
     "object":{"name":"crate","type":"box","gid":2147483651,"width":32,"height":32,"properties":[{"name":"hp","type":"int","value":4}]}})");
+  put("maps/tpl/crate.json", files.at("Resource:maps/tpl/crate.tj"));  // Tiled saves and applies these too
   put("maps/tpl/crate.tx", R"(<template><tileset firstgid="1" source="../../tilesets/other.tsx"/>
  <object name="crate" type="box" gid="2147483651" width="32" height="32"><properties><property name="hp" type="int" value="4"/></properties></object></template>)");
   put("maps/tpl/plain.tj", R"({"type":"template","object":{"name":"zone","width":64,"height":16,"ellipse":true}})");
   put("maps/tpl/broken.tj", R"({"type":"template"})");
   put("maps/tpl/lost.tj", R"({"type":"template","tileset":{"firstgid":1,"source":"gone.tsj"},"object":{"name":"lost","gid":1}})");
-  for (const char* ext : {".tj", ".tx"}) {
+  put("maps/tpl/crate.txt", files.at("Resource:maps/tpl/crate.tj"));
+  for (const char* ext : {".tj", ".tx", ".json"}) {
     SCOPED_TRACE(ext);
     const std::string crate = std::string("tpl/crate") + ext;
     put("maps/m.tmx", R"(<map width="2" height="1" tilewidth="32" tileheight="32" orientation="orthogonal">
@@ -207,7 +209,8 @@ TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
  <objectgroup name="o"><object id="1" template=")" + crate + R"(" x="10" y="20"/>
   <object id="2" template=")" + crate + R"(" name="c2" x="40" y="20"><properties><property name="hp" value="9"/></properties></object>
   <object id="3" template="tpl/plain.tj" x="1" y="2"/><object id="4" template="tpl/broken.tj" x="5" y="6"/>
-  <object id="5" template="tpl/lost.tj" x="1" y="1"/><object id="6" template="tpl/lost.tj" x="2" y="2"/></objectgroup></map>)");
+  <object id="5" template="tpl/lost.tj" x="1" y="1"/><object id="6" template="tpl/lost.tj" x="2" y="2"/>
+  <object id="7" template="tpl/crate.txt" name="own" x="3" y="4"/></objectgroup></map>)");
     state().mapStorage.clear();
     lines.clear();
     loadMap("maps/m.tmx");
@@ -217,7 +220,7 @@ TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
     EXPECT_EQ(other.firstgid, 17u);  // after own's 16 tiles, as Tiled numbers it
     EXPECT_EQ(other.image, "tilesets/o.png");
     const auto& objs = *current().layers[1]->objects;
-    ASSERT_EQ(objs.size(), 6u);
+    ASSERT_EQ(objs.size(), 7u);
     EXPECT_EQ(objs[0]->name, "crate");
     EXPECT_EQ(objs[0]->type, "box");
     EXPECT_EQ(objs[0]->x, 10);
@@ -240,6 +243,11 @@ TEST_F(TiledFormsTest, TemplatesOfBothFormsBringInTheirTileset) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
                          "WARNING(loadMap): the tileset of template maps/tpl/lost.tj is not in the map; its objects have no tile."),
               1);
+    // Other names are not read as templates.
+    EXPECT_TRUE(printed("WARNING(loadMap): template maps/tpl/crate.txt is not a .tx, .tj or .json file; object 7 of "
+                        "layer 2 keeps only its own fields."));
+    EXPECT_EQ(objs[6]->name, "own");
+    EXPECT_FALSE(objs[6]->gid);
   }
 }
 
