@@ -61,7 +61,7 @@ void exercise(const UnitPtr& u, const UnitPtr& foe) {
   platform::stage()->insert(u);
   u->setPos(200, 100);
   for (auto display : {&Unit::menuDisplay, &Unit::reservesDisplay, &Unit::shopDisplay, &Unit::statusDisplay}) {
-    (u.get()->*display)();
+    (u.get()->*display)(platform::stage());
     platform::advanceFrames(2);
     u->cleanup();
   }
@@ -123,7 +123,7 @@ TEST_F(BadCatalogue, WhatIsWrongIsSaid) {
     lines.clear();
     UnitPtr u = Unit::create(c.name, 2);
     platform::stage()->insert(u);
-    u->menuDisplay();
+    u->menuDisplay(platform::stage());
     bool found = false;
     for (const auto& l : lines) found = found || l.find(c.line) != std::string::npos;
     EXPECT_TRUE(found) << c.name << ": " << c.line;
@@ -139,7 +139,7 @@ TEST_F(BadCatalogue, AHugeFrameCountCostsNineFrames) {
   ASSERT_EQ(u->kind().sequences.size(), 2u);
   EXPECT_EQ(u->kind().sequences[0].frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   platform::stage()->insert(u);
-  u->menuDisplay();
+  u->menuDisplay(platform::stage());
   ASSERT_TRUE(UnitInspect::animation(*u));
   EXPECT_EQ(UnitInspect::animation(*u)->sheet()->frameCount(), 9);
   u->removeSelf();
