@@ -387,12 +387,7 @@ class MenuEntries : public MenuFixture {
     go("battleScene");
     const BattlePtr battle = battleScene::battle();
     ASSERT_TRUE(battle);
-    worldfix::fightBattle(app, battle, 3000);
-    ASSERT_FALSE(BattleInspect::enemies(*battle));
-    app.frames(5);
-    app.tap(240, 290);
-    app.tap(240, 290);
-    app.advance(600);
+    worldfix::winAndLeave(app, battle, 3000);
     ASSERT_EQ(platform::currentSceneName(), "world");
   }
   // A lone archer against trolls; the defeat screen's exit leads back to the world.
@@ -405,12 +400,7 @@ class MenuEntries : public MenuFixture {
     go("battleScene");
     const BattlePtr battle = battleScene::battle();
     ASSERT_TRUE(battle);
-    for (int f = 0; !battle->getOutcome() && f < 1000; ++f) app.frames(1);
-    ASSERT_EQ(battle->getOutcome(), "defeat");
-    app.advance(600);
-    ASSERT_EQ(platform::currentSceneName(), "defeat");
-    app.tap(288, 256);  // "Exit"
-    app.advance(600);
+    worldfix::loseAndLeave(app, battle);
     ASSERT_EQ(platform::currentSceneName(), "world");
   }
   // One soldier bought in the shop, then its exit.
