@@ -80,7 +80,8 @@ Catalogue openCatalogue() {
   const auto source = platform::pathFor(kCatalogue, platform::Dir::Resource);
   std::error_code ec;
   if (!source || !std::filesystem::is_regular_file(*source, ec)) {
-    platform::print("ERROR: the unit catalogue is missing: " + (source ? source->string() : std::string(kCatalogue)));
+    platform::print("ERROR: the unit catalogue is missing: " +
+                    (source ? source->string() : std::string(kCatalogue)));
     return Catalogue::Missing;
   }
   if (!std::ifstream(*source, std::ios::binary)) {
@@ -88,7 +89,7 @@ Catalogue openCatalogue() {
     return Catalogue::Damaged;
   }
   if (!platform::copyFile(kCatalogue, platform::Dir::Resource, kCatalogue, platform::Dir::Documents)) {
-    platform::print("ERROR: the documents directory cannot be written, so the unit catalogue has no copy there: " +
+    platform::print("ERROR: the documents directory cannot be written: " +
                     platform::directory(platform::Dir::Documents).string());
     return Catalogue::Unwritable;
   }

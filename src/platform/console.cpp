@@ -10,7 +10,6 @@ std::function<void(std::string_view)>& sink() {
   return s;
 }
 
-
 void writeLine(std::FILE* to, std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), to);
   std::fputc('\n', to);
