@@ -2,6 +2,8 @@
 #include "game/menu_inspect.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -21,10 +23,28 @@ namespace {
 
 constexpr const char* kCatalogue = "gale.db";
 
+// What the title found of the catalogue; each fault has its own notice.
+enum class Catalogue { Ready, Missing, Damaged, Unwritable };
+
+const char* noticeFor(Catalogue c) {
+  switch (c) {
+    case Catalogue::Missing:
+      return "The unit catalogue is missing.";
+    case Catalogue::Damaged:
+      return "The unit catalogue is damaged.";
+    case Catalogue::Unwritable:
+      return "The documents folder cannot be written.";
+    case Catalogue::Ready:
+      break;
+  }
+  return "";
+}
+
 struct State {
   platform::ButtonPtr playBtn;
-  platform::GroupPtr errorBox;  // shown in place of the button when the catalogue is missing
-  bool ready = false;           // the catalogue was copied, opened and holds both tables
+  platform::GroupPtr errorBox;  // shown in place of the button when the catalogue is not ready
+  // Ready: the catalogue was copied, opened and holds both tables.
+  Catalogue catalogue = Catalogue::Missing;
 };
 // Never destroyed: it may hold display objects at exit.
 State& state() {
@@ -56,34 +76,46 @@ bool pagesIntact(platform::Database& db, std::string& problem) {
 
 // Copy (replacing a copy an earlier run left), open read-only, check the tables. Any failure
 // leaves worldData.db empty, so no run can start without the catalogue.
-bool openCatalogue() {
+Catalogue openCatalogue() {
+  const auto source = platform::pathFor(kCatalogue, platform::Dir::Resource);
+  std::error_code ec;
+  if (!source || !std::filesystem::is_regular_file(*source, ec)) {
+    platform::print("ERROR: the unit catalogue is missing: " +
+                    (source ? source->string() : std::string(kCatalogue)));
+    return Catalogue::Missing;
+  }
+  if (!std::ifstream(*source, std::ios::binary)) {
+    platform::print("ERROR: the unit catalogue could not be read: " + source->string());
+    return Catalogue::Damaged;
+  }
   if (!platform::copyFile(kCatalogue, platform::Dir::Resource, kCatalogue, platform::Dir::Documents)) {
-    platform::print("ERROR: the unit catalogue could not be copied to the documents directory");
-    return false;
+    platform::print("ERROR: the documents directory cannot be written: " +
+                    platform::directory(platform::Dir::Documents).string());
+    return Catalogue::Unwritable;
   }
   auto path = platform::pathFor(kCatalogue, platform::Dir::Documents);
   if (!path) {
     platform::print("ERROR: the unit catalogue has no path in the documents directory");
-    return false;
+    return Catalogue::Unwritable;
   }
   auto db = platform::Database::open(*path);
   if (!db) {
     platform::print("ERROR: the unit catalogue could not be opened: " + path->string());
-    return false;
+    return Catalogue::Damaged;
   }
   if (std::string problem; !pagesIntact(*db, problem)) {
     platform::print("ERROR: the unit catalogue is damaged (" + problem + "): " + path->string());
     db->close();
-    return false;
+    return Catalogue::Damaged;
   }
   if (!hasTables(*db)) {
     platform::print("ERROR: the unit catalogue lacks the tables units_unit and units_unitanimation: " +
                     path->string());
     db->close();
-    return false;
+    return Catalogue::Damaged;
   }
   worldData().db = std::move(db);
-  return true;
+  return Catalogue::Ready;
 }
 
 void onCreate(platform::Scene& scene) {
@@ -101,8 +133,8 @@ void onCreate(platform::Scene& scene) {
 
   const double bx = w * 0.5 - 48, by = h - 125;
   State& s = state();
-  if (!s.ready) {
-    s.errorBox = ui::notice(view, "The unit catalogue is missing.", bx + 48, by + 16);
+  if (s.catalogue != Catalogue::Ready) {
+    s.errorBox = ui::notice(view, noticeFor(s.catalogue), bx + 48, by + 16);
     return;
   }
   platform::ButtonOptions o = ui::buttonOptions(ui::kBlueButton, "Play Now", 96, onPlayBtnRelease);
@@ -122,7 +154,7 @@ void onDestroy() {
 }  // namespace
 
 void load(platform::Scene& scene) {
-  state().ready = openCatalogue();
+  state().catalogue = openCatalogue();
   platform::runtimeEvents().addEventListener("applicationExit", onSystemEvent, "menu.onSystemEvent");
   scene.on("create", onCreate);
   scene.on("destroy", onDestroy);
@@ -140,6 +172,6 @@ bool onSystemEvent(platform::Event& e) {
   return false;
 }
 
-bool catalogueReady() { return state().ready; }
+bool catalogueReady() { return state().catalogue == Catalogue::Ready; }
 
 }  // namespace menu

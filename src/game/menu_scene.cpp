@@ -340,17 +340,15 @@ void displayArmyInfo() {
       continue;
     }
     u->setPos((pos - 1) * MAX_UNIT_WIDTH + 24, 132);
-    u->menuDisplay();
     v.battleSlots[static_cast<std::size_t>(pos - 1)]->setUnit(u);
-    v.armyDisplay->insert(u);
+    u->menuDisplay(v.armyDisplay);
   }
   for (int r = 1; r <= reserves; ++r) {
     const UnitPtr& u = shownReserves[static_cast<std::size_t>(r - 1)];
     if (!u) continue;
     u->setPos(8 + (r - 1) * kReserveSlotWidth + 48, 2);
-    u->reservesDisplay();
     v.reserveSlots[static_cast<std::size_t>(r - 1)]->setUnit(u);
-    v.scrollView->insert(u);
+    u->reservesDisplay(v.scrollView->content());
   }
 }
 

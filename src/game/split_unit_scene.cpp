@@ -89,7 +89,6 @@ void create(platform::Event& e) {
     v.maximum = v.source->getArmySize() > 0 ? v.source->getArmySize() : 0;
     v.newUnit = Unit::create(v.source->getName(), 0);
     v.newUnit->setPos(OFFSET * 4, H * 0.4);
-    v.newUnit->menuDisplay();
 
     platform::StepperOptions so;
     so.left = OFFSET * 3;
@@ -100,7 +99,7 @@ void create(platform::Event& e) {
     so.onPress = onStepper;
     v.stepper = platform::newStepper(so, v.group);
     v.stepper->setAnchor(0.5, 0.5);
-    v.group->insert(v.newUnit);
+    v.newUnit->menuDisplay(v.group);
   }
 
   v.okButton = ui::button(ui::kBlueButton, "Ok", 96, panelW - 48, panelH - 16 - OFFSET * 0.25, onOk);

@@ -152,27 +152,27 @@ void Unit::makeLabel(double lx, double ly, double size) {
   armySizeDisplay_->fill = platform::kWhite;
 }
 
-void Unit::menuDisplay() {
-  makeSprite(minSpriteWidth, minSpriteHeight);
-  playAnimation(0, 0, "wait");
+void Unit::show(const platform::GroupPtr& parent, double scaleW, double scaleH, std::string_view sequence) {
+  if (parent) parent->insert(self());
+  makeSprite(scaleW, scaleH);
+  playAnimation(0, 0, sequence);
+}
+
+void Unit::menuDisplay(const platform::GroupPtr& parent) {
+  show(parent, minSpriteWidth, minSpriteHeight, "wait");
   makeLabel(0, 24, font::getMenuSize() + 4);
 }
 
-void Unit::reservesDisplay() {
-  makeSprite(minSpriteWidth * 0.75, minSpriteHeight * 0.75);
-  playAnimation(0, 0, "wait");
+void Unit::reservesDisplay(const platform::GroupPtr& parent) {
+  show(parent, minSpriteWidth * 0.75, minSpriteHeight * 0.75, "wait");
   makeLabel(0, 24, font::getMenuSize() - 2);
 }
 
-void Unit::shopDisplay() {
-  makeSprite(minSpriteWidth * 0.75, minSpriteHeight * 0.75);
-  playAnimation(0, 0, "wait");
+void Unit::shopDisplay(const platform::GroupPtr& parent) {
+  show(parent, minSpriteWidth * 0.75, minSpriteHeight * 0.75, "wait");
 }
 
-void Unit::statusDisplay() {
-  makeSprite(0, 0);
-  playAnimation(0, 0, "attack");
-}
+void Unit::statusDisplay(const platform::GroupPtr& parent) { show(parent, 0, 0, "attack"); }
 
 void Unit::cleanup() {
   removeActions();

@@ -129,10 +129,12 @@ class Unit : public platform::Group {
   bool checkCollision(const platform::Event& selector) const { return checkCollision(selector.x, selector.y); }
   void playAnimation(double px, double py, std::string_view sequence);
 
-  void menuDisplay();
-  void reservesDisplay();
-  void shopDisplay();
-  void statusDisplay();
+  // Each joins the stack to `parent` (on top), then starts its picture: a picture starts only on
+  // the stage, and a stack back from a removed group (a battle's) is off it until it joins.
+  void menuDisplay(const platform::GroupPtr& parent);
+  void reservesDisplay(const platform::GroupPtr& parent);
+  void shopDisplay(const platform::GroupPtr& parent);
+  void statusDisplay(const platform::GroupPtr& parent);
   void cleanup();
 
   // Battle.
@@ -164,6 +166,7 @@ class Unit : public platform::Group {
 
   platform::SpritePtr makeSprite(double scaleW, double scaleH);
   void makeLabel(double lx, double ly, double size);
+  void show(const platform::GroupPtr& parent, double scaleW, double scaleH, std::string_view sequence);
   std::shared_ptr<Unit> self();
   void releaseFocus();
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <set>
 
 #include "game/worlddata.hpp"
 #include "platform/console.hpp"
@@ -28,6 +30,25 @@ std::vector<int> framesFromText(std::string_view text) {
 }
 
 namespace {
+
+struct State {
+  // What the catalogue's read-safely line has said, as "kind\tcolumn": a kind is read at every
+  // battle, and its faults are said once for each catalogue opened (once a run).
+  std::set<std::string, std::less<>> said;
+  std::weak_ptr<platform::Database> catalogue;
+};
+State& state() {
+  static State& s = *new State();
+  return s;
+}
+
+// True the first time a kind's column is reported.
+bool firstReport(std::string_view kind, std::string_view column) {
+  std::string key(kind);
+  key += '\t';
+  key += column;
+  return state().said.insert(std::move(key)).second;
+}
 
 // Reads catalogue columns, noting which statistics were NULL or missing.
 struct RowReader {
@@ -154,9 +175,11 @@ Kind kindFromRows(const CatalogueRow& unitRow, const std::vector<CatalogueRow>& 
   // Statistics and sheet sizes are reported together; a kind without a damage sheet has no use
   // for the damage sheet's size columns.
   std::erase_if(r.nulls, [](const std::string& c) { return c.rfind("dmg_", 0) == 0 && c != "dmg_"; });
-  if (rawMax < 1 || !r.nulls.empty()) {
+  std::erase_if(r.nulls, [&](const std::string& c) { return !firstReport(k.name, c); });
+  const bool lowMax = rawMax < 1 && firstReport(k.name, "max_hp");
+  if (lowMax || !r.nulls.empty()) {
     std::string line = "Unit " + k.name + ":";
-    if (rawMax < 1) line += " max_hp " + std::to_string(rawMax) + " read as 1;";
+    if (lowMax) line += " max_hp " + std::to_string(rawMax) + " read as 1;";
     if (!r.nulls.empty()) {
       line += " NULL read as 0:";
       for (const auto& c : r.nulls) line += " " + c;
@@ -206,6 +229,10 @@ unit::CatalogueRow toCatalogueRow(const platform::DbRow& row) {
 Kind readKind(std::string_view name) {
   auto& db = worldData().db;
   platform::print(db ? db->describe() : std::string("nil"));
+  if (state().catalogue.lock() != db) {
+    state().said.clear();
+    state().catalogue = db;
+  }
   Kind none;
   if (!db) {
     platform::print("kind not found: " + std::string(name) + " (no catalogue is open)");

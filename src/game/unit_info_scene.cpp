@@ -43,8 +43,7 @@ void create(platform::Event& e) {
     v.copy = Unit::create(v.shown->getName(), 0);
     v.copy->setArmySize(v.shown->getArmySize());
     v.copy->setPos(W * 0.6, H * 0.25);
-    v.copy->statusDisplay();
-    v.group->insert(v.copy);
+    v.copy->statusDisplay(v.group);
   } else {
     platform::print("ERROR: unitInfoScene: no stack to show");
   }

@@ -36,8 +36,7 @@ bool renderRow(platform::RowEvent& r) {
   v.rowUnits[i] = u;
   const double picture = Unit::minSpriteWidth * 0.75;
   u->setPos(ROW_HEIGHT - picture / 2, h * 0.5 - picture / 2);
-  u->shopDisplay();
-  row->insert(u);
+  u->shopDisplay(row);
   const double ux = ROW_HEIGHT;
 
   auto name = text(row, u->getName(), font::getShopSize(), platform::kBlack);

@@ -9,14 +9,18 @@ std::function<void(std::string_view)>& sink() {
   static std::function<void(std::string_view)> s;
   return s;
 }
-}  // namespace
 
-void print(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+void writeLine(std::FILE* to, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), to);
+  std::fputc('\n', to);
+  std::fflush(to);
   if (sink()) sink()(line);
 }
+}  // namespace
+
+void print(std::string_view line) { writeLine(stdout, line); }
+
+void printError(std::string_view line) { writeLine(stderr, line); }
 
 std::string fmtNum(double value) {
   if (std::isnan(value)) return "nan";

@@ -8,6 +8,8 @@ namespace platform {
 
 // Prints one line to standard output (and to the capture sink, when one is set).
 void print(std::string_view line);
+// Prints one line to standard error (and to the sink): a failure that stops the program.
+void printError(std::string_view line);
 
 // Whole numbers print without a decimal point; others with up to 14 significant digits.
 std::string fmtNum(double value);

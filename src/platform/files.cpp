@@ -1,8 +1,10 @@
 #include "platform/files.hpp"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,16 +46,22 @@ fs::path defaultRoot(Dir dir) {
   switch (dir) {
     case Dir::Resource:
       return executableFolder() / "assets";
-    case Dir::Documents:
+    case Dir::Documents: {
+      std::string why;
       if (char* pref = SDL_GetPrefPath("gale", "gale")) {
         fs::path p(pref);
         SDL_free(pref);
-        return p;
+        if (fs::is_directory(p, ec) && ::access(p.c_str(), W_OK | X_OK) == 0) return p;
+        why = p.string() + " cannot be written";
       } else {
-        fs::path p = fs::temp_directory_path(ec) / "gale-documents";
-        fs::create_directories(p, ec);
-        return p;
+        why = SDL_GetError();
       }
+      // The game's files go somewhere it can write, and the player is told where.
+      fs::path p = fs::temp_directory_path(ec) / "gale-documents";
+      fs::create_directories(p, ec);
+      print("WARNING: no usable documents folder (" + why + "); using " + p.string());
+      return p;
+    }
     case Dir::Temporary: {
       fs::path p = fs::temp_directory_path(ec);
       return ec ? fs::path("/tmp") : p;
@@ -118,7 +126,10 @@ fs::path directory(Dir dir) {
   return r.found[i];
 }
 
-void setDirectory(Dir dir, const fs::path& root) { roots().set[static_cast<int>(dir)] = root; }
+void setDirectory(Dir dir, const fs::path& root) {
+  roots().set[static_cast<int>(dir)] = root;
+  roots().found[static_cast<int>(dir)].clear();  // the default is looked for again
+}
 
 std::optional<std::string> confineName(std::string_view name) {
   if (name.empty()) return refuse(name, "empty name");
@@ -218,6 +229,28 @@ std::optional<std::string> readText(std::string_view name, Dir dir, std::string*
   return readText(*path, reason);
 }
 
+namespace {
+
+// Removes the partial copies of a target ("<target>.part<pid>") whose process no longer runs: a
+// copy stopped midway leaves one. A running process's part may be a copy under way beside us.
+void removeStaleParts(const fs::path& to) {
+  const std::string prefix = to.filename().string() + ".part";
+  std::error_code ec;
+  for (fs::directory_iterator it(to.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 || name.rfind(prefix, 0) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code removed;
+    if (fs::remove(it->path(), removed))
+      print("copyFile: removed " + it->path().string() + ", left by a copy that was stopped");
+  }
+}
+
+}  // namespace
+
 bool copyFile(std::string_view fromName, Dir fromDir, std::string_view toName, Dir toDir) {
   if (toDir == Dir::Resource) {
     print("ERROR: copyFile: the resource directory is read-only");
@@ -238,6 +271,7 @@ bool copyFile(std::string_view fromName, Dir fromDir, std::string_view toName, D
     print("ERROR: copyFile: " + to->parent_path().string() + ": " + ec.message());
     return false;
   }
+  removeStaleParts(*to);
   // Copy beside the target and rename over it, so a failed copy never leaves half a file.
   fs::path tmp = *to;
   tmp += ".part" + std::to_string(::getpid());

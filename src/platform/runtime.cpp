@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/console.hpp"
@@ -168,14 +169,20 @@ void frame(double frameMs) {
   if (g.renderer) SDL_RenderPresent(g.renderer);
 }
 
-// The video drivers that show a window on a screen. SDL falls back to its offscreen driver when no
-// display is reachable, and the game would then run for ever with no window and say nothing; a
-// driver named in SDL_VIDEODRIVER is taken as it stands.
+// The video drivers that show a window on a screen, for a start with no driver named (an empty
+// SDL_VIDEODRIVER names none). SDL falls back to its offscreen driver when no display is reachable,
+// and the game would then run for ever with no window and say nothing. X11 and Wayland are tried
+// only where their display is named: Wayland's library prints its own complaint otherwise.
 std::string screenDrivers() {
+  auto named = [](const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+  };
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string_view d = SDL_GetVideoDriver(i) ? SDL_GetVideoDriver(i) : "";
     if (d.empty() || d == "offscreen" || d == "dummy" || d == "evdev") continue;
+    if ((d == "x11" && !named("DISPLAY")) || (d == "wayland" && !named("WAYLAND_DISPLAY"))) continue;
     if (!list.empty()) list += ',';
     list += d;
   }
@@ -187,12 +194,20 @@ bool init(const RuntimeOptions& o) {
   if (g.initialized) shutdown();
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const bool pickDriver = !o.headless && !(asked && *asked);
-  if (pickDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, screenDrivers().c_str());
+  if (pickDriver) {
+    const std::string drivers = screenDrivers();
+    if (drivers.empty()) {
+      printError("ERROR: no video device: no display is named and no screen driver is available");
+      return false;
+    }
+    // Over an empty SDL_VIDEODRIVER, which refuses a hint of normal priority.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+  }
   const int rc =
       SDL_Init(o.headless ? (SDL_INIT_EVENTS | SDL_INIT_TIMER) : (SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER));
   if (pickDriver) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (rc != 0) {
-    print(std::string(o.headless ? "ERROR: cannot start SDL: " : "ERROR: no video device: ") + SDL_GetError());
+    printError(std::string(o.headless ? "ERROR: cannot start SDL: " : "ERROR: no video device: ") + SDL_GetError());
     SDL_Quit();
     return false;
   }
@@ -214,7 +229,7 @@ bool init(const RuntimeOptions& o) {
   int w = std::clamp(o.windowWidth, 1, 16384), h = std::clamp(o.windowHeight, 1, 16384);
   if (o.headless) {
     if (!makeHeadlessTarget(w, h)) {
-      print(std::string("ERROR: cannot make the drawing target: ") + SDL_GetError());
+      printError(std::string("ERROR: cannot make the drawing target: ") + SDL_GetError());
       SDL_Quit();
       return false;
     }
@@ -222,14 +237,14 @@ bool init(const RuntimeOptions& o) {
     g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!g.window) {
-      print(std::string("ERROR: cannot open a window: ") + SDL_GetError());
+      printError(std::string("ERROR: cannot open a window: ") + SDL_GetError());
       SDL_Quit();
       return false;
     }
     g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!g.renderer) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
     if (!g.renderer) {
-      print(std::string("ERROR: cannot make a renderer: ") + SDL_GetError());
+      printError(std::string("ERROR: cannot make a renderer: ") + SDL_GetError());
       SDL_DestroyWindow(g.window);
       SDL_Quit();
       return false;

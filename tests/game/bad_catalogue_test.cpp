@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 
+#include "game/battle_scene.hpp"
 #include "game/player.hpp"
 #include "game/unit.hpp"
 #include "game/unit_inspect.hpp"
@@ -61,7 +63,7 @@ void exercise(const UnitPtr& u, const UnitPtr& foe) {
   platform::stage()->insert(u);
   u->setPos(200, 100);
   for (auto display : {&Unit::menuDisplay, &Unit::reservesDisplay, &Unit::shopDisplay, &Unit::statusDisplay}) {
-    (u.get()->*display)();
+    (u.get()->*display)(platform::stage());
     platform::advanceFrames(2);
     u->cleanup();
   }
@@ -123,7 +125,7 @@ TEST_F(BadCatalogue, WhatIsWrongIsSaid) {
     lines.clear();
     UnitPtr u = Unit::create(c.name, 2);
     platform::stage()->insert(u);
-    u->menuDisplay();
+    u->menuDisplay(platform::stage());
     bool found = false;
     for (const auto& l : lines) found = found || l.find(c.line) != std::string::npos;
     EXPECT_TRUE(found) << c.name << ": " << c.line;
@@ -139,10 +141,30 @@ TEST_F(BadCatalogue, AHugeFrameCountCostsNineFrames) {
   ASSERT_EQ(u->kind().sequences.size(), 2u);
   EXPECT_EQ(u->kind().sequences[0].frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   platform::stage()->insert(u);
-  u->menuDisplay();
+  u->menuDisplay(platform::stage());
   ASSERT_TRUE(UnitInspect::animation(*u));
   EXPECT_EQ(UnitInspect::animation(*u)->sheet()->frameCount(), 9);
   u->removeSelf();
+}
+
+// Every battle reads its enemies' kinds again; what a kind's row lacks is said once for each
+// kind and column while the catalogue stays open, and again for a catalogue opened anew.
+TEST_F(BadCatalogue, WhatARowLacksIsSaidOncePerKindAndColumn) {
+  worldData().enemyPool = std::map<int, std::string>{{1, "Texty:2 Tiny:1 Texty:3"}};
+  worldData().enemyPoolLength = 1;
+  worldData().lastEnemyGroup = 1;
+  struct Case {
+    const char* line;
+  } cases[] = {
+      {"Unit Texty: NULL read as 0: magic_block_percent reward_hearts reward_exp"},
+      {"Unit Tiny: max_hp -9223372036854775808 read as 1"},
+  };
+  for (const int opened : {1, 2}) {
+    if (opened == 2) worldData().db = platform::Database::open(resources() / "gale.db");
+    for (int battle = 1; battle <= 3; ++battle) EXPECT_EQ(battleScene::getBattleEnemies().size(), 3u);
+    for (const auto& c : cases) EXPECT_EQ(countPrinted(c.line), opened) << c.line;
+    EXPECT_EQ(countPrinted("NULL read as 0"), opened);
+  }
 }
 
 TEST_F(BadCatalogue, PlayerSumsSaturate) {

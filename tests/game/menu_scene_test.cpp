@@ -1,9 +1,12 @@
 // The army menu: the view built from the record, the two-touch rules on slots, the overlays it
 // opens and the rebuild when they end, and its stacks surviving its teardown.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
 
+#include "game/battle_scene.hpp"
+#include "game/battle_scene_inspect.hpp"
 #include "game/menu_scene.hpp"
 #include "game/menu_scene_inspect.hpp"
 #include "game/split_unit_scene.hpp"
@@ -12,7 +15,10 @@
 #include "game/unit_info_scene_inspect.hpp"
 #include "game/unit_inspect.hpp"
 #include "menu_fixture.hpp"
+#include "game/unit_shop_scene.hpp"
+#include "game/unit_shop_scene_inspect.hpp"
 #include "platform/input.hpp"
+#include "world_fixture.hpp"
 
 namespace {
 
@@ -337,6 +343,140 @@ TEST_F(ArmyMenu, OverlaysEndInThisOrderAndTheViewComesBack) {
 TEST_F(ArmyMenu, LooksRight) {
   app.advance(100);
   EXPECT_TRUE(app.matchesGolden("army_menu"));
+}
+
+// ---- every way into the army menu plays the party's pictures ------------------------------
+
+// The content pixels of an object's box, one per content unit.
+std::vector<platform::Pixel> pixelsOf(const harness::Platform& app, const platform::DisplayObject& o) {
+  const platform::Bounds b = o.contentBounds();
+  std::vector<platform::Pixel> out;
+  for (double y = std::ceil(b.yMin); y < b.yMax; ++y)
+    for (double x = std::ceil(b.xMin); x < b.xMax; ++x) out.push_back(app.pixel(x + 0.25, y + 0.25));
+  return out;
+}
+
+class MenuEntries : public MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    registerWorld();
+  }
+
+  void go(const char* scene) {
+    ASSERT_TRUE(platform::gotoScene(scene)) << scene;
+    app.frames(2);
+  }
+  void tapMiddle(const platform::DisplayObject& o) {
+    const platform::Bounds b = o.contentBounds();
+    app.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2 + 4);
+    app.frames(1);
+  }
+  static void pool(const char* group) {
+    worldData().enemyPool = std::map<int, std::string>{{1, group}};
+    worldData().enemyPoolLength = 1;
+    worldData().lastEnemyGroup = 1;
+  }
+
+
+ public:
+  // The ways into the menu, for the table below.
+  // A battle against two slimes, won as a player wins it; the game goes back to the world.
+  void winBattle() {
+    pool("Slime:2");
+    go("battleScene");
+    const BattlePtr battle = battleScene::battle();
+    ASSERT_TRUE(battle);
+    worldfix::winAndLeave(app, battle, 3000);
+    ASSERT_EQ(platform::currentSceneName(), "world");
+  }
+  // A lone archer against trolls; the defeat screen's exit leads back to the world.
+  void loseBattle() {
+    Player::Party& party = player()->getBattleParty();
+    for (auto& [slot, u] : party) u->cleanup();
+    party.clear();
+    party[1] = Unit::create("Archer", 1);
+    pool("Troll:2");
+    go("battleScene");
+    const BattlePtr battle = battleScene::battle();
+    ASSERT_TRUE(battle);
+    worldfix::loseAndLeave(app, battle);
+    ASSERT_EQ(platform::currentSceneName(), "world");
+  }
+  // One soldier bought in the shop, then its exit.
+  void visitShop() {
+    go("unitShopScene");
+    tapMiddle(*unitShopScene::view().list->row(1));
+    app.tap(384, 256);  // "Exit"
+    app.advance(600);
+    ASSERT_EQ(platform::currentSceneName(), "world");
+  }
+  // In the menu: party slot 1 split into empty slot 3 with two soldiers, or its information shown.
+  void splitOverlay() {
+    tapMiddle(*menuScene::view().battleSlots[0]);
+    tapMiddle(*menuScene::view().battleSlots[2]);
+    ASSERT_EQ(platform::overlayName(), "splitUnitScene");
+    app.advance(250);
+    app.tap(145, 200);  // the stepper's "+"
+    app.tap(145, 200);
+    app.tap(352, 214);  // "Ok"
+    ASSERT_EQ(platform::overlayName(), "");
+  }
+  void infoOverlay() {
+    tapMiddle(*menuScene::view().battleSlots[0]);
+    tapMiddle(*menuScene::view().battleSlots[0]);
+    ASSERT_EQ(platform::overlayName(), "unitInfoScene");
+    app.advance(250);
+    app.tap(352, 214);  // "Ok"
+    ASSERT_EQ(platform::overlayName(), "");
+  }
+};
+
+// Right after a battle the party's stacks come back from the battle's removed group: their
+// pictures play in the menu as on any other way in.
+TEST_F(MenuEntries, EveryWayInPlaysThePartysPictures) {
+  struct Case {
+    const char* way;
+    void (MenuEntries::*before)();  // from the world, before the menu opens
+    void (MenuEntries::*inMenu)();  // in the menu, before its pictures are looked at
+  } cases[] = {
+      {"from the world", nullptr, nullptr},
+      {"after a won battle", &MenuEntries::winBattle, nullptr},
+      {"after a defeat", &MenuEntries::loseBattle, nullptr},
+      {"after the shop", &MenuEntries::visitShop, nullptr},
+      {"after the split overlay", nullptr, &MenuEntries::splitOverlay},
+      {"after the information overlay", nullptr, &MenuEntries::infoOverlay},
+      {"after a won battle and the split overlay", &MenuEntries::winBattle, &MenuEntries::splitOverlay},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    player() = Player::create("Human", Unit::create("Valkyrie", 20));
+    go("world");
+    if (c.before) (this->*c.before)();
+    go("menuScene");
+    if (c.inMenu) (this->*c.inMenu)();
+    app.frames(1);
+    ASSERT_FALSE(player()->getBattleParty().empty());
+    std::vector<std::pair<platform::SpritePtr, std::vector<platform::Pixel>>> shown;
+    for (const auto& [pos, u] : player()->getBattleParty()) {
+      const platform::SpritePtr picture = UnitInspect::animation(*u);
+      ASSERT_TRUE(picture) << pos;
+      EXPECT_TRUE(picture->isOnStage() && !picture->removed()) << pos;
+      EXPECT_FALSE(harness::findAll([&](const platform::DisplayObject& o) { return &o == picture.get(); }).empty())
+          << pos;
+      EXPECT_TRUE(picture->isPlaying()) << pos;
+      shown.emplace_back(picture, pixelsOf(app, *picture));
+    }
+    for (const auto& u : player()->getReserves()) EXPECT_TRUE(UnitInspect::animation(*u)->isPlaying());
+    app.frames(8);  // more than a frame of the slowest "wait" (250 ms)
+    for (const auto& [picture, before] : shown) {
+      const auto after = pixelsOf(app, *picture);
+      ASSERT_EQ(after.size(), before.size());
+      std::size_t changed = 0;
+      for (std::size_t i = 0; i < after.size(); ++i) changed += !(after[i] == before[i]);
+      EXPECT_GT(changed, 0u) << "of " << after.size() << " pixels";
+    }
+  }
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(PlayerTest, RemovingEmptiedStacks) {
   auto p = newPlayer("Human", "Valkyrie");
   auto& party = p->getBattleParty();
   UnitPtr first = party.at(1);
-  first->menuDisplay();
+  first->menuDisplay(platform::stage());
   first->setArmySize(0);
   p->removeBattlePartyUnit(first);
   EXPECT_EQ(party.count(1), 0u);

@@ -224,6 +224,11 @@ TEST_F(Soak, PlayingAtRandomLeavesNoScreenStuckAndMemoryFlat) {
   const std::size_t third = heap.size() / 3;
   const std::size_t earlyHeap = *std::max_element(heap.begin() + 1, heap.begin() + 1 + third);
   const std::size_t earlyObjects = *std::max_element(objects.begin() + 1, objects.begin() + 1 + third);
+  const std::size_t lateHeap = *std::max_element(heap.end() - static_cast<std::ptrdiff_t>(third), heap.end());
+  const std::size_t lateObjects = *std::max_element(objects.end() - static_cast<std::ptrdiff_t>(third), objects.end());
+  std::cout << "soak: " << heap.size() << " world visits; heap at a world visit: first " << heap.front()
+            << " B, early third at most " << earlyHeap << " B, last third at most " << lateHeap
+            << " B; display objects early at most " << earlyObjects << ", late at most " << lateObjects << "\n";
   for (std::size_t i = heap.size() - third; i < heap.size(); ++i) {
     EXPECT_LE(heap[i], earlyHeap + earlyHeap / 10 + (4u << 20)) << "world visit " << i;
     EXPECT_LE(objects[i], earlyObjects + 64) << "world visit " << i;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -258,24 +260,32 @@ TEST_F(Title, GoldenScreenshot) {
   EXPECT_TRUE(g.p.matchesGolden("title"));
 }
 
-// A catalogue that cannot be copied, opened or read stops the run at the title.
+// A catalogue that is missing or cannot be copied, opened or read stops the run at the title, whose
+// notice names what is wrong.
 TEST(TitleFailure, NoRunStartsWithoutTheCatalogue) {
   struct Case {
     const char* what;
     std::optional<std::string> bytes;  // none: no gale.db in the resources
+    bool documentsIsAFile;             // the documents folder's path names a file
     const char* line;
+    const char* notice;
   };
   // The shipped catalogue with the data page of units_unit (page 2 of 4096 bytes) garbled: the
   // file opens and its tables are listed, but no unit can be read.
   std::ifstream shipped(fs::path(harness::buildDir()) / "assets" / "gale.db", std::ios::binary);
-  std::string garbled((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
-  ASSERT_GE(garbled.size(), 3 * 4096u);
+  const std::string whole((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  ASSERT_GE(whole.size(), 3 * 4096u);
+  std::string garbled = whole;
   garbled.replace(4096, 4096, 4096, 'Z');
+  const char* kMissing = "The unit catalogue is missing.";
+  const char* kDamaged = "The unit catalogue is damaged.";
+  const char* kUnwritable = "The documents folder cannot be written.";
   const Case cases[] = {
-      {"missing", std::nullopt, "ERROR: the unit catalogue could not be copied"},
-      {"garbage", "this is not a database", "ERROR: the unit catalogue could not be opened"},
-      {"no tables", "", "ERROR: the unit catalogue lacks the tables"},
-      {"garbled page", garbled, "ERROR: the unit catalogue is damaged ("},
+      {"missing", std::nullopt, false, "ERROR: the unit catalogue is missing: ", kMissing},
+      {"garbage", "this is not a database", false, "ERROR: the unit catalogue could not be opened", kDamaged},
+      {"no tables", "", false, "ERROR: the unit catalogue lacks the tables", kDamaged},
+      {"garbled page", garbled, false, "ERROR: the unit catalogue is damaged (", kDamaged},
+      {"documents unwritable", whole, true, "ERROR: the documents directory cannot be written", kUnwritable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,17 +293,85 @@ TEST(TitleFailure, NoRunStartsWithoutTheCatalogue) {
     fs::path res = g.roots.resources();
     fs::copy(fs::path(harness::buildDir()) / "assets" / "fonts", res / "fonts", fs::copy_options::recursive);
     if (c.bytes) writeFile(res / "gale.db", *c.bytes);
+    if (c.documentsIsAFile) {
+      writeFile(g.roots.base / "not-a-folder", "a file");
+      platform::setDirectory(platform::Dir::Documents, g.roots.base / "not-a-folder");
+    }
     game::startUp();
     EXPECT_TRUE(g.p.printed(c.line));
     EXPECT_FALSE(menu::catalogueReady());
     EXPECT_FALSE(worldData().db);
     EXPECT_FALSE(harness::findText("Play Now"));
-    auto msg = harness::findText("The unit catalogue is missing.");
+    for (const char* other : {kMissing, kDamaged, kUnwritable})
+      EXPECT_EQ(harness::findText(other) != nullptr, other == c.notice) << other;
+    auto msg = harness::findText(c.notice);
     ASSERT_TRUE(msg);
     EXPECT_TRUE(msg->isOnStage());
+    g.p.frames(1);
+    // The notice's text stays inside its panel, 260 wide about the screen's middle.
+    const platform::Bounds b = msg->contentBounds();
+    EXPECT_GE(b.xMin, 240 - 130) << c.notice;
+    EXPECT_LE(b.xMax, 240 + 130) << c.notice;
     g.p.tap(240, 210);
     EXPECT_EQ(platform::currentSceneName(), "menu");
     EXPECT_FALSE(platform::sceneTransitionRunning());
+  }
+}
+
+// Where the documents folder cannot be used, or an earlier copy was stopped midway, the start-up
+// says what it did and the title is ready as usual.
+TEST(TitleStart, TheDocumentsFolderIsMadeUsableWithALine) {
+  // A process that has ended, and one that runs (the test's parent, standing for a game starting
+  // beside this one).
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string endedPart = "gale.db.part" + std::to_string(ended);
+  const std::string runningPart = "gale.db.part" + std::to_string(::getppid());
+  struct Case {
+    const char* what;
+    bool prefPathUnusable;  // the user's data folder cannot hold the game's folder
+    std::vector<std::string> leftOver;  // files in the documents folder before the start
+    std::vector<std::string> lines;     // parts of lines printed; "@" stands for the test's folder
+    std::vector<std::string> kept, gone;
+  };
+  const Case cases[] = {
+      {"data folder unusable", true, {}, {"WARNING: no usable documents folder (", "; using @/gale-documents"}, {}, {}},
+      {"copies left by stopped runs", false, {endedPart, runningPart},
+       {"copyFile: removed @/documents/" + endedPart + ", left by a copy that was stopped"}, {runningPart},
+       {endedPart}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    const fs::path docs = g.roots.base / "documents";
+    for (const auto& f : c.leftOver) writeFile(docs / f, "half a copy");
+    std::optional<std::string> oldData, oldTmp;
+    if (c.prefPathUnusable) {
+      if (const char* v = std::getenv("XDG_DATA_HOME")) oldData = v;
+      if (const char* v = std::getenv("TMPDIR")) oldTmp = v;
+      writeFile(g.roots.base / "a-file", "no folder");
+      ::setenv("XDG_DATA_HOME", (g.roots.base / "a-file").c_str(), 1);
+      ::setenv("TMPDIR", g.roots.base.c_str(), 1);
+      platform::setDirectory(platform::Dir::Documents, {});
+    }
+    game::startUp();
+    if (c.prefPathUnusable) {
+      EXPECT_EQ(platform::directory(platform::Dir::Documents), g.roots.base / "gale-documents");
+      EXPECT_TRUE(fs::exists(g.roots.base / "gale-documents" / "gale.db"));
+      oldData ? ::setenv("XDG_DATA_HOME", oldData->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+      oldTmp ? ::setenv("TMPDIR", oldTmp->c_str(), 1) : ::unsetenv("TMPDIR");
+    }
+    for (std::string line : c.lines) {
+      if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, g.roots.base.string());
+      EXPECT_TRUE(g.p.printed(line)) << line;
+    }
+    for (const auto& f : c.kept) EXPECT_TRUE(fs::exists(docs / f)) << f;
+    for (const auto& f : c.gone) EXPECT_FALSE(fs::exists(docs / f)) << f;
+    EXPECT_TRUE(menu::catalogueReady());
+    EXPECT_TRUE(harness::findText("Play Now"));
+    platform::setDirectory(platform::Dir::Documents, {});
   }
 }
 

@@ -73,7 +73,7 @@ TEST_F(StackTest, UnknownKindIsMarkedInvalidAndShowsNothing) {
   EXPECT_EQ(u->getName(), "Unit");
   EXPECT_TRUE(printed("kind not found: Dragon"));
   onStage(u, 10, 10);
-  u->menuDisplay();
+  u->menuDisplay(platform::stage());
   EXPECT_EQ(UnitInspect::animation(*u), nullptr);
   u->battleStart(false);
   u->update();
@@ -94,15 +94,17 @@ TEST_F(StackTest, CheckCollisionUsesTheFrameSizeWhateverTheScale) {
     bool hit;
   } cases[] = {{132, 98, true}, {133, 98, false}, {100, 50, true}, {99.5, 60, false}, {132, 98.5, false}};
   for (bool scaled : {false, true}) {
-    if (scaled) u->menuDisplay();
+    if (scaled) u->menuDisplay(platform::stage());
     for (const auto& c : cases) EXPECT_EQ(u->checkCollision(c.x, c.y), c.hit) << c.x << "," << c.y;
   }
   EXPECT_TRUE(printed("\nChecking against: Archer\t5"));
 }
 
+// Each display joins its stack to the given group and starts its picture there, also for a stack
+// that comes back from a removed group (a finished battle's).
 TEST_F(StackTest, Displays) {
   struct Case {
-    void (Unit::*display)();
+    void (Unit::*display)(const platform::GroupPtr&);
     double xScale, yScale;
     const char* sequence;
     double labelSize;  // 0: no label
@@ -113,22 +115,34 @@ TEST_F(StackTest, Displays) {
       {&Unit::statusDisplay, 1.0, 1.0, "attack", 0},
   };
   for (const auto& c : cases) {
-    UnitPtr u = onStage(Unit::create("Archer", 0), 0, 0);
-    (u.get()->*c.display)();
-    ASSERT_TRUE(UnitInspect::animation(*u));
-    EXPECT_DOUBLE_EQ(UnitInspect::animation(*u)->xScale, c.xScale);
-    EXPECT_DOUBLE_EQ(UnitInspect::animation(*u)->yScale, c.yScale);
-    EXPECT_EQ(UnitInspect::animation(*u)->sequence(), c.sequence);
-    EXPECT_TRUE(UnitInspect::animation(*u)->isPlaying());
-    EXPECT_EQ(UnitInspect::animation(*u)->parent(), u.get());
-    if (c.labelSize > 0) {
-      ASSERT_TRUE(UnitInspect::armySizeDisplay(*u));
-      EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->text(), "0");
-      EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->fontSize(), c.labelSize);
-      EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->x, 0);
-      EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->y, 24);
-    } else {
-      EXPECT_FALSE(UnitInspect::armySizeDisplay(*u));
+    for (const bool fromRemovedGroup : {false, true}) {
+      SCOPED_TRACE(std::string(c.sequence) + (fromRemovedGroup ? ", from a removed group" : ", fresh"));
+      UnitPtr u = Unit::create("Archer", 0);
+      if (fromRemovedGroup) {
+        const platform::GroupPtr gone = platform::newGroup(nullptr);
+        gone->insert(u);
+        gone->removeSelf();
+        ASSERT_TRUE(u->removed());
+      }
+      const platform::GroupPtr parent = platform::newGroup(nullptr);
+      (u.get()->*c.display)(parent);
+      EXPECT_EQ(u->parent(), parent.get());
+      EXPECT_FALSE(u->removed());
+      ASSERT_TRUE(UnitInspect::animation(*u));
+      EXPECT_DOUBLE_EQ(UnitInspect::animation(*u)->xScale, c.xScale);
+      EXPECT_DOUBLE_EQ(UnitInspect::animation(*u)->yScale, c.yScale);
+      EXPECT_EQ(UnitInspect::animation(*u)->sequence(), c.sequence);
+      EXPECT_TRUE(UnitInspect::animation(*u)->isPlaying());
+      EXPECT_EQ(UnitInspect::animation(*u)->parent(), u.get());
+      if (c.labelSize > 0) {
+        ASSERT_TRUE(UnitInspect::armySizeDisplay(*u));
+        EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->text(), "0");
+        EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->fontSize(), c.labelSize);
+        EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->x, 0);
+        EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->y, 24);
+      } else {
+        EXPECT_FALSE(UnitInspect::armySizeDisplay(*u));
+      }
     }
   }
 }
@@ -138,7 +152,7 @@ TEST_F(StackTest, LabelFollowsArmySizeOnceShownAndCleanupKeepsTheStack) {
   u->setArmySize(6);
   EXPECT_EQ(u->getArmySize(), 6);
   EXPECT_FALSE(UnitInspect::armySizeDisplay(*u));
-  u->menuDisplay();
+  u->menuDisplay(platform::stage());
   u->setArmySize(9);
   EXPECT_EQ(UnitInspect::armySizeDisplay(*u)->text(), "9");
   u->addStatus(STATUS::BLIND);
@@ -149,7 +163,7 @@ TEST_F(StackTest, LabelFollowsArmySizeOnceShownAndCleanupKeepsTheStack) {
   EXPECT_TRUE(u->hasStatus(STATUS::BLIND));
   u->removeStatus(STATUS::BLIND);
   EXPECT_FALSE(u->hasStatus(STATUS::BLIND));
-  u->reservesDisplay();  // a cleaned stack can be shown again
+  u->reservesDisplay(platform::stage());  // a cleaned stack can be shown again
   EXPECT_EQ(u->numChildren(), 2);
 }
 

@@ -48,6 +48,27 @@ inline void fightBattle(harness::Platform& app, const std::shared_ptr<Battle>& b
   }
 }
 
+// Plays a battle to victory and closes the victory box with its two touches, then waits out the
+// fade that follows.
+inline void winAndLeave(harness::Platform& app, const std::shared_ptr<Battle>& battle, int maxFrames) {
+  fightBattle(app, battle, maxFrames);
+  ASSERT_FALSE(BattleInspect::enemies(*battle));
+  app.frames(5);
+  app.tap(240, 290);
+  app.tap(240, 290);
+  app.advance(600);
+}
+
+// Waits for a battle to be lost, then leaves the defeat screen by its exit and waits out the fade.
+inline void loseAndLeave(harness::Platform& app, const std::shared_ptr<Battle>& battle) {
+  for (int f = 0; !battle->getOutcome() && f < 1000; ++f) app.frames(1);
+  ASSERT_EQ(battle->getOutcome(), "defeat");
+  app.advance(600);
+  ASSERT_EQ(platform::currentSceneName(), "defeat");
+  app.tap(288, 256);  // "Exit"
+  app.advance(600);
+}
+
 // One map object: a name, a type, a loc it covers (or a pixel position) and text properties.
 struct Obj {
   std::string name, type;

@@ -453,12 +453,7 @@ TEST_F(World, AWonBattleReturnsTheHeroToItsTile) {
   app.advance(300);
   auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
-  worldfix::fightBattle(app, battle, 3000);
-  ASSERT_FALSE(BattleInspect::enemies(*battle));
-  app.frames(5);
-  app.tap(240, 290);
-  app.tap(240, 290);
-  app.advance(600);
+  worldfix::winAndLeave(app, battle, 3000);
   ASSERT_EQ(platform::currentSceneName(), "world");
   EXPECT_EQ(heroX(), 8);
   EXPECT_EQ(heroY(), 8);
@@ -542,12 +537,7 @@ TEST_F(World, ADefeatStartsAgainAtTheKingdomsStart) {
   EXPECT_EQ(PlayerInspect::lastLocX(*player()), 8);
   const auto battle = worldData().currentBattle;
   ASSERT_TRUE(battle);
-  for (int f = 0; !battle->getOutcome() && f < 1000; ++f) app.frames(1);
-  ASSERT_EQ(battle->getOutcome(), "defeat");
-  app.advance(600);
-  ASSERT_EQ(platform::currentSceneName(), "defeat");
-  app.tap(288, 256);  // "Exit"
-  app.advance(600);
+  worldfix::loseAndLeave(app, battle);
   ASSERT_EQ(platform::currentSceneName(), "world");
   EXPECT_TRUE(app.printed("Loading: maps/kingdom.json"));
   EXPECT_EQ(v().mapName, "kingdom");

@@ -37,7 +37,7 @@ void useRenderer(const std::string& renderer) {
 }
 
 Platform::Platform(Options o) {
-  platform::setConsoleSink([this](std::string_view l) { lines_.emplace_back(l); });
+  platform::setConsoleSink([this](std::string_view l) { keep(l); });
   platform::RuntimeOptions ro;
   ro.headless = o.renderer.empty();
   ro.windowWidth = o.width;
@@ -46,7 +46,7 @@ Platform::Platform(Options o) {
   if (!ro.headless) useRenderer(o.renderer);
   started_ = platform::init(ro);
   if (started_ && !ro.headless && platform::rendererName() != o.renderer) {
-    lines_.push_back("SDL gave the renderer \"" + platform::rendererName() + "\"");
+    keep("SDL gave the renderer \"" + platform::rendererName() + "\"");
     platform::shutdown();
     started_ = false;
   }
@@ -62,6 +62,11 @@ Platform::~Platform() {
   platform::clearImageCache();
   platform::setDefaultAnchor(0, 0);
   platform::setConsoleSink(nullptr);
+}
+
+void Platform::keep(std::string_view line) {
+  if (lines_.size() == kConsoleLines) lines_.pop_front();
+  lines_.emplace_back(line);
 }
 
 void Platform::frames(int n) { platform::advanceFrames(n); }

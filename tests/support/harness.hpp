@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,13 +65,17 @@ class Platform {
   // goes to <build>/golden-actual/<name>.png. GALE_UPDATE_GOLDEN=1 rewrites the golden.
   ::testing::AssertionResult matchesGolden(const std::string& name) const;
 
-  // Console lines printed since the start (or the last clearConsole).
-  const std::vector<std::string>& console() const { return lines_; }
+  // The last kConsoleLines console lines printed since the start (or the last clearConsole): a
+  // long run keeps a bounded capture, so the game's memory is what a soak measures.
+  static constexpr std::size_t kConsoleLines = 10'000;
+  const std::deque<std::string>& console() const { return lines_; }
   bool printed(std::string_view part) const;  // a line holds part
   void clearConsole() { lines_.clear(); }
 
  private:
-  std::vector<std::string> lines_;
+  void keep(std::string_view line);
+
+  std::deque<std::string> lines_;
   bool started_ = false;
 };
 
