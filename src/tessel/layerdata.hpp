@@ -26,6 +26,12 @@ Result decode(std::string_view text, std::string_view encoding, std::string_view
 bool decodeTo(std::string_view text, std::string_view encoding, std::string_view compression,
               std::size_t cells, std::vector<std::uint32_t>& out, std::string& error);
 
+// Decodes csv, or base64 with zlib, gzip or zstd, straight into `grid`, which holds `cells`
+// values: true when the data gives exactly that many (gids as written, flag bits kept). False for
+// anything else, leaving `grid` in any state: decodeTo then gives the data's own result and why.
+bool decodeExact(std::string_view text, std::string_view encoding, std::string_view compression,
+                 std::uint32_t* grid, std::size_t cells);
+
 // Pieces, also used by the fuzzers and the benchmark.
 std::vector<std::uint8_t> decodeBase64(std::string_view text);
 bool parseCsv(std::string_view text, std::vector<std::uint32_t>& out, std::string& error);

@@ -521,24 +521,59 @@ void buildWorldGrids(MapRecord& m) {
   dropSpareGrids();
 }
 
-bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
-  if (state().enableFlipRotation || !layer.data || layer.fileWidth) return false;
+namespace {
+
+// Whether the load's grid build would lay the layer's gids cell for cell as they are read.
+bool gridFitsEarly(const MapRecord& m, const MapLayer& layer) {
+  if (state().enableFlipRotation || layer.fileWidth) return false;
   const int w = layer.width, h = layer.height;
   if (w != m.width || h != m.height || w < 1 || h < 1 || w > kMaxMapSide || h > kMaxMapSide ||
       static_cast<std::int64_t>(w) * h > kMaxLayerCells)
     return false;
   const PropertyTable& t = *layer.properties;
-  if (t.has("width") || t.has("height") || t.has("toggleParallaxCrop")) return false;
+  return !t.has("width") && !t.has("height") && !t.has("toggleParallaxCrop");
+}
+
+void keepGidsOnly(Grid<std::int32_t>& world) {
+  for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
+}
+
+}  // namespace
+
+bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
+  if (!layer.data || !gridFitsEarly(m, layer)) return false;
   const std::vector<std::uint32_t>& data = *layer.data;
-  const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const std::size_t cells = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
   if (data.size() != cells) return false;
   Grid<std::int32_t>& world = layer.world;
-  world.width = w;
-  world.height = h;
+  world.width = layer.width;
+  world.height = layer.height;
   world.cells = takeCells(cells);
   world.cells.assign(data.begin(), data.end());
-  for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
+  keepGidsOnly(world);
   return true;
+}
+
+std::uint32_t* startEarlyGrid(const MapRecord& m, MapLayer& layer) {
+  if (!gridFitsEarly(m, layer)) return nullptr;
+  const std::size_t cells = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
+  Grid<std::int32_t>& world = layer.world;
+  world.cells = takeCells(cells);
+  world.cells.resize(cells);
+  // The gids as written go in as their unsigned selves, which may alias the cells.
+  return reinterpret_cast<std::uint32_t*>(world.cells.data());
+}
+
+void finishEarlyGrid(MapLayer& layer, bool filled) {
+  Grid<std::int32_t>& world = layer.world;
+  if (!filled) {
+    world = {};
+    return;
+  }
+  world.width = layer.width;
+  world.height = layer.height;
+  keepGidsOnly(world);
+  layer.data.emplace();
 }
 
 void dropSpareGrids() {

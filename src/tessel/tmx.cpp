@@ -77,6 +77,24 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
   decode(*data, *layer.data, readers::cellCount(layer.width, layer.height));
 }
 
+// Encoded data of a layer whose grid can be made now goes straight into the grid; false when the
+// grid is not made now or the data does not fill it exactly, and the layer is then read as usual
+// (which tells what is wrong with the data).
+bool decodeIntoGrid(const MapRecord& map, MapLayer& layer, const Element& e) {
+  const Element* data = e.first("data");
+  if (!data || !data->value || data->first("chunk")) return false;
+  const std::string* encoding = data->attr("encoding");
+  if (!encoding || encoding->empty()) return false;
+  std::uint32_t* grid = startEarlyGrid(map, layer);
+  if (!grid) return false;
+  const std::string* compression = data->attr("compression");
+  const bool filled =
+      layerdata::decodeExact(*data->value, *encoding, compression ? std::string_view(*compression) : std::string_view(),
+                             grid, static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height));
+  finishEarlyGrid(layer, filled);
+  return filled;
+}
+
 // Whether any tile layer is written in chunks (an infinite map, sized only once all are read).
 bool hasChunks(const Element& parent) {
   for (const auto& c : parent.child) {
@@ -114,10 +132,12 @@ struct TmxReader : readers::MapReading {
     for (const auto& c : parent.child) {
       if (c.name == "layer") {
         auto l = startLayer(c, "tilelayer");
-        readTileData(*l, c, layerIndex, chunked, spareGids);
-        if (earlyGrids && buildGridEarly(map, *l)) {
-          spareGids = std::move(*l->data);
-          l->data.emplace();
+        if (!earlyGrids || !decodeIntoGrid(map, *l, c)) {
+          readTileData(*l, c, layerIndex, chunked, spareGids);
+          if (earlyGrids && buildGridEarly(map, *l)) {
+            spareGids = std::move(*l->data);
+            l->data.emplace();
+          }
         }
         map.layers.push_back(std::move(l));
       } else if (c.name == "objectgroup") {
