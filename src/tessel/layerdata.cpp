@@ -9,6 +9,7 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -133,7 +134,13 @@ namespace {
 // Decodes into `out`, which has room for base64Room(text) bytes; the end of what was written.
 std::size_t base64Room(std::string_view text) { return text.size() / 4 * 3 + 3; }
 
-std::uint8_t* decodeBase64Into(std::string_view text, std::uint8_t* o) {
+// Characters skipped that are neither base64 nor blanks: how many, and the first.
+struct Stray {
+  std::size_t count = 0;
+  char first = 0;
+};
+
+std::uint8_t* decodeBase64Into(std::string_view text, std::uint8_t* o, Stray& stray) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   std::uint32_t acc = 0;
@@ -156,7 +163,10 @@ std::uint8_t* decodeBase64Into(std::string_view text, std::uint8_t* o) {
     unsigned char ch = *p++;
     if (ch == '=') break;
     int v = kBase64[ch];
-    if (v < 0) continue;  // line breaks, blanks and stray characters
+    if (v < 0) {  // line breaks and blanks; stray characters are skipped too, and counted
+      if (!isBlank(static_cast<char>(ch)) && stray.count++ == 0) stray.first = static_cast<char>(ch);
+      continue;
+    }
     acc = acc << 6 | static_cast<std::uint32_t>(v);
     if (++n == 4) {
       o[0] = static_cast<std::uint8_t>(acc >> 16);
@@ -176,12 +186,27 @@ std::uint8_t* decodeBase64Into(std::string_view text, std::uint8_t* o) {
   return o;
 }
 
+std::vector<std::uint8_t> decodeBase64(std::string_view text, Stray& stray) {
+  std::vector<std::uint8_t> out(base64Room(text));
+  out.resize(static_cast<std::size_t>(decodeBase64Into(text, out.data(), stray) - out.data()));
+  return out;
+}
+
+std::string strayNote(const Stray& stray) {
+  const auto c = static_cast<unsigned char>(stray.first);
+  char shown[8];
+  if (c >= 0x20 && c < 0x7F) std::snprintf(shown, sizeof shown, "\"%c\"", c);
+  else std::snprintf(shown, sizeof shown, "0x%02X", c);
+  return stray.count == 1 ? std::string("base64 data holds ") + shown + ", which is neither base64 nor a blank; it is skipped"
+                          : "base64 data holds " + std::to_string(stray.count) +
+                                " characters that are neither base64 nor blanks (the first " + shown + "); they are skipped";
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> decodeBase64(std::string_view text) {
-  std::vector<std::uint8_t> out(base64Room(text));
-  out.resize(static_cast<std::size_t>(decodeBase64Into(text, out.data()) - out.data()));
-  return out;
+  Stray stray;
+  return decodeBase64(text, stray);
 }
 
 bool parseCsv(std::string_view s, std::vector<std::uint32_t>& out, std::string& error) {
@@ -292,7 +317,7 @@ bool inflate(const std::uint8_t* data, std::size_t size, std::string_view compre
 }
 
 bool decodeTo(std::string_view text, std::string_view encoding, std::string_view compression,
-              std::size_t cells, std::vector<std::uint32_t>& out, std::string& error) {
+              std::size_t cells, std::vector<std::uint32_t>& out, std::string& error, std::string* note) {
   out.clear();
   auto refuse = [&](std::string why) {
     error = std::move(why);
@@ -317,7 +342,9 @@ bool decodeTo(std::string_view text, std::string_view encoding, std::string_view
       compression != "zstd") {
     return refuse("unknown data compression \"" + std::string(compression) + "\"");
   }
-  std::vector<std::uint8_t> bytes = decodeBase64(text);
+  Stray stray;
+  std::vector<std::uint8_t> bytes = decodeBase64(text, stray);
+  if (stray.count && note) *note = strayNote(stray);
   if (compression.empty()) {
     std::size_t count = bytes.size() / 4;
     if (count > kMaxCells) {
@@ -344,7 +371,9 @@ bool decodeExact(std::string_view text, std::string_view encoding, std::string_v
   const bool zstd = compression == "zstd";
   if (!zstd && compression != "zlib" && compression != "gzip") return false;
   std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64Room(text)]);
-  const std::size_t size = static_cast<std::size_t>(decodeBase64Into(text, bytes.get()) - bytes.get());
+  Stray stray;
+  const std::size_t size = static_cast<std::size_t>(decodeBase64Into(text, bytes.get(), stray) - bytes.get());
+  if (stray.count) return false;  // the usual reading tells of them
   const std::size_t want = cells * 4;
   if (zstd) {
     if (ZSTD_decompress(grid, want, bytes.get(), size) != want) return false;
@@ -358,7 +387,7 @@ bool decodeExact(std::string_view text, std::string_view encoding, std::string_v
 Result decode(std::string_view text, std::string_view encoding, std::string_view compression,
               std::size_t cells) {
   Result r;
-  decodeTo(text, encoding, compression, cells, r.gids, r.error);
+  decodeTo(text, encoding, compression, cells, r.gids, r.error, &r.note);
   return r;
 }
 

@@ -42,21 +42,22 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
   if (!data) return;
   std::string encoding = textAttr(*data, "encoding");
   std::string compression = textAttr(*data, "compression");
+  // False when the data is refused (with its line).
   auto decode = [&](const Element& holder, std::vector<std::uint32_t>& out, std::optional<std::size_t> cells) {
     if (encoding.empty()) {
       if (!compression.empty()) {
         readers::printError("layer " + std::to_string(index) + " (" + layer.name +
                             "): data without an encoding cannot be compressed");
-        return;
+        return false;
       }
       if (holder.badTiles)
         platform::print("WARNING(loadMap): layer " + std::to_string(index) + " has " +
                         std::to_string(holder.badTiles) + " tiles with a bad gid; they are read as 0.");
       out = holder.tiles;
-      return;
+      return true;
     }
-    readers::decodeInto(out, holder.value ? std::string_view(*holder.value) : std::string_view(), encoding,
-                        compression, cells, index, layer.name);
+    return readers::decodeInto(out, holder.value ? std::string_view(*holder.value) : std::string_view(), encoding,
+                               compression, cells, index, layer.name);
   };
 
   std::vector<readers::Chunk> chunks;
@@ -67,7 +68,7 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
     ch.y = numAttr(c, "y") ? toInt(textAttr(c, "y")).value_or(0) : 0;
     ch.width = toInt(textAttr(c, "width")).value_or(0);
     ch.height = toInt(textAttr(c, "height")).value_or(0);
-    decode(c, ch.gids, readers::cellCount(ch.width, ch.height));
+    ch.refused = !decode(c, ch.gids, readers::cellCount(ch.width, ch.height));
     chunks.push_back(std::move(ch));
   }
   if (!chunks.empty()) {
