@@ -670,8 +670,8 @@ void normaliseMap(MapRecord& m) {
     // The world grid.
     if (buildGrids) buildLayerGrid(m, layer, i, s.enableFlipRotation, gidCheck ? &*gidCheck : nullptr);
     if (first && s.enableLighting && i == 1) {
-      m.lightToggle.emplace().assign(layer.width, layer.height, 0.0);
-      m.lightToggle2.emplace().assign(layer.width, layer.height, 0.0);
+      m.lightToggleWidth = layer.width;
+      m.lightToggleHeight = layer.height;
     }
     // Lights carried by the layer's tiles.
     if (first && s.enableLighting) makeTileLights(m, layer, i);
