@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const double t0 = bench::cpuMs();
   const floors::File f = floors::readWhole(argv[1]);
-  const char* map = std::strstr(f.bytes, "<map");
-  const std::size_t cells = floors::attrNumber(map, " width=\"") * floors::attrNumber(map, " height=\"");
+  std::size_t cells = 0;
+  const char* map = floors::mapRoot(f, cells);
   std::uint32_t* grids[3];
   const char* p = map;
   for (auto& grid : grids) {

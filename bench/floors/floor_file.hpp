@@ -36,6 +36,13 @@ inline std::size_t attrNumber(const char* from, const char* key) {
   return p ? std::strtoul(p + std::strlen(key), nullptr, 10) : 0;
 }
 
+// The <map> element, and its width x height.
+inline const char* mapRoot(const File& f, std::size_t& cells) {
+  const char* map = std::strstr(f.bytes, "<map");
+  cells = attrNumber(map, " width=\"") * attrNumber(map, " height=\"");
+  return map;
+}
+
 // The first byte of the text of the next <data> element at or after `from`, or null.
 inline const char* nextDataText(const char* from) {
   const char* p = std::strstr(from, "<data");

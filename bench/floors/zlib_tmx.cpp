@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   std::memset(table, -1, sizeof table);
   const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
-  const char* map = std::strstr(f.bytes, "<map");
-  const std::size_t cells = floors::attrNumber(map, " width=\"") * floors::attrNumber(map, " height=\"");
+  std::size_t cells = 0;
+  const char* map = floors::mapRoot(f, cells);
   auto* bytes = new std::uint8_t[f.size];
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   std::uint32_t* grids[3];

@@ -1,4 +1,6 @@
 // Map normalisation: the record made ready for drawing, in place, at every load.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -523,6 +525,15 @@ void buildWorldGrids(MapRecord& m) {
 
 namespace {
 
+// Fresh storage for a large grid is faulted in by 2 MiB pages where the system offers them on
+// request: a 4 MiB grid then costs two faults instead of a thousand.
+void adviseLargePages(void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // Whether the load's grid build would lay the layer's gids cell for cell as they are read.
 bool gridFitsEarly(const MapRecord& m, const MapLayer& layer) {
   if (state().enableFlipRotation || layer.fileWidth) return false;
@@ -559,6 +570,10 @@ std::uint32_t* startEarlyGrid(const MapRecord& m, MapLayer& layer) {
   const std::size_t cells = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
   Grid<std::int32_t>& world = layer.world;
   world.cells = takeCells(cells);
+  if (world.cells.capacity() < cells) {
+    world.cells.reserve(cells);
+    adviseLargePages(world.cells.data(), cells * sizeof(std::int32_t));
+  }
   world.cells.resize(cells);
   // The gids as written go in as their unsigned selves, which may alias the cells.
   return reinterpret_cast<std::uint32_t*>(world.cells.data());

@@ -118,6 +118,13 @@ class LayerDataLoad : public TesselTest {
     const auto& layers = state().map->layers;
     return layers.empty() ? std::vector<std::int32_t>{} : layers[0]->world.cells;
   }
+  // A first load of the file, as a fresh game would make it.
+  void loadFresh(const std::string& path, const std::string& text) {
+    state().mapStorage.clear();
+    lines.clear();
+    put(path, text);
+    loadMap(path);
+  }
   int linesWith(const std::string& part) const {
     int n = 0;
     for (const auto& l : lines) n += l.find(part) != std::string::npos;
@@ -143,10 +150,7 @@ TEST_F(LayerDataLoad, EveryFormFillsTheGridAlike) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    state().mapStorage.clear();
-    lines.clear();
-    put("maps/m.tmx", tmx(3, 2, c.attrs, c.inner));
-    loadMap("maps/m.tmx");
+    loadFresh("maps/m.tmx", tmx(3, 2, c.attrs, c.inner));
     ASSERT_TRUE(state().map);
     EXPECT_EQ(grid(), want);
     EXPECT_EQ(linesWith("layer 1"), 0);
@@ -184,10 +188,7 @@ TEST_F(LayerDataLoad, DataThatDoesNotFillTheGridGetsItsLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    state().mapStorage.clear();
-    lines.clear();
-    put("maps/m.tmx", tmx(3, 2, c.attrs, c.inner));
-    loadMap("maps/m.tmx");
+    loadFresh("maps/m.tmx", tmx(3, 2, c.attrs, c.inner));
     ASSERT_TRUE(state().map);
     EXPECT_TRUE(printedPrefix(c.line)) << (lines.empty() ? "" : lines[0]);
     EXPECT_EQ(grid(), c.grid);
@@ -234,10 +235,7 @@ TEST_F(LayerDataLoad, AShortChunkIsRefusedWithALine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    state().mapStorage.clear();
-    lines.clear();
-    put(c.path, c.text);
-    loadMap(c.path);
+    loadFresh(c.path, c.text);
     ASSERT_TRUE(state().map);
     EXPECT_TRUE(printed(c.line)) << (lines.empty() ? "" : lines[0]);
     EXPECT_EQ(linesWith("layer 1 (g)"), 1);
@@ -274,10 +272,7 @@ TEST_F(LayerDataLoad, StrayCharactersInBase64GiveOneLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    state().mapStorage.clear();
-    lines.clear();
-    put(c.path, c.text);
-    loadMap(c.path);
+    loadFresh(c.path, c.text);
     ASSERT_TRUE(state().map);
     EXPECT_EQ(grid(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(linesWith("neither base64"), c.line.empty() ? 0 : 1);
