@@ -7,7 +7,6 @@
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -131,7 +130,7 @@ std::string sizeText(std::size_t cells) {
 
 namespace {
 
-// Decodes into `out`, which has room for base64Room(text) bytes; the end of what was written.
+// The bytes decodeBase64Into may write for a text.
 std::size_t base64Room(std::string_view text) { return text.size() / 4 * 3 + 3; }
 
 // Characters skipped that are neither base64 nor blanks: how many, and the first.
@@ -140,6 +139,7 @@ struct Stray {
   char first = 0;
 };
 
+// Decodes into `o`, which has base64Room(text) bytes; the end of what was written.
 std::uint8_t* decodeBase64Into(std::string_view text, std::uint8_t* o, Stray& stray) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
