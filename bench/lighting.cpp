@@ -26,8 +26,7 @@ void makeMap(int side) {
   l->lighting.emplace().assign(side, side);
   l->properties->set("level", 1.0);
   m->layers.push_back(l);
-  m->lightToggle.emplace().assign(side, side, 0.0);
-  m->lightToggle2.emplace().assign(side, side, 0.0);
+  m->lightToggleWidth = m->lightToggleHeight = side;
   m->lightingData[1] = {2, 2, 2};
   s.map = m;
   s.enableLighting = true;

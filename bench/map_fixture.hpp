@@ -1,11 +1,15 @@
 // A structured 1024 x 1024 map of three tile layers and an object layer (regions of ground, walls,
 // roofs; optionally a lamp tile every 16 tiles), written in the legacy JSON form or in the form
-// current Tiled writes (typed property lists, a tile list in the tileset).
+// current Tiled writes (typed property lists, a tile list in the tileset); and a TMX map of three
+// tile layers of scattered gids and an object layer, its data in csv or in base64 + zlib.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "../tests/support/layer_data.hpp"
 
 namespace bench {
 
@@ -71,6 +75,55 @@ inline void writeStructuredMap(const std::filesystem::path& dir, const std::stri
   if (tiled) text += "\"id\":4,\"draworder\":\"topdown\",";
   text += "\"name\":\"objects\",\"type\":\"objectgroup\",\"x\":0,\"y\":0,\"opacity\":1,\"visible\":true,\"objects\":[]}]}";
   std::ofstream(dir / "maps" / (name + ".json"), std::ios::binary) << text;
+}
+
+// The gids of the TMX map's layers: 1-16 at random, the top layer mostly empty.
+inline std::vector<std::vector<std::uint32_t>> scatteredLayers(int side) {
+  const std::size_t cells = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+  std::vector<std::vector<std::uint32_t>> layers(3, std::vector<std::uint32_t>(cells));
+  std::uint32_t seed = 12345;
+  for (int l = 0; l < 3; ++l)
+    for (auto& gid : layers[static_cast<std::size_t>(l)]) {
+      seed = seed * 1664525u + 1013904223u;
+      gid = l == 2 && (seed >> 28) ? 0 : 1 + (seed >> 16) % 16;
+    }
+  return layers;
+}
+
+enum class TmxData { Csv, Zlib };
+
+// Writes dir/maps/<name>.tmx of side x side tiles, rows of csv one a line as Tiled writes them.
+inline void writeTmxMap(const std::filesystem::path& dir, const std::string& name, int side, TmxData form) {
+  std::filesystem::create_directories(dir / "maps");
+  const std::string S = std::to_string(side);
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+      "renderorder=\"right-down\" width=\"" + S + "\" height=\"" + S +
+      "\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\">\n"
+      " <tileset firstgid=\"1\" name=\"basic\" tilewidth=\"32\" tileheight=\"32\">"
+      "<image source=\"none.png\" width=\"128\" height=\"128\"/></tileset>\n";
+  const auto layers = scatteredLayers(side);
+  for (std::size_t l = 0; l < layers.size(); ++l) {
+    text += " <layer id=\"" + std::to_string(l + 1) + "\" name=\"l" + std::to_string(l) + "\" width=\"" + S +
+            "\" height=\"" + S + "\">\n";
+    if (l == 0) text += "  <properties><property name=\"spriteLayer\" value=\"true\"/></properties>\n";
+    if (form == TmxData::Zlib) {
+      text += "  <data encoding=\"base64\" compression=\"zlib\">\n   " +
+              layer_data::base64(layer_data::compress(layer_data::gidBytes(layers[l]), "zlib", 6)) + "\n  </data>\n";
+    } else {
+      text += "  <data encoding=\"csv\">\n";
+      const auto& gids = layers[l];
+      for (std::size_t i = 0; i < gids.size(); ++i) {
+        text += std::to_string(gids[i]);
+        if (i + 1 < gids.size()) text += ',';
+        if ((i + 1) % static_cast<std::size_t>(side) == 0) text += '\n';
+      }
+      text += "</data>\n";
+    }
+    text += " </layer>\n";
+  }
+  text += " <objectgroup id=\"4\" name=\"objects\"/>\n</map>\n";
+  std::ofstream(dir / "maps" / (name + ".tmx"), std::ios::binary) << text;
 }
 
 }  // namespace bench

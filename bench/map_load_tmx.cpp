@@ -1,5 +1,9 @@
 // map_load_tmx_zlib_ratio: loadMap of a 1024 x 1024 TMX map of three tile layers in base64+zlib,
-// divided by zlib alone inflating the same three layers; both measured side by side in one run.
+// divided by zlib alone inflating the same three layers; both measured side by side in one run
+// (warm reloads).
+// csv_load_floor_ratio and zlib_load_floor_ratio: the first load of the csv and of the zlib form
+// of that map in a fresh process, over the floor program of the same bytes (bench/floors) in its
+// own fresh process; pairs alternate and the figure is the median of their ratios.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -9,6 +13,9 @@
 
 #include "../tests/support/layer_data.hpp"
 #include "bench_support.hpp"
+#include "engine_span.hpp"
+#include "fresh_process.hpp"
+#include "map_fixture.hpp"
 #include "platform/files.hpp"
 #include "tessel/seams.hpp"
 #include "tessel/state.hpp"
@@ -18,6 +25,7 @@ namespace {
 
 constexpr int kSide = 1024;
 constexpr std::size_t kCells = static_cast<std::size_t>(kSide) * kSide;
+constexpr int kPairs = 11;
 
 struct Fixture {
   std::filesystem::path dir;
@@ -27,28 +35,10 @@ struct Fixture {
 Fixture makeMap() {
   Fixture f;
   f.dir = bench::scratchDir("tessel_tmx_bench_");
-  std::filesystem::create_directories(f.dir / "maps");
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
-      "renderorder=\"right-down\" width=\"1024\" height=\"1024\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\">\n"
-      " <tileset firstgid=\"1\" name=\"basic\" tilewidth=\"32\" tileheight=\"32\">"
-      "<image source=\"none.png\" width=\"128\" height=\"128\"/></tileset>\n";
-  std::uint32_t seed = 12345;
-  for (int l = 0; l < 3; ++l) {
-    std::vector<std::uint32_t> gids(kCells);
-    for (auto& gid : gids) {
-      seed = seed * 1664525u + 1013904223u;
-      gid = l == 2 && (seed >> 28) ? 0 : 1 + (seed >> 16) % 16;
-    }
-    std::string z = layer_data::compress(layer_data::gidBytes(gids), "zlib", 6);
-    text += " <layer id=\"" + std::to_string(l + 1) + "\" name=\"l" + std::to_string(l) +
-            "\" width=\"1024\" height=\"1024\">\n";
-    if (l == 0) text += "  <properties><property name=\"spriteLayer\" value=\"true\"/></properties>\n";
-    text += "  <data encoding=\"base64\" compression=\"zlib\">\n   " + layer_data::base64(z) + "\n  </data>\n </layer>\n";
-    f.compressed.push_back(std::move(z));
-  }
-  text += " <objectgroup id=\"4\" name=\"objects\"/>\n</map>\n";
-  std::ofstream(f.dir / "maps" / "big.tmx", std::ios::binary) << text;
+  bench::writeTmxMap(f.dir, "big", kSide, bench::TmxData::Zlib);
+  bench::writeTmxMap(f.dir, "big_csv", kSide, bench::TmxData::Csv);
+  for (const auto& gids : bench::scatteredLayers(kSide))
+    f.compressed.push_back(layer_data::compress(layer_data::gidBytes(gids), "zlib", 6));
   return f;
 }
 
@@ -116,15 +106,26 @@ void BM_InflateThreeLayers(benchmark::State& st) {
 }
 BENCHMARK(BM_InflateThreeLayers)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The first load of a map form, the engine's run against its floor's.
+void floorFigure(const Fixture& f, const char* name, const char* file, const char* floor, double most) {
+  const std::string self = bench::siblingProgram("bench_map_load_tmx");
+  const auto r = bench::floorPairs({self, "--span", f.dir.string(), std::string("maps/") + file},
+                                   {bench::siblingProgram(floor), (f.dir / "maps" / file).string()}, kPairs);
+  bench::floorFigure(name, r, most);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--span") == 0) return bench::engineLoadSpan(argv[2], argv[3]);
   if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
     Fixture f = makeMap();
     double r = ratio(f, 5);
-    std::printf("map_load_tmx_zlib_ratio %.3f ratio\n", r);
+    bench::figure("map_load_tmx_zlib_ratio", r, "ratio");
+    floorFigure(f, "csv_load_floor_ratio", "big_csv.tmx", "floor_csv_tmx", 1.3);
+    floorFigure(f, "zlib_load_floor_ratio", "big.tmx", "floor_zlib_tmx", 1.15);
     std::filesystem::remove_all(f.dir);
-    return 0;
+    return bench::figuresStatus();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -4,7 +4,9 @@
 // - lit_load_ratio: entering (load and goto) the 1024 x 1024 map with a lamp every 16 tiles with
 //   lighting on, divided by the same with lighting off, side by side;
 // - light_bytes_per_cell: heap held by lighting (lit entry less unlit entry) per cell of the
-//   map's layers.
+//   layers that hold light grids;
+// - unlit_light_bytes: bytes the lighting holds after a 2048 x 2048 map without lamps is entered
+//   with lighting on.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -13,6 +15,7 @@
 #include "bench_support.hpp"
 #include "map_fixture.hpp"
 #include "platform/files.hpp"
+#include "tessel/lighting.hpp"
 #include "tessel/state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
@@ -38,6 +41,14 @@ void reset(bool lighting) {
   tessel::cleanup(true);
   tessel::resetState();
   tessel::state().enableLighting = lighting;
+}
+
+// Cells of the layers that hold light grids (every layer, with lighting on).
+std::size_t lightLayerCells(const tessel::MapRecord& m) {
+  std::size_t cells = 0;
+  for (const auto& l : m.layers)
+    if (l->lighting) cells += static_cast<std::size_t>(l->width) * static_cast<std::size_t>(l->height);
+  return cells;
 }
 
 struct Entry {
@@ -75,8 +86,9 @@ int main(int argc, char** argv) {
   bench::writeStructuredMap(dir, "big", 1024, bench::MapForm::Legacy, false);
   bench::writeStructuredMap(dir, "small", 256, bench::MapForm::Legacy, false);
   bench::writeStructuredMap(dir, "lamps", 1024, bench::MapForm::Legacy, true);
+  bench::writeStructuredMap(dir, "unlit", 2048, bench::MapForm::Legacy, false);
   if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
-    double bigRatio = 0, smallRatio = 0, litRatio = 0, perCell = 0;
+    double bigRatio = 0, smallRatio = 0, litRatio = 0, perCell = 0, unlitBytes = 0;
     {
       bench::Quiet quiet;
       reset(false);
@@ -90,13 +102,15 @@ int main(int argc, char** argv) {
       enter("maps/lamps.json", true);  // warm-up
       for (int round = 0; round < 5; ++round) {
         Entry lit = enter("maps/lamps.json", true);
-        const double layerCells = 4.0 * tessel::state().map->width * tessel::state().map->height;
+        const double layerCells = static_cast<double>(lightLayerCells(*tessel::state().map));
         Entry unlit = enter("maps/lamps.json", false);
         ratios.push_back(lit.ms / unlit.ms);
         cells.push_back((lit.held - unlit.held) / layerCells);
       }
       litRatio = bench::median(ratios);
       perCell = bench::median(cells);
+      enter("maps/unlit.json", true);
+      unlitBytes = static_cast<double>(tessel::lightingBytes(*tessel::state().map));
       reset(false);
     }
     bench::figure("load_heap_ratio", std::max(bigRatio, smallRatio), "ratio", 1.5);
@@ -104,6 +118,7 @@ int main(int argc, char** argv) {
     bench::figure("load_heap_ratio_after_small", smallRatio, "ratio");
     bench::figure("lit_load_ratio", litRatio, "ratio", 1.5);
     bench::figure("light_bytes_per_cell", perCell, "bytes", 16);
+    bench::figure("unlit_light_bytes", unlitBytes, "bytes", 0, 0);
   } else {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

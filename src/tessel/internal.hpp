@@ -106,6 +106,11 @@ void dropSpareGrids();
 // the same: no flips, the layer the map's size with no size or crop properties, data complete.
 // The layer's data may then be emptied (not reset); the load checks its gids as usual.
 bool buildGridEarly(const MapRecord& m, MapLayer& layer);
+// The same with the gids written straight into the grid as they are decoded: the grid's cells for
+// the layer's width x height gids as written, or null when its grid is made later from its data.
+// finishEarlyGrid then keeps the grid the decoder filled (and empties the layer's data), or drops it.
+std::uint32_t* startEarlyGrid(const MapRecord& m, MapLayer& layer);
+void finishEarlyGrid(MapLayer& layer, bool filled);
 void buildTileSetSheets();
 void removeAllSprites();
 

@@ -1,14 +1,16 @@
 #include "tessel/layerdata.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 #include <zstd.h>
 #include <zstd_errors.h>
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace tessel::layerdata {
 namespace {
@@ -33,9 +35,91 @@ void bytesToGids(const std::uint8_t* bytes, std::size_t count, std::vector<std::
 }
 
 // Gids are little-endian in the file; the inflated buffer is turned round on big-endian hosts.
-void fixByteOrder(std::vector<std::uint32_t>& gids) {
+void fixByteOrder(std::uint32_t* gids, std::size_t count) {
   if constexpr (std::endian::native == std::endian::big)
-    for (auto& g : gids) g = __builtin_bswap32(g);
+    for (std::size_t i = 0; i < count; ++i) gids[i] = __builtin_bswap32(gids[i]);
+}
+
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const noexcept { libdeflate_free_decompressor(d); }
+};
+
+// Inflates a whole zlib or gzip stream in one call into exactly `want` bytes; false on anything
+// else (the zlib path then tells why).
+bool inflateWhole(const std::uint8_t* data, std::size_t size, bool gzip, void* out, std::size_t want) {
+  thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> d(libdeflate_alloc_decompressor());
+  if (!d) return false;
+  const libdeflate_result r = gzip ? libdeflate_gzip_decompress(d.get(), data, size, out, want, nullptr)
+                                   : libdeflate_zlib_decompress(d.get(), data, size, out, want, nullptr);
+  return r == LIBDEFLATE_SUCCESS;
+}
+
+enum class CsvStop { End, Full, Bad };
+
+// How many of the eight bytes of `w` (the first in its low byte) are decimal digits before the
+// first that is not.
+int leadingDigits(std::uint64_t w) {
+  constexpr std::uint64_t kLow = 0x0F0F0F0F0F0F0F0Full, kHigh = 0xF0F0F0F0F0F0F0F0ull;
+  // Nonzero bytes: high nibble not 3, or low nibble above 9.
+  const std::uint64_t other = ((w & kHigh) ^ 0x3030303030303030ull) | (((w & kLow) + 0x0606060606060606ull) & kHigh);
+  const std::uint64_t seen = (((other & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | other) & 0x8080808080808080ull;
+  return seen ? std::countr_zero(seen) / 8 : 8;
+}
+
+// The number written by eight digit values 0-9, the most significant in the low byte.
+std::uint32_t eightDigits(std::uint64_t v) {
+  v = (v * 10) + (v >> 8);
+  v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+      (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)));
+  return static_cast<std::uint32_t>(v >> 32);
+}
+
+// Reads csv values from `p` into out[count..capacity). Stops at the end of the text, before a
+// value that finds `out` full (`p` then stands at it, so the read can go on into more room), or
+// at a fault, with `error` set.
+CsvStop readCsv(const char*& p, const char* end, std::uint32_t* out, std::size_t capacity, std::size_t& count,
+                std::string& error) {
+  while (p < end && isBlank(*p)) ++p;
+  while (p < end) {
+    if (count == capacity) return CsvStop::Full;
+    // The common value, 1 to 7 digits and a comma, is read from eight bytes at once.
+    if (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+      const int len = leadingDigits(w);
+      if (len >= 1 && len <= 7 && p[len] == ',') {
+        out[count++] = eightDigits((w - 0x3030303030303030ull) << (8 * (8 - len)));
+        p += len + 1;
+        while (p < end && isBlank(*p)) ++p;
+        continue;
+      }
+    }
+    const char* start = p;
+    std::uint64_t v = 0;
+    for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - '0') < 10; ++p) {
+      v = v * 10 + d;
+      if (v > UINT32_MAX) break;
+    }
+    if (p == start || v > UINT32_MAX) {
+      const char* stop = start;
+      while (stop < end && *stop != ',' && !isBlank(*stop) && stop - start < 20) ++stop;
+      error = stop == start ? "csv data has an empty entry"
+                            : "csv value \"" + std::string(start, stop) + "\" is not a tile number";
+      return CsvStop::Bad;
+    }
+    out[count++] = static_cast<std::uint32_t>(v);
+    while (p < end && isBlank(*p)) ++p;
+    if (p < end) {
+      if (*p != ',') {
+        error = "csv data has \"" + std::string(1, *p) + "\" where a comma belongs";
+        return CsvStop::Bad;
+      }
+      ++p;
+      while (p < end && isBlank(*p)) ++p;
+    }
+  }
+  return CsvStop::End;
 }
 
 std::string sizeText(std::size_t cells) {
@@ -44,9 +128,19 @@ std::string sizeText(std::size_t cells) {
 
 }  // namespace
 
-std::vector<std::uint8_t> decodeBase64(std::string_view text) {
-  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
-  std::uint8_t* o = out.data();
+namespace {
+
+// The bytes decodeBase64Into may write for a text.
+std::size_t base64Room(std::string_view text) { return text.size() / 4 * 3 + 3; }
+
+// Characters skipped that are neither base64 nor blanks: how many, and the first.
+struct Stray {
+  std::size_t count = 0;
+  char first = 0;
+};
+
+// Decodes into `o`, which has base64Room(text) bytes; the end of what was written.
+std::uint8_t* decodeBase64Into(std::string_view text, std::uint8_t* o, Stray& stray) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   std::uint32_t acc = 0;
@@ -69,7 +163,10 @@ std::vector<std::uint8_t> decodeBase64(std::string_view text) {
     unsigned char ch = *p++;
     if (ch == '=') break;
     int v = kBase64[ch];
-    if (v < 0) continue;  // line breaks, blanks and stray characters
+    if (v < 0) {  // line breaks and blanks; stray characters are skipped too, and counted
+      if (!isBlank(static_cast<char>(ch)) && stray.count++ == 0) stray.first = static_cast<char>(ch);
+      continue;
+    }
     acc = acc << 6 | static_cast<std::uint32_t>(v);
     if (++n == 4) {
       o[0] = static_cast<std::uint8_t>(acc >> 16);
@@ -86,44 +183,56 @@ std::vector<std::uint8_t> decodeBase64(std::string_view text) {
     *o++ = static_cast<std::uint8_t>(acc >> 10);
     *o++ = static_cast<std::uint8_t>(acc >> 2);
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
+  return o;
+}
+
+std::vector<std::uint8_t> decodeBase64(std::string_view text, Stray& stray) {
+  std::vector<std::uint8_t> out(base64Room(text));
+  out.resize(static_cast<std::size_t>(decodeBase64Into(text, out.data(), stray) - out.data()));
   return out;
 }
 
+std::string strayNote(const Stray& stray) {
+  const auto c = static_cast<unsigned char>(stray.first);
+  char shown[8];
+  if (c >= 0x20 && c < 0x7F) std::snprintf(shown, sizeof shown, "\"%c\"", c);
+  else std::snprintf(shown, sizeof shown, "0x%02X", c);
+  return stray.count == 1 ? std::string("base64 data holds ") + shown + ", which is neither base64 nor a blank; it is skipped"
+                          : "base64 data holds " + std::to_string(stray.count) +
+                                " characters that are neither base64 nor blanks (the first " + shown + "); they are skipped";
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> decodeBase64(std::string_view text) {
+  Stray stray;
+  return decodeBase64(text, stray);
+}
+
 bool parseCsv(std::string_view s, std::vector<std::uint32_t>& out, std::string& error) {
-  out.clear();
-  std::size_t i = 0, n = s.size();
-  auto skipBlanks = [&] {
-    while (i < n && isBlank(s[i])) ++i;
-  };
-  skipBlanks();
-  while (i < n) {
-    if (out.size() >= kMaxCells) {
-      error = "csv data holds more than " + std::to_string(kMaxCells) + " values";
-      return false;
-    }
-    std::uint32_t v = 0;
-    auto [ptr, ec] = std::from_chars(s.data() + i, s.data() + n, v);
-    if (ec != std::errc() || ptr == s.data() + i) {
-      std::size_t end = i;
-      while (end < n && s[end] != ',' && !isBlank(s[end]) && end - i < 20) ++end;
-      error = end == i ? "csv data has an empty entry"
-                       : "csv value \"" + std::string(s.substr(i, end - i)) + "\" is not a tile number";
-      return false;
-    }
-    out.push_back(v);
-    i = static_cast<std::size_t>(ptr - s.data());
-    skipBlanks();
-    if (i < n) {
-      if (s[i] != ',') {
-        error = "csv data has \"" + std::string(1, s[i]) + "\" where a comma belongs";
+  const char* p = s.data();
+  const char* end = p + s.size();
+  // Room grows by doubling up to the cap; a value past the cap is refused.
+  out.resize(std::min(kMaxCells, s.size() / 4 + 16));
+  std::size_t count = 0;
+  while (true) {
+    switch (readCsv(p, end, out.data(), out.size(), count, error)) {
+      case CsvStop::End:
+        out.resize(count);
+        return true;
+      case CsvStop::Bad:
+        out.resize(count);
         return false;
-      }
-      ++i;
-      skipBlanks();
+      case CsvStop::Full:
+        if (out.size() >= kMaxCells) {
+          out.resize(count);
+          error = "csv data holds more than " + std::to_string(kMaxCells) + " values";
+          return false;
+        }
+        out.resize(std::min(kMaxCells, out.size() * 2));
+        break;
     }
   }
-  return true;
 }
 
 bool inflate(const std::uint8_t* data, std::size_t size, std::string_view compression,
@@ -143,9 +252,14 @@ bool inflate(const std::uint8_t* data, std::size_t size, std::string_view compre
       error = "zstd data decodes to " + std::to_string(got) + " bytes, not " + sizeText(cells);
       return false;
     }
-    fixByteOrder(out);
+    fixByteOrder(out.data(), cells);
     return true;
   }
+  if (inflateWhole(data, size, compression == "gzip", out.data(), want)) {
+    fixByteOrder(out.data(), cells);
+    return true;
+  }
+  // The stream is not whole and exact: zlib tells how.
   z_stream zs{};
   int windowBits = compression == "gzip" ? 15 + 16 : 15;
   if (inflateInit2(&zs, windowBits) != Z_OK) {
@@ -198,12 +312,12 @@ bool inflate(const std::uint8_t* data, std::size_t size, std::string_view compre
     error = name + " data decodes to " + std::to_string(outDone) + " bytes, not " + sizeText(cells);
     return false;
   }
-  fixByteOrder(out);
+  fixByteOrder(out.data(), cells);
   return true;
 }
 
 bool decodeTo(std::string_view text, std::string_view encoding, std::string_view compression,
-              std::size_t cells, std::vector<std::uint32_t>& out, std::string& error) {
+              std::size_t cells, std::vector<std::uint32_t>& out, std::string& error, std::string* note) {
   out.clear();
   auto refuse = [&](std::string why) {
     error = std::move(why);
@@ -228,7 +342,9 @@ bool decodeTo(std::string_view text, std::string_view encoding, std::string_view
       compression != "zstd") {
     return refuse("unknown data compression \"" + std::string(compression) + "\"");
   }
-  std::vector<std::uint8_t> bytes = decodeBase64(text);
+  Stray stray;
+  std::vector<std::uint8_t> bytes = decodeBase64(text, stray);
+  if (stray.count && note) *note = strayNote(stray);
   if (compression.empty()) {
     std::size_t count = bytes.size() / 4;
     if (count > kMaxCells) {
@@ -241,10 +357,37 @@ bool decodeTo(std::string_view text, std::string_view encoding, std::string_view
   return inflate(bytes.data(), bytes.size(), compression, cells, out, why) || refuse(std::move(why));
 }
 
+bool decodeExact(std::string_view text, std::string_view encoding, std::string_view compression,
+                 std::uint32_t* grid, std::size_t cells) {
+  if (cells > kMaxCells) return false;
+  if (encoding == "csv") {
+    if (!compression.empty()) return false;
+    const char* p = text.data();
+    std::size_t count = 0;
+    std::string unused;
+    return readCsv(p, p + text.size(), grid, cells, count, unused) == CsvStop::End && count == cells;
+  }
+  if (encoding != "base64") return false;
+  const bool zstd = compression == "zstd";
+  if (!zstd && compression != "zlib" && compression != "gzip") return false;
+  std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[base64Room(text)]);
+  Stray stray;
+  const std::size_t size = static_cast<std::size_t>(decodeBase64Into(text, bytes.get(), stray) - bytes.get());
+  if (stray.count) return false;  // the usual reading tells of them
+  const std::size_t want = cells * 4;
+  if (zstd) {
+    if (ZSTD_decompress(grid, want, bytes.get(), size) != want) return false;
+  } else if (!inflateWhole(bytes.get(), size, compression == "gzip", grid, want)) {
+    return false;
+  }
+  fixByteOrder(grid, cells);
+  return true;
+}
+
 Result decode(std::string_view text, std::string_view encoding, std::string_view compression,
               std::size_t cells) {
   Result r;
-  decodeTo(text, encoding, compression, cells, r.gids, r.error);
+  decodeTo(text, encoding, compression, cells, r.gids, r.error, &r.note);
   return r;
 }
 

@@ -14,6 +14,7 @@ inline constexpr std::size_t kMaxCells = std::size_t{1} << 24;
 struct Result {
   std::vector<std::uint32_t> gids;
   std::string error;  // why the layer's data cannot be used; empty on success
+  std::string note;   // what is amiss in data that decodes (characters skipped); empty when none
   bool ok() const { return error.empty(); }
 };
 
@@ -23,8 +24,17 @@ struct Result {
 Result decode(std::string_view text, std::string_view encoding, std::string_view compression,
               std::size_t cells);
 // The same into `out`, whose storage is reused; false with `error` set (and `out` empty) on failure.
+// `note`, when given, is set as Result::note is.
 bool decodeTo(std::string_view text, std::string_view encoding, std::string_view compression,
-              std::size_t cells, std::vector<std::uint32_t>& out, std::string& error);
+              std::size_t cells, std::vector<std::uint32_t>& out, std::string& error,
+              std::string* note = nullptr);
+
+// Decodes csv, or base64 with zlib, gzip or zstd, straight into `grid`, which holds `cells`
+// values: true when the data gives exactly that many (gids as written, flag bits kept). False for
+// anything else (characters skipped among them), leaving `grid` in any state: decodeTo then gives
+// the data's own result and why.
+bool decodeExact(std::string_view text, std::string_view encoding, std::string_view compression,
+                 std::uint32_t* grid, std::size_t cells);
 
 // Pieces, also used by the fuzzers and the benchmark.
 std::vector<std::uint8_t> decodeBase64(std::string_view text);

@@ -112,6 +112,13 @@ void putArea(std::vector<std::pair<int, int>>& area, std::size_t& at, int x, int
   ++at;
 }
 
+// The change stamps, made at the first cast on a map whose load turned lighting on.
+void makeLightToggles(MapRecord& m) {
+  if (m.lightToggle || m.lightToggleWidth < 1 || m.lightToggleHeight < 1) return;
+  m.lightToggle.emplace().assign(m.lightToggleWidth, m.lightToggleHeight, 0.0);
+  m.lightToggle2.emplace().assign(m.lightToggleWidth, m.lightToggleHeight, 0.0);
+}
+
 void stampAt(MapRecord& m, int x, int y, double now) {
   if (m.lightToggle && m.lightToggle->has(x, y)) m.lightToggle->at(x, y) = now;
 }
@@ -176,6 +183,7 @@ bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
   c.worldY = s.worldSizeY.value_or(c.map->height);
   c.wrapX = s.worldWrapX;
   c.wrapY = s.worldWrapY;
+  makeLightToggles(*c.map);
   c.now = lightStamp();
   light.lightToggle = c.now;
   // The own cell always shows the source colour; a cell outside the grid is not written.
@@ -587,6 +595,15 @@ void recastLightsAt(int layer, int locX, int locY, bool clearFirst) {
     if (clearFirst) clearLightArea(*l);
     castLight(*l);
   }
+}
+
+std::size_t lightingBytes(const MapRecord& m) {
+  std::size_t b = 0;
+  for (const auto& l : m.layers)
+    if (l && l->lighting) b += l->lighting->bytes();
+  for (const auto* g : {&m.lightToggle, &m.lightToggle2})
+    if (*g) b += (*g)->cells.capacity() * sizeof(double);
+  return b;
 }
 
 LitRgb litColor(int layer, int locX, int locY) {

@@ -45,6 +45,9 @@ void rescaleTileLights(const MapRecord& m, double kx, double ky);
 void dropTileLights(int layer, int locX, int locY);
 void recastLightsAt(int layer, int locX, int locY, bool clearFirst);
 
+// Heap bytes the map's lighting holds: its layers' light grids and the change stamps.
+std::size_t lightingBytes(const MapRecord& m);
+
 // The stamp a lighting change writes now: the clock in ms, but always above every earlier stamp,
 // so a change in the same millisecond as a finished refresh is still seen.
 double lightStamp();

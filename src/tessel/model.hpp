@@ -349,8 +349,10 @@ struct MapRecord : std::enable_shared_from_this<MapRecord> {
   std::map<std::uint32_t, std::array<double, 3>> lightingData;  // gid to opacity
   // Per loc, the stamp of its latest lighting change (0 for none) and the stamp the refresh of its
   // tiles last caught up with; only a stamp above the second is refreshed.
+  // Made at the first light cast on the map, of the size noted at its first load.
   std::optional<Grid<double>> lightToggle;
   std::optional<Grid<double>> lightToggle2;
+  int lightToggleWidth = 0, lightToggleHeight = 0;
   double lastLightStamp = -1;  // the latest stamp written; stamps only grow
   bool modified = false;     // normalised by a first load
   bool gridsBuilt = false;   // world grids (and flip codes) made, by preloadMap or a first load

@@ -1,4 +1,6 @@
 // Map normalisation: the record made ready for drawing, in place, at every load.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -523,24 +525,72 @@ void buildWorldGrids(MapRecord& m) {
   dropSpareGrids();
 }
 
-bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
-  if (state().enableFlipRotation || !layer.data || layer.fileWidth) return false;
+namespace {
+
+// Fresh storage for a large grid is faulted in by 2 MiB pages where the system offers them on
+// request: a 4 MiB grid then costs two faults instead of a thousand.
+void adviseLargePages(void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Whether the load's grid build would lay the layer's gids cell for cell as they are read.
+bool gridFitsEarly(const MapRecord& m, const MapLayer& layer) {
+  if (state().enableFlipRotation || layer.fileWidth) return false;
   const int w = layer.width, h = layer.height;
   if (w != m.width || h != m.height || w < 1 || h < 1 || w > kMaxMapSide || h > kMaxMapSide ||
       static_cast<std::int64_t>(w) * h > kMaxLayerCells)
     return false;
   const PropertyTable& t = *layer.properties;
-  if (t.has("width") || t.has("height") || t.has("toggleParallaxCrop")) return false;
+  return !t.has("width") && !t.has("height") && !t.has("toggleParallaxCrop");
+}
+
+void keepGidsOnly(Grid<std::int32_t>& world) {
+  for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
+}
+
+}  // namespace
+
+bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
+  if (!layer.data || !gridFitsEarly(m, layer)) return false;
   const std::vector<std::uint32_t>& data = *layer.data;
-  const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const std::size_t cells = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
   if (data.size() != cells) return false;
   Grid<std::int32_t>& world = layer.world;
-  world.width = w;
-  world.height = h;
+  world.width = layer.width;
+  world.height = layer.height;
   world.cells = takeCells(cells);
   world.cells.assign(data.begin(), data.end());
-  for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
+  keepGidsOnly(world);
   return true;
+}
+
+std::uint32_t* startEarlyGrid(const MapRecord& m, MapLayer& layer) {
+  if (!gridFitsEarly(m, layer)) return nullptr;
+  const std::size_t cells = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
+  Grid<std::int32_t>& world = layer.world;
+  world.cells = takeCells(cells);
+  if (world.cells.capacity() < cells) {
+    world.cells.reserve(cells);
+    adviseLargePages(world.cells.data(), cells * sizeof(std::int32_t));
+  }
+  world.cells.resize(cells);
+  // The gids as written go in as their unsigned selves, which may alias the cells.
+  return reinterpret_cast<std::uint32_t*>(world.cells.data());
+}
+
+void finishEarlyGrid(MapLayer& layer, bool filled) {
+  Grid<std::int32_t>& world = layer.world;
+  if (!filled) {
+    world = {};
+    return;
+  }
+  world.width = layer.width;
+  world.height = layer.height;
+  keepGidsOnly(world);
+  layer.data.emplace();
 }
 
 void dropSpareGrids() {
@@ -638,8 +688,8 @@ void normaliseMap(MapRecord& m) {
     // The world grid.
     if (buildGrids) buildLayerGrid(m, layer, i, s.enableFlipRotation, gidCheck ? &*gidCheck : nullptr);
     if (first && s.enableLighting && i == 1) {
-      m.lightToggle.emplace().assign(layer.width, layer.height, 0.0);
-      m.lightToggle2.emplace().assign(layer.width, layer.height, 0.0);
+      m.lightToggleWidth = layer.width;
+      m.lightToggleHeight = layer.height;
     }
     // Lights carried by the layer's tiles.
     if (first && s.enableLighting) makeTileLights(m, layer, i);

@@ -82,19 +82,20 @@ std::optional<std::size_t> cellCount(int width, int height) {
   return static_cast<std::size_t>(cells);
 }
 
-void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::string_view encoding,
+bool decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::string_view encoding,
                 std::string_view compression, std::optional<std::size_t> cells, int index,
                 const std::string& layerName) {
   out.clear();
-  auto fail = [&](std::string why) {
-    printError("layer " + std::to_string(index) + " (" + layerName + "): " + why);
-  };
+  const std::string layer = "layer " + std::to_string(index) + " (" + layerName + "): ";
   if (!cells) {
-    fail("its size is refused, so its data is not read");
-    return;
+    printError(layer + "its size is refused, so its data is not read");
+    return false;
   }
-  std::string why;
-  if (!layerdata::decodeTo(text, encoding, compression, *cells, out, why)) fail(why);
+  std::string why, note;
+  const bool ok = layerdata::decodeTo(text, encoding, compression, *cells, out, why, &note);
+  if (!note.empty()) platform::print("WARNING(loadMap): " + layer + note);
+  if (!ok) printError(layer + why);
+  return ok;
 }
 
 void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
@@ -144,6 +145,15 @@ void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
     if (!cells) continue;  // the size is refused when the map is normalised
     layer.data->assign(*cells, 0);
     for (const auto& c : cl.chunks) {
+      if (c.refused) continue;
+      const std::size_t want = c.width > 0 && c.height > 0 ? static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) : 0;
+      if (c.gids.size() < want) {
+        printError("layer " + std::to_string(cl.index) + " (" + layer.name + "): the chunk at " + std::to_string(c.x) +
+                   ", " + std::to_string(c.y) + " holds " + std::to_string(c.gids.size()) + " tiles, not " +
+                   std::to_string(c.width) + " x " + std::to_string(c.height) + " = " + std::to_string(want) +
+                   "; it is left empty");
+        continue;
+      }
       for (int cy = 0; cy < c.height; ++cy) {
         for (int cx = 0; cx < c.width; ++cx) {
           std::size_t k = static_cast<std::size_t>(cy) * static_cast<std::size_t>(c.width) +

@@ -34,6 +34,7 @@ std::optional<std::string> readNamedFile(const MapSource& src, const std::string
 struct Chunk {
   int x = 0, y = 0, width = 0, height = 0;
   std::vector<std::uint32_t> gids;
+  bool refused = false;  // its data was refused with a line when it was read
 };
 // The chunked layers of an infinite map, gathered while reading.
 struct ChunkedLayer {
@@ -43,7 +44,8 @@ struct ChunkedLayer {
 };
 // An infinite map becomes a finite one that holds every chunk: its grid starts at the smallest
 // chunk origin, objects move by the same offset and `originX`/`originY` say where Tiled's tile 0
-// lies; chunked layers and layers that gave no size take the map's size.
+// lies; chunked layers and layers that gave no size take the map's size. A chunk whose data holds
+// fewer tiles than its size is refused with a line and left empty.
 void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
                     const std::vector<MapLayer*>& unsized);
 
@@ -53,8 +55,9 @@ bool mapSizeOk(const MapRecord& map, std::string& error);
 // Width x height as a cell count when both lie within the caps; nullopt otherwise.
 std::optional<std::size_t> cellCount(int width, int height);
 
-// Decodes one layer's (or chunk's) data, printing the reason and leaving `out` empty on failure.
-void decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::string_view encoding,
+// Decodes one layer's (or chunk's) data, printing the reason and leaving `out` empty on failure
+// (then false); what is amiss in data that decodes gets a warning.
+bool decodeInto(std::vector<std::uint32_t>& out, std::string_view text, std::string_view encoding,
                 std::string_view compression, std::optional<std::size_t> cells, int index,
                 const std::string& layerName);
 

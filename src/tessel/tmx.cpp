@@ -42,21 +42,22 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
   if (!data) return;
   std::string encoding = textAttr(*data, "encoding");
   std::string compression = textAttr(*data, "compression");
+  // False when the data is refused (with its line).
   auto decode = [&](const Element& holder, std::vector<std::uint32_t>& out, std::optional<std::size_t> cells) {
     if (encoding.empty()) {
       if (!compression.empty()) {
         readers::printError("layer " + std::to_string(index) + " (" + layer.name +
                             "): data without an encoding cannot be compressed");
-        return;
+        return false;
       }
       if (holder.badTiles)
         platform::print("WARNING(loadMap): layer " + std::to_string(index) + " has " +
                         std::to_string(holder.badTiles) + " tiles with a bad gid; they are read as 0.");
       out = holder.tiles;
-      return;
+      return true;
     }
-    readers::decodeInto(out, holder.value ? std::string_view(*holder.value) : std::string_view(), encoding,
-                        compression, cells, index, layer.name);
+    return readers::decodeInto(out, holder.value ? std::string_view(*holder.value) : std::string_view(), encoding,
+                               compression, cells, index, layer.name);
   };
 
   std::vector<readers::Chunk> chunks;
@@ -67,7 +68,7 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
     ch.y = numAttr(c, "y") ? toInt(textAttr(c, "y")).value_or(0) : 0;
     ch.width = toInt(textAttr(c, "width")).value_or(0);
     ch.height = toInt(textAttr(c, "height")).value_or(0);
-    decode(c, ch.gids, readers::cellCount(ch.width, ch.height));
+    ch.refused = !decode(c, ch.gids, readers::cellCount(ch.width, ch.height));
     chunks.push_back(std::move(ch));
   }
   if (!chunks.empty()) {
@@ -75,6 +76,24 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
     return;
   }
   decode(*data, *layer.data, readers::cellCount(layer.width, layer.height));
+}
+
+// Encoded data of a layer whose grid can be made now goes straight into the grid; false when the
+// grid is not made now or the data does not fill it exactly, and the layer is then read as usual
+// (which tells what is wrong with the data).
+bool decodeIntoGrid(const MapRecord& map, MapLayer& layer, const Element& e) {
+  const Element* data = e.first("data");
+  if (!data || !data->value || data->first("chunk")) return false;
+  const std::string* encoding = data->attr("encoding");
+  if (!encoding || encoding->empty()) return false;
+  std::uint32_t* grid = startEarlyGrid(map, layer);
+  if (!grid) return false;
+  const std::string* compression = data->attr("compression");
+  const bool filled =
+      layerdata::decodeExact(*data->value, *encoding, compression ? std::string_view(*compression) : std::string_view(),
+                             grid, static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height));
+  finishEarlyGrid(layer, filled);
+  return filled;
 }
 
 // Whether any tile layer is written in chunks (an infinite map, sized only once all are read).
@@ -114,10 +133,12 @@ struct TmxReader : readers::MapReading {
     for (const auto& c : parent.child) {
       if (c.name == "layer") {
         auto l = startLayer(c, "tilelayer");
-        readTileData(*l, c, layerIndex, chunked, spareGids);
-        if (earlyGrids && buildGridEarly(map, *l)) {
-          spareGids = std::move(*l->data);
-          l->data.emplace();
+        if (!earlyGrids || !decodeIntoGrid(map, *l, c)) {
+          readTileData(*l, c, layerIndex, chunked, spareGids);
+          if (earlyGrids && buildGridEarly(map, *l)) {
+            spareGids = std::move(*l->data);
+            l->data.emplace();
+          }
         }
         map.layers.push_back(std::move(l));
       } else if (c.name == "objectgroup") {

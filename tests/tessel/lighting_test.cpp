@@ -47,8 +47,8 @@ class LightingTest : public ::testing::Test {
       l->redLight = l->greenLight = l->blueLight = 20;
       m->layers.push_back(l);
     }
-    m->lightToggle.emplace().assign(w, h, 0.0);
-    m->lightToggle2.emplace().assign(w, h, 0.0);
+    m->lightToggleWidth = w;
+    m->lightToggleHeight = h;
     s.map = m;
     s.enableLighting = true;
     s.worldSizeX = w;

@@ -317,8 +317,10 @@ TEST_F(NormaliseTest, TileLightsAtTheFirstLoadWithLightingOn) {
   EXPECT_EQ(l.level, 2);
   EXPECT_EQ(state().lightIDs, 1);
   EXPECT_TRUE(printed("WARNING(loadMap): bad light on tile 3"));
-  ASSERT_TRUE(state().map->lightToggle2);
-  EXPECT_EQ(state().map->lightToggle2->at(2, 1), 0);
+  // The change stamps wait for the first cast, at the first layer's size.
+  EXPECT_FALSE(state().map->lightToggle2);
+  EXPECT_EQ(state().map->lightToggleWidth, 2);
+  EXPECT_EQ(state().map->lightToggleHeight, 1);
 }
 
 TEST_F(NormaliseTest, EveryTileOfALampGidCarriesItsOwnLight) {

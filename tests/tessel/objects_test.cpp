@@ -413,6 +413,27 @@ TEST_F(Objects, ALightMovesWithItsSpriteToAnotherLayer) {
   EXPECT_EQ(cells(1), 0);
 }
 
+// Lighting holds no memory on a map until a light is cast on it: the light grids and the change
+// stamps come with the first cast, the stamps of the first layer's size.
+TEST_F(Objects, LightingHoldsNothingUntilALightIsCast) {
+  state().enableLighting = true;
+  load(objectMap({objectJson("lamp", R"("x":100,"y":100,"width":32,"height":32,"gid":2)",
+                             R"("lightSource":"[255,200,100]","lightRange":"[3,3,3]","lightFalloff":"[20,20,20]")")}));
+  const MapRecord& m = *state().map;
+  EXPECT_EQ(lightingBytes(m), 0u);
+  EXPECT_FALSE(m.lightToggle);
+  EXPECT_FALSE(m.lightToggle2);
+  for (const auto& l : m.layers) EXPECT_TRUE(l->lighting);
+  auto sp = spriteOf(drawObject("lamp").get());
+  ASSERT_TRUE(sp && sp->light);
+  castLight(*sp->light);
+  EXPECT_GT(lightingBytes(m), 0u);
+  ASSERT_TRUE(m.lightToggle && m.lightToggle2);
+  EXPECT_EQ(m.lightToggle->width, m.layers[0]->width);
+  EXPECT_EQ(m.lightToggle2->height, m.layers[0]->height);
+  EXPECT_EQ(m.layer(1)->lighting->bytes(), 0u);  // only the lit layer has its grid made
+}
+
 TEST_F(Objects, GoldenDrawnObjects) {
   load(objectMap({
       objectJson("box", R"("x":40,"y":40,"width":96,"height":48)", R"("lineColor":"[255,40,40]","lineWidth":"3","fillColor":"[40,40,255,128]")"),
