@@ -397,6 +397,7 @@ void gotoLayerCore(const CoreParams& p) {
         for (int y = 1; y <= win.rectsHeight; ++y) fill(x, y);
     }
   }
+  stockTiles(L);
   // Sprites follow a camera that moved on (right or down)
   if (prevCam) {
     const double dx = *cam.cameraX - prevCam->first, dy = *cam.cameraY - prevCam->second;
