@@ -17,9 +17,7 @@
 
 #include "first_walk.hpp"
 #include "game/shipped_game_fixture.hpp"
-#include "game/startup.hpp"
 #include "platform/console.hpp"
-#include "platform/random.hpp"
 
 namespace {
 
@@ -38,13 +36,7 @@ TEST_P(FirstWalk, FramesOfTheWalkAllocateNothing) {
 #ifdef GALE_OWN_ALLOCATOR
   GTEST_SKIP() << "built with AddressSanitizer, whose allocator the counting cannot wrap";
 #else
-  game::startUp();
-  platform::seedRandom(7);  // the start-up seeds from the wall clock
-  app.tap(240, 210);  // "Play"
-  app.advance(520);
-  app.tap(240, 256);  // a faction tab
-  app.tap(416, 198);  // "Select Faction"
-  app.advance(520);
+  startAsNewPlayer(7);
   ASSERT_EQ(platform::currentSceneName(), "world");
   ASSERT_EQ(world::visit().mapName, "humanKingdom");
   EXPECT_FALSE(app.printed("ERROR"));
