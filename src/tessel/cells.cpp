@@ -425,7 +425,8 @@ void stockTiles(int layer) {
     for (const auto& [key, props] : *tilesets[i]->tileproperties) {
       if (!props || !props->sequenceData || props->sequenceData->frames.empty() || key < 0) continue;
       const std::uint64_t gid = std::uint64_t{tilesets[i]->firstgid} + static_cast<std::uint64_t>(key);
-      if (gid >= next || gid > kGidMask || key + 1 > frameCount(static_cast<int>(i) + 1)) continue;
+      // The table goes by tile number: numbers past a million (no real tileset's) are not stocked.
+      if (gid >= next || gid > (1u << 20) || key + 1 > frameCount(static_cast<int>(i) + 1)) continue;
       if (kindOf.size() <= gid) kindOf.resize(gid + 1, 0);
       kinds.push_back({props, static_cast<int>(i) + 1, 0});
       kindOf[gid] = static_cast<int>(kinds.size());
