@@ -1,5 +1,6 @@
 // The world scene's frame: malloc-family calls per frame on the shipped maps at 960 x 640, idle and
-// walking; and an idle frame on a map of 100,000 objects against one of 10.
+// walking, and on a first walk on each (first in a fresh process and after the other maps); and an
+// idle frame on a map of 100,000 objects against one of 10.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "alloc_counter.hpp"
 #include "bench_support.hpp"
+#include "first_walk.hpp"
 #include "game/player.hpp"
 #include "game/startup.hpp"
 #include "game/unit.hpp"
@@ -87,10 +89,7 @@ double idleFrameMs(const std::string& map, int rounds, int frames) {
   return bench::median(per);
 }
 
-void press(const char* control, platform::TouchPhase phase) {
-  const auto b = world::visit().controls.at(control)->contentBounds();
-  platform::sendTouch(phase, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-}
+using firstwalk::press;
 
 struct Walked {
   long mallocs = 0, frames = 0;
@@ -110,6 +109,46 @@ Walked walk(int steps) {
     platform::advanceFrames(10);
   }
   return w;
+}
+
+bool g_traceFirstWalks = false;  // the call stacks of a first walk's mallocs go to stderr
+
+struct FirstWalk {
+  long mallocs = 0, frames = 0;
+  bool walked = false;  // false when the hero was stopped short on some leg
+};
+
+// The first walk on `map`, entered now: the malloc-family calls of its frames, from the frame the
+// pad is first pressed (the touches come between frames).
+FirstWalk firstWalk(const std::string& map) {
+  firstwalk::enterAtStart(map);
+  FirstWalk w;
+  w.walked = firstwalk::walk([&w] {
+    const long m0 = bench::g_mallocs.load();
+    bench::g_traceMallocs = g_traceFirstWalks;
+    platform::step();
+    bench::g_traceMallocs = false;
+    w.mallocs += bench::g_mallocs.load() - m0;
+    ++w.frames;
+  });
+  return w;
+}
+
+// Malloc-family calls per frame of the first walks of a fresh process of this program on `maps`,
+// in that order, by map; not a number for a walk stopped short.
+std::vector<std::pair<std::string, double>> firstWalksInFreshProcess(const std::vector<std::string>& maps) {
+  std::string command = fs::read_symlink("/proc/self/exe").string() + " --first-walks";
+  for (const auto& m : maps) command += " " + m;
+  std::vector<std::pair<std::string, double>> out;
+  FILE* child = ::popen(command.c_str(), "r");
+  if (!child) return out;
+  char name[64];
+  long mallocs = 0, frames = 0;
+  int walked = 0;
+  while (std::fscanf(child, "%63s %ld %ld %d", name, &mallocs, &frames, &walked) == 4)
+    out.emplace_back(name, walked && frames > 0 ? double(mallocs) / double(frames) : NAN);
+  ::pclose(child);
+  return out;
 }
 
 void BM_IdleFrame(benchmark::State& st) {
@@ -139,7 +178,20 @@ int main(int argc, char** argv) {
   writeObjectMap(dir, "objects10", 10);
   writeObjectMap(dir, "objects100k", 100000);
 
-  if (argc > 1 && std::strcmp(argv[1], "--trace-mallocs") == 0) {
+  if (argc > 2 && (std::strcmp(argv[1], "--first-walks") == 0 || std::strcmp(argv[1], "--trace-first-walks") == 0)) {
+    // First walks on the maps named, in this order, in this process; one line a map.
+    g_traceFirstWalks = std::strcmp(argv[1], "--trace-first-walks") == 0;
+    if (g_traceFirstWalks) {
+      void* warm[4];
+      backtrace(warm, 4);
+    }
+    std::vector<std::pair<std::string, FirstWalk>> walks;
+    for (int i = 2; i < argc; ++i) walks.emplace_back(argv[i], firstWalk(argv[i]));
+    quiet.reset();
+    for (const auto& [map, w] : walks) std::printf("%s %ld %ld %d\n", map.c_str(), w.mallocs, w.frames, w.walked);
+    std::fflush(stdout);
+    quiet.emplace();
+  } else if (argc > 1 && std::strcmp(argv[1], "--trace-mallocs") == 0) {
     // The call stacks of the mallocs of a few frames after warm-up, idle and walking.
     void* warm[4];
     backtrace(warm, 4);
@@ -176,7 +228,26 @@ int main(int argc, char** argv) {
       few.push_back(idleFrameMs("objects10", 5, 30));
       many.push_back(idleFrameMs("objects100k", 5, 30));
     }
+    // Each map first in a fresh process, and after the other two.
+    const auto& maps = firstwalk::kShippedMaps;
+    std::vector<std::pair<std::string, double>> firsts;
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+      std::vector<std::string> order;
+      for (std::size_t k = 0; k < maps.size(); ++k) order.push_back(maps[(i + k) % maps.size()]);
+      const auto walks = firstWalksInFreshProcess(order);
+      if (walks.size() != order.size()) firsts.emplace_back(order.front(), NAN);
+      firsts.insert(firsts.end(), walks.begin(), walks.end());
+    }
     quiet.reset();
+    // A walk stopped short or a child that failed is not a number, so the figure misses.
+    const auto worst = [&](const std::string& map) {
+      double w = 0;
+      for (const auto& [m, perFrame] : firsts)
+        if (map.empty() || m == map) w = std::isnan(perFrame) || std::isnan(w) ? NAN : std::max(w, perFrame);
+      return w;
+    };
+    bench::figure("world_first_walk_mallocs", worst(""), "count", 0);
+    for (const auto& m : maps) bench::figure(("world_first_walk_mallocs_" + m).c_str(), worst(m), "count", 0);
     double most = 0;
     for (const auto& c : counts) most = std::max({most, c.idle, c.walking});
     bench::figure("world_frame_mallocs", most, "count", 0);

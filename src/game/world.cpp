@@ -311,6 +311,8 @@ void willEnter() {
   if (loaded) {
     setEnemyPool();
     setNPCSprites();
+    // A tile query answers one entry a layer: the step's obstacle check finds the room made.
+    md.tileProps.reserve(layers().size());
   } else {
     worldData().enemyPool.emplace();
     worldData().enemyPoolLength = worldData().lastEnemyGroup = 0;

@@ -16,6 +16,15 @@ std::vector<std::shared_ptr<DisplayObject>>& scratch() {
   static auto* v = new std::vector<std::shared_ptr<DisplayObject>>;
   return *v;
 }
+// Every sprite made may play: the playing list and the frame's copy of it have room for all that
+// live from the sprite's making on, so starting one in a frame never grows them. A sprite made by a
+// listener while the copy is walked leaves the copy to grow before the next walk.
+std::size_t g_liveSprites = 0;
+bool g_advancing = false;
+template <class V>
+void roomFor(V& v, std::size_t n) {
+  if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+}
 }  // namespace
 
 // Frame ticks add up in floating point; a tiny slack keeps exact boundaries on their frame.
@@ -51,9 +60,13 @@ Sprite::Sprite(ImageSheetPtr sheet, std::vector<Sequence> sequences)
   }
   if (!sequences_.empty()) seq_ = 0;
   setShown();
+  ++g_liveSprites;
+  roomFor(playing(), g_liveSprites);
+  if (!g_advancing) roomFor(scratch(), g_liveSprites);
 }
 
 Sprite::~Sprite() {
+  --g_liveSprites;
   if (registered_) std::erase(playing(), this);
 }
 
@@ -154,8 +167,11 @@ void Sprite::advance(double dt) {
 void runSprites(double dt) {
   auto& list = scratch();
   list.clear();
+  roomFor(list, g_liveSprites);
   for (Sprite* s : playing()) list.push_back(s->shared_from_this());
+  g_advancing = true;
   for (auto& s : list) static_cast<Sprite*>(s.get())->advance(dt);
+  g_advancing = false;
   list.clear();
 }
 

@@ -18,6 +18,8 @@ namespace tessel {
 
 namespace {
 
+constexpr std::size_t kPoolMost = 4096;  // tiles a layer's pool keeps at most
+
 platform::Color layerColour(int layer) {
   auto l = state().map->layer(layer);
   if (!l) return platform::kWhite;
@@ -323,6 +325,8 @@ MapSpritePtr makeSprite(const TileObj& t) {
   return sp;
 }
 
+void TileSet::reserve(std::size_t n) { items_.reserve(n); }
+
 void TileSet::add(TileObj* t) {
   if (!t || t->*slot_ >= 0) return;
   t->*slot_ = static_cast<int>(items_.size());
@@ -374,9 +378,86 @@ static void releaseTile(int layer, TileObjPtr t, bool keepOnScreen) {
   }
   auto& lv = state().view.layers[static_cast<std::size_t>(layer)];
   if (t->sprite) {
-    if (lv.animatedPool.size() < 4096) lv.animatedPool.emplace_back(t->properties.get(), std::move(t));
-  } else if (lv.pool.size() < 4096) {
+    if (lv.animatedPool.size() < kPoolMost) lv.animatedPool.emplace_back(t->properties.get(), std::move(t));
+  } else if (lv.pool.size() < kPoolMost) {
     lv.pool.push_back(std::move(t));
+  }
+}
+
+void stockTiles(int layer) {
+  auto& vs = state().view;
+  if (!validLayer(layer) || static_cast<std::size_t>(layer) >= vs.layers.size()) return;
+  auto& lv = vs.layers[static_cast<std::size_t>(layer)];
+  const auto& win = windowOf(layer);
+  const auto layerRec = state().map->layer(layer);
+  if (!layerRec) return;
+  const auto& grid = layerRec->world.cells;
+  if (win.rectsWidth <= 0 || win.rectsHeight <= 0 || std::all_of(grid.begin(), grid.end(), [](std::int32_t g) { return g == 0; }))
+    return;
+  const std::size_t cells = std::min(kPoolMost, static_cast<std::size_t>(win.rectsWidth) *
+                                                    static_cast<std::size_t>(win.rectsHeight));
+  lv.pool.reserve(cells);
+  lv.animatedPool.reserve(cells);
+  // The sets hold tiles of every layer: room for every window's cells.
+  std::size_t allCells = 0;
+  for (const auto& w : state().windows)
+    allCells += static_cast<std::size_t>(std::max(0, w.rectsWidth)) * static_cast<std::size_t>(std::max(0, w.rectsHeight));
+  for (TileSet* set : {&vs.animatedTiles, &vs.fadingTiles, &vs.tintingTiles}) set->reserve(allCells);
+  const std::size_t live = static_cast<std::size_t>(std::max(0, win.totalRects));
+  while (lv.pool.size() + live < cells) {
+    auto t = std::make_shared<TileObj>();
+    t->image = std::make_shared<platform::Image>(nullptr, platform::FrameRect{}, 0, 0);
+    lv.pool.push_back(std::move(t));
+  }
+  // Animated tiles pool by kind: each kind the layer holds gets as many as its tiles in the layer,
+  // up to a window, less those drawn or pooled already.
+  struct Kind {
+    TilePropsPtr props;
+    int tileset = 0;
+    std::size_t want = 0;
+  };
+  std::vector<Kind> kinds;
+  std::vector<int> kindOf;  // by tile number, 1 + its kind; 0 for a still tile
+  const auto& tilesets = state().map->tilesets;
+  for (std::size_t i = 0; i < tilesets.size(); ++i) {
+    if (!tilesets[i]->tileproperties) continue;
+    const std::uint32_t next = i + 1 < tilesets.size() ? tilesets[i + 1]->firstgid : UINT32_MAX;
+    for (const auto& [key, props] : *tilesets[i]->tileproperties) {
+      if (!props || !props->sequenceData || props->sequenceData->frames.empty() || key < 0) continue;
+      const std::uint64_t gid = std::uint64_t{tilesets[i]->firstgid} + static_cast<std::uint64_t>(key);
+      // The table goes by tile number: numbers past a million (no real tileset's) are not stocked.
+      if (gid >= next || gid > (1u << 20) || key + 1 > frameCount(static_cast<int>(i) + 1)) continue;
+      if (kindOf.size() <= gid) kindOf.resize(gid + 1, 0);
+      kinds.push_back({props, static_cast<int>(i) + 1, 0});
+      kindOf[gid] = static_cast<int>(kinds.size());
+    }
+  }
+  if (kinds.empty()) return;
+  for (const std::int32_t g : grid)
+    if (g > 0 && static_cast<std::size_t>(g) < kindOf.size() && kindOf[static_cast<std::size_t>(g)])
+      ++kinds[static_cast<std::size_t>(kindOf[static_cast<std::size_t>(g)] - 1)].want;
+  const auto have = [&](const TilePropertySet* props) {
+    std::size_t n = 0;
+    for (const auto& [p, t] : lv.animatedPool) n += p == props;
+    for (int x = 1; x <= win.rects.width; ++x)
+      for (int y = 1; y <= win.rects.height; ++y) {
+        const auto& t = win.rects.at(x, y);
+        n += t && t->sprite && t->properties.get() == props;
+      }
+    return n;
+  };
+  for (const auto& k : kinds) {
+    const auto sheet = tilesetSheet(k.tileset);
+    if (!sheet) continue;
+    const auto& sd = *k.props->sequenceData;
+    for (std::size_t n = have(k.props.get()), want = std::min(k.want, cells); n < want && lv.animatedPool.size() < kPoolMost; ++n) {
+      auto t = std::make_shared<TileObj>();
+      t->sprite = std::make_shared<platform::Sprite>(
+          sheet, std::vector<platform::Sequence>{platform::Sequence{sd.name, sd.frames, sd.time, sd.loopCount}});
+      t->node = t->sprite;
+      t->properties = k.props;
+      lv.animatedPool.emplace_back(k.props.get(), std::move(t));
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/colour.hpp"
 #include "platform/console.hpp"
 #include "platform/display.hpp"
+#include "platform/time.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
@@ -132,6 +133,9 @@ MapSpritePtr addSprite(const std::shared_ptr<platform::DisplayObject>& display, 
     sp = std::make_shared<MapSprite>();
     sp->display = display;
     s.objects.push_back(sp);
+    // Room for every sprite moving at once, so a first walk grows nothing in its frames.
+    if (s.movingSprites.capacity() < s.objects.size())
+      s.movingSprites.reserve(std::max(s.objects.size(), 2 * s.movingSprites.capacity()));
   }
   sp->kind = setup.kind;
   sp->layer = layer;
@@ -156,8 +160,11 @@ MapSpritePtr addSprite(const std::shared_ptr<platform::DisplayObject>& display, 
   scaleSpriteDisplay(*sp, layer);
   const double kx = s.scaleFactorX.value_or(1), ky = s.scaleFactorY.value_or(1);
 
-  sp->deltaX = {};
-  sp->deltaY = {};
+  // No move queued, and room for a move of a second, so a first walk grows nothing in its frames.
+  for (StepList* l : {&sp->deltaX, &sp->deltaY}) {
+    *l = {};
+    l->steps.reserve(static_cast<std::size_t>(platform::kFrameRate));
+  }
   sp->isMoving = false;
 
   if (setup.levelPosX && setup.levelPosY) {

@@ -79,6 +79,10 @@ void destroyCell(int layer, int gx, int gy);
 bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy);
 // Takes a tile out of the animation, fade and tint sets.
 void leaveSets(TileObj* t);
+// Tops the layer's pool up to a whole window of plain tiles and makes room in the pools and the
+// animation sets for a window's worth, so the cells a walk brings in are made from what is at hand.
+// Sized by the window; a layer without a tile gets none.
+void stockTiles(int layer);
 // Every drawn tile of every layer goes; the pools are kept unless `dropPools`.
 void clearAllWindows(bool dropPools);
 

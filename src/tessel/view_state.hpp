@@ -41,6 +41,7 @@ class TileSet {
   void remove(TileObj* t);
   bool has(const TileObj* t) const { return t && t->*slot_ >= 0; }
   void clear();
+  void reserve(std::size_t n);
   std::size_t size() const { return items_.size(); }
   const std::vector<TileObj*>& items() const { return items_; }
 

@@ -471,6 +471,7 @@ void gotoLayerCore(const CoreParams& p) {
                   std::nullopt, win.anchorX + (x - 1) * T, win.anchorY + (y - 1) * U, x, y, 0, L);
     }
   }
+  stockTiles(L);
   // Sprites follow a camera that moved on (right or down)
   if (prevCam) {
     const double dx = *cam.cameraX - prevCam->first, dy = *cam.cameraY - prevCam->second;

@@ -46,13 +46,7 @@ class Journey : public ShippedGame {
 }  // namespace
 
 TEST_F(Journey, TitleFactionWorldWalkBattleAndBack) {
-  game::startUp();
-  platform::seedRandom(7);  // the start-up seeds from the wall clock
-  app.tap(240, 210);  // "Play"
-  app.advance(520);
-  app.tap(240, 256);  // a faction tab
-  app.tap(416, 198);  // "Select Faction"
-  app.advance(520);
+  startAsNewPlayer(7);
   ASSERT_EQ(platform::currentSceneName(), "world");
   ASSERT_TRUE(v().hero);
   EXPECT_EQ(v().mapName, "humanKingdom");

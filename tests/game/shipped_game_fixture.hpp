@@ -9,9 +9,11 @@
 #include <string>
 
 #include "game/player.hpp"
+#include "game/startup.hpp"
 #include "game/worlddata.hpp"
 #include "game/worlddata_inspect.hpp"
 #include "platform/files.hpp"
+#include "platform/random.hpp"
 #include "platform/scenes.hpp"
 #include "support/harness.hpp"
 #include "tessel/state.hpp"
@@ -48,6 +50,17 @@ class ShippedGame : public ::testing::Test {
     platform::setDirectory(platform::Dir::Documents, {});
     std::error_code ec;
     std::filesystem::remove_all(docs, ec);
+  }
+
+  // A new player's way into the world: the start-up, "Play" on the title, a faction chosen.
+  void startAsNewPlayer(std::uint64_t seed) {
+    game::startUp();
+    platform::seedRandom(seed);  // the start-up seeds from the wall clock
+    app.tap(240, 210);  // "Play"
+    app.advance(520);
+    app.tap(240, 256);  // a faction tab
+    app.tap(416, 198);  // "Select Faction"
+    app.advance(520);
   }
 
   std::filesystem::path docs;

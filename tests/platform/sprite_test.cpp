@@ -137,6 +137,38 @@ TEST_F(Sprites, EndedHandlerMayRemoveTheSprite) {
   EXPECT_EQ(*counters[otherEnded], 0);
 }
 
+// Sprites made while the frame's sprites play (an ended handler spawning effects) neither disturb
+// the sprites still to play in that frame nor miss the frames after it.
+TEST_F(Sprites, EndedHandlerMayMakeManySprites) {
+  auto effect = make();
+  auto other = make();
+  effect->setSequence("once");
+  other->setSequence("once");
+  int otherEnded = ended(other);
+  std::vector<SpritePtr> spawned;
+  int spawnedEnded = 0;
+  effect->addEventListener("sprite", [&](Event& e) {
+    if (e.phase != "ended") return false;
+    for (int i = 0; i < 200; ++i) {
+      auto s = make();
+      s->setSequence("once");
+      s->addEventListener("sprite", [&](Event& f) {
+        spawnedEnded += f.phase == "ended";
+        return false;
+      });
+      s->play();
+      spawned.push_back(s);
+    }
+    return false;
+  });
+  effect->play();
+  other->play();
+  p.advance(400);
+  EXPECT_EQ(*counters[otherEnded], 1);
+  EXPECT_EQ(spawned.size(), 200u);
+  EXPECT_EQ(spawnedEnded, 200);
+}
+
 TEST_F(Sprites, BadSequencesAndFrames) {
   auto s = newSprite(nullptr, sheet, {{"walk", {0, 1, 2, 9}, 300, 0}, {"none", {99}, 100, 0}});
   EXPECT_TRUE(p.printed("frame 0 is outside the sheet"));
