@@ -25,7 +25,7 @@ std::optional<int> canonicalTileId(std::string_view key);
 
 // Builds a record from a JSON map in the legacy form. Null with `error` set when the document is
 // not a map (no object, no whole width and height, no layer list, sizes out of range).
-MapRecordPtr readLegacyJson(simdjson::dom::element root, std::string& error);
+MapRecordPtr readLegacyJson(json::Document& doc, std::string& error);
 
 // Decodes a JSON-valued property text (platform::decodeJson); none when it is not JSON. Arrays of
 // numbers become number lists, other arrays records keyed "1", "2", ...; null is none.
@@ -100,6 +100,12 @@ void dropSpareGrids();
 // the same: no flips, the layer the map's size with no size or crop properties, data complete.
 // The layer's data may then be emptied (not reset); the load checks its gids as usual.
 bool buildGridEarly(const MapRecord& m, MapLayer& layer);
+// The same test for data of `count` gids; and the grid made by taking over `cells` (gids as read)
+// when the test passes, the layer's data then left empty.
+bool gridFitsEarly(const MapRecord& m, const MapLayer& layer, std::size_t count);
+bool adoptGridEarly(const MapRecord& m, MapLayer& layer, std::vector<std::int32_t>& cells);
+// Room for a grid of `cells`, from the storage of the map being replaced when some fits.
+std::vector<std::int32_t> takeCells(std::size_t cells);
 void buildTileSetSheets();
 void removeAllSprites();
 

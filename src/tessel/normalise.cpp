@@ -189,9 +189,11 @@ struct GidCheck {
   }
 };
 
+}  // namespace
+
 // Storage of the grids of a map that was replaced. Reusing it spares faulting in fresh pages for
 // every cell of a large map; it is held only from one load's start to the end of its grid build.
-std::vector<std::vector<std::int32_t>>& spareCells() {
+static std::vector<std::vector<std::int32_t>>& spareCells() {
   static std::vector<std::vector<std::int32_t>> spare;
   return spare;
 }
@@ -209,6 +211,8 @@ std::vector<std::int32_t> takeCells(std::size_t cells) {
   }
   return {};
 }
+
+namespace {
 
 // The world grid of one layer (and its flip codes) from the data.
 void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, GidCheck* check) {
@@ -521,23 +525,37 @@ void buildWorldGrids(MapRecord& m) {
   dropSpareGrids();
 }
 
-bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
-  if (state().enableFlipRotation || !layer.data || layer.fileWidth) return false;
+bool gridFitsEarly(const MapRecord& m, const MapLayer& layer, std::size_t count) {
+  if (state().enableFlipRotation || layer.fileWidth) return false;
   const int w = layer.width, h = layer.height;
   if (w != m.width || h != m.height || w < 1 || h < 1 || w > kMaxMapSide || h > kMaxMapSide ||
       static_cast<std::int64_t>(w) * h > kMaxLayerCells)
     return false;
   const PropertyTable& t = *layer.properties;
   if (t.has("width") || t.has("height") || t.has("toggleParallaxCrop")) return false;
+  return count == static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+}
+
+bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
+  if (!layer.data || !gridFitsEarly(m, layer, layer.data->size())) return false;
   const std::vector<std::uint32_t>& data = *layer.data;
-  const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (data.size() != cells) return false;
   Grid<std::int32_t>& world = layer.world;
-  world.width = w;
-  world.height = h;
-  world.cells = takeCells(cells);
+  world.width = layer.width;
+  world.height = layer.height;
+  world.cells = takeCells(data.size());
   world.cells.assign(data.begin(), data.end());
   for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
+  return true;
+}
+
+bool adoptGridEarly(const MapRecord& m, MapLayer& layer, std::vector<std::int32_t>& cells) {
+  if (!gridFitsEarly(m, layer, cells.size())) return false;
+  Grid<std::int32_t>& world = layer.world;
+  world.width = layer.width;
+  world.height = layer.height;
+  world.cells = std::move(cells);
+  for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
+  layer.data.emplace();
   return true;
 }
 

@@ -1,0 +1,303 @@
+#include "tessel/json_doc.hpp"
+
+#include "tessel/internal.hpp"
+#include "tessel/layerdata.hpp"
+
+namespace tessel::json {
+namespace {
+
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+using simdjson::SUCCESS;
+
+// Where a value stands, for what its `data` member holds.
+enum class Role { Other, Root, LayerList, Layer, ChunkList, Chunk };
+
+// Nesting allowed below the root: that of a full parse.
+constexpr int kMaxDepth = 1024;
+
+std::string_view trimmedRight(const char* begin, const char* end) {
+  while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+struct Walker {
+  Document& doc;
+  od::document& odoc;
+  bool intoGrids;
+  std::string_view text;
+  std::size_t lastCount = 0;  // the previous data array's length: layers mostly share a size
+
+  // Cells a width and a height member already read give, or 0.
+  static std::size_t cellsOf(const Node& obj) {
+    const Node* w = obj.field("width");
+    const Node* h = obj.field("height");
+    if (!w || !h || w->kind != Node::Kind::Int || h->kind != Node::Kind::Int) return 0;
+    if (w->i < 1 || h->i < 1 || w->i > kMaxMapSide || h->i > kMaxMapSide) return 0;
+    const auto n = static_cast<std::size_t>(w->i * h->i);
+    return n <= layerdata::kMaxCells ? n : 0;
+  }
+
+  static std::string_view token(od::value& v) {
+    const std::string_view t = v.raw_json_token();
+    return trimmedRight(t.data(), t.data() + t.size());
+  }
+
+  // The end of the value just read: the next token, less the blanks before it.
+  const char* endOfValue() {
+    const char* at = nullptr;
+    if (odoc.current_location().get(at) != SUCCESS) return text.data() + text.size();
+    return at;
+  }
+
+  template <class T>
+  error_code fill(od::array arr, std::vector<T>& out, GidArray& g, int depth) {
+    for (auto element : arr) {
+      std::uint64_t u = 0;
+      error_code err = element.get_uint64().get(u);
+      if (err == SUCCESS && u <= 0xFFFFFFFFu) {
+        out.push_back(static_cast<T>(static_cast<std::uint32_t>(u)));
+        continue;
+      }
+      // No tile number: read the value as any other, which also checks it is JSON.
+      std::string why;
+      if (err == SUCCESS) {
+        why = std::to_string(u);
+      } else {
+        if (err != simdjson::INCORRECT_TYPE) return err;
+        od::value v;
+        Node bad;
+        if ((err = std::move(element).get(v)) != SUCCESS) return err;
+        if ((err = read(v, bad, Role::Other, depth + 1, 0)) != SUCCESS) return err;
+        if (!g.bad) why = bad.minified();
+      }
+      if (!g.bad) {
+        g.bad = true;
+        g.firstBad = std::move(why);
+      }
+      out.push_back(0);
+    }
+    return SUCCESS;
+  }
+
+  error_code readGids(od::array arr, Node& out, int depth, std::size_t expected) {
+    GidArray& g = doc.gidArrays.emplace_back();
+    out.kind = Node::Kind::Gids;
+    out.gids = &g;
+    if (expected == 0) expected = lastCount;
+    error_code err;
+    g.intoGrid = intoGrids;
+    if (intoGrids) {
+      g.grid = takeCells(expected);
+      g.grid.reserve(expected);
+      err = fill(arr, g.grid, g, depth);
+      g.count = g.grid.size();
+    } else {
+      g.gids.reserve(expected);
+      err = fill(arr, g.gids, g, depth);
+      g.count = g.gids.size();
+    }
+    lastCount = g.count;
+    return err;
+  }
+
+  error_code readObject(od::object obj, Node& out, Role role, int depth, std::size_t hint) {
+    out.kind = Node::Kind::Object;
+    for (auto member : obj) {
+      od::field f;
+      error_code err = std::move(member).get(f);
+      if (err != SUCCESS) return err;
+      std::string_view key;
+      if ((err = f.unescaped_key().get(key)) != SUCCESS) return err;
+      Role inner = Role::Other;
+      if ((role == Role::Root || role == Role::Layer) && key == "layers") inner = Role::LayerList;
+      else if (role == Role::Layer && key == "chunks") inner = Role::ChunkList;
+      out.keys.push_back(key);
+      Node& value = out.items.emplace_back();
+      od::value v = f.value();
+      if ((role == Role::Layer || role == Role::Chunk) && key == "data") {
+        od::json_type t;
+        if ((err = v.type().get(t)) != SUCCESS) return err;
+        if (t == od::json_type::array) {
+          od::array arr;
+          if ((err = v.get_array().get(arr)) != SUCCESS) return err;
+          const std::size_t own = cellsOf(out);
+          if ((err = readGids(arr, value, depth + 1, own ? own : role == Role::Layer ? hint : 0)) != SUCCESS)
+            return err;
+          continue;
+        }
+      }
+      std::size_t innerHint = hint;
+      if (inner == Role::LayerList && cellsOf(out)) innerHint = cellsOf(out);
+      if ((err = read(v, value, inner, depth + 1, innerHint)) != SUCCESS) return err;
+    }
+    return SUCCESS;
+  }
+
+  error_code read(od::value v, Node& out, Role role, int depth, std::size_t hint) {
+    if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
+    od::json_type t;
+    error_code err = v.type().get(t);
+    if (err != SUCCESS) return err;
+    switch (t) {
+      case od::json_type::object: {
+        const char* start = v.raw_json_token().data();
+        od::object obj;
+        if ((err = v.get_object().get(obj)) != SUCCESS) return err;
+        if ((err = readObject(obj, out, role, depth, hint)) != SUCCESS) return err;
+        out.raw = trimmedRight(start, endOfValue());
+        return SUCCESS;
+      }
+      case od::json_type::array: {
+        const char* start = v.raw_json_token().data();
+        od::array arr;
+        if ((err = v.get_array().get(arr)) != SUCCESS) return err;
+        out.kind = Node::Kind::Array;
+        const Role inner = role == Role::LayerList ? Role::Layer : role == Role::ChunkList ? Role::Chunk : Role::Other;
+        for (auto element : arr) {
+          od::value e;
+          if ((err = std::move(element).get(e)) != SUCCESS) return err;
+          if ((err = read(e, out.items.emplace_back(), inner, depth + 1, hint)) != SUCCESS) return err;
+        }
+        out.raw = trimmedRight(start, endOfValue());
+        return SUCCESS;
+      }
+      case od::json_type::string:
+        out.kind = Node::Kind::String;
+        out.raw = token(v);
+        return v.get_string().get(out.text);
+      case od::json_type::number: {
+        out.raw = token(v);
+        od::number n;
+        if ((err = v.get_number().get(n)) != SUCCESS) return err;
+        switch (n.get_number_type()) {
+          case od::number_type::signed_integer: out.kind = Node::Kind::Int; out.i = n.get_int64(); break;
+          case od::number_type::unsigned_integer: out.kind = Node::Kind::Uint; out.u = n.get_uint64(); break;
+          default: out.kind = Node::Kind::Double; out.d = n.get_double(); break;
+        }
+        return SUCCESS;
+      }
+      case od::json_type::boolean:
+        out.kind = Node::Kind::Bool;
+        return v.get_bool().get(out.b);
+      case od::json_type::null: {
+        bool null = false;
+        if ((err = v.is_null().get(null)) != SUCCESS) return err;
+        return null ? SUCCESS : simdjson::N_ATOM_ERROR;
+      }
+    }
+    return simdjson::TAPE_ERROR;
+  }
+
+  // The root: a container as any other value, a scalar through the document's own getters.
+  error_code readRoot() {
+    od::json_type t;
+    error_code err = odoc.type().get(t);
+    if (err != SUCCESS) return err;
+    Node& out = doc.root;
+    switch (t) {
+      case od::json_type::object:
+      case od::json_type::array: {
+        od::value v;
+        if ((err = odoc.get_value().get(v)) != SUCCESS) return err;
+        err = read(v, out, Role::Root, 1, 0);
+        break;
+      }
+      case od::json_type::string:
+        out.kind = Node::Kind::String;
+        err = odoc.get_string().get(out.text);
+        break;
+      case od::json_type::number: {
+        od::number n;
+        if ((err = odoc.get_number().get(n)) != SUCCESS) return err;
+        out.kind = Node::Kind::Double;
+        out.d = n.get_double();
+        if (n.is_int64()) out.kind = Node::Kind::Int, out.i = n.get_int64();
+        else if (n.is_uint64()) out.kind = Node::Kind::Uint, out.u = n.get_uint64();
+        break;
+      }
+      case od::json_type::boolean:
+        out.kind = Node::Kind::Bool;
+        err = odoc.get_bool().get(out.b);
+        break;
+      case od::json_type::null: {
+        bool null = false;
+        if ((err = odoc.is_null().get(null)) == SUCCESS && !null) err = simdjson::N_ATOM_ERROR;
+        break;
+      }
+    }
+    if (err != SUCCESS) return err;
+    // Nothing may follow the root value.
+    const char* at = nullptr;
+    if (odoc.current_location().get(at) != simdjson::OUT_OF_BOUNDS) return simdjson::TRAILING_CONTENT;
+    return SUCCESS;
+  }
+};
+
+// The reason a full parse gives for a text the walk refused, so a refusal reads as it always has.
+std::string refusal(std::string_view text, error_code walkError) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  const error_code err = parser.parse(text.data(), text.size(), true).get(root);
+  return simdjson::error_message(err != SUCCESS ? err : walkError);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> GidArray::takeGids() {
+  if (!intoGrid) return std::move(gids);
+  std::vector<std::uint32_t> out(grid.begin(), grid.end());
+  grid = {};
+  return out;
+}
+
+void Document::claim(MapLayer& layer, GidArray& gids) {
+  if (gids.intoGrid) claims.emplace_back(&layer, &gids);
+  else layer.data = gids.takeGids();
+}
+
+void Document::settle(const MapRecord& map) {
+  for (auto [layer, gids] : claims)
+    if (!adoptGridEarly(map, *layer, gids->grid)) layer->data = gids->takeGids();
+  claims.clear();
+}
+
+const Node* Node::field(std::string_view key) const {
+  if (kind != Kind::Object) return nullptr;
+  for (std::size_t n = 0; n < keys.size(); ++n)
+    if (keys[n] == key) return &items[n];
+  return nullptr;
+}
+
+std::string Node::minified() const {
+  if (kind == Kind::Null) return "null";
+  if (kind == Kind::Bool) return b ? "true" : "false";
+  // simdjson's own text of the value as a full parse reads it (small values, on cold paths).
+  simdjson::dom::parser parser;
+  simdjson::dom::element e;
+  if (parser.parse(raw.data(), raw.size(), true).get(e) != SUCCESS) return std::string(raw);
+  return simdjson::minify(e);
+}
+
+bool readDocument(std::string_view text, std::size_t capacity, Document& doc, bool intoGrids, std::string& error) {
+  simdjson::padded_string_view view;
+  if (capacity >= text.size() + simdjson::SIMDJSON_PADDING) {
+    view = simdjson::padded_string_view(text.data(), text.size(), capacity);
+  } else {
+    doc.copy = simdjson::padded_string(text);
+    view = doc.copy;
+  }
+  od::document odoc;
+  error_code err = doc.parser.iterate(view).get(odoc);
+  if (err == SUCCESS) {
+    Walker walker{doc, odoc, intoGrids, std::string_view(view.data(), view.size())};
+    err = walker.readRoot();
+  }
+  if (err != SUCCESS) {
+    error = refusal(text, err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tessel::json
