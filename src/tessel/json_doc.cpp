@@ -13,8 +13,8 @@ using simdjson::SUCCESS;
 // Where a value stands, for what its `data` member holds.
 enum class Role { Other, Root, LayerList, Layer, ChunkList, Chunk };
 
-// Nesting allowed below the root: that of a full parse.
-constexpr int kMaxDepth = 1024;
+// Nesting of arrays and objects a full parse takes.
+constexpr int kMaxDepth = kMaxJsonDepth;
 
 std::string_view trimmedRight(const char* begin, const char* end) {
   while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
@@ -135,12 +135,12 @@ struct Walker {
   }
 
   error_code read(od::value v, Node& out, Role role, int depth, std::size_t hint) {
-    if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
     od::json_type t;
     error_code err = v.type().get(t);
     if (err != SUCCESS) return err;
     switch (t) {
       case od::json_type::object: {
+        if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
         const char* start = v.raw_json_token().data();
         od::object obj;
         if ((err = v.get_object().get(obj)) != SUCCESS) return err;
@@ -149,6 +149,7 @@ struct Walker {
         return SUCCESS;
       }
       case od::json_type::array: {
+        if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
         const char* start = v.raw_json_token().data();
         od::array arr;
         if ((err = v.get_array().get(arr)) != SUCCESS) return err;
@@ -288,7 +289,9 @@ bool readDocument(std::string_view text, std::size_t capacity, Document& doc, bo
     view = doc.copy;
   }
   od::document odoc;
-  error_code err = doc.parser.iterate(view).get(odoc);
+  // Room for a level past the deepest nesting taken, which the walk refuses itself.
+  error_code err = doc.parser.allocate(view.size(), kMaxDepth + 2);
+  if (err == SUCCESS) err = doc.parser.iterate(view).get(odoc);
   if (err == SUCCESS) {
     Walker walker{doc, odoc, intoGrids, std::string_view(view.data(), view.size())};
     err = walker.readRoot();

@@ -57,6 +57,9 @@ struct Node {
   std::string minified() const;
 };
 
+// Arrays and objects nest at most this deep, as in a full parse.
+inline constexpr int kMaxJsonDepth = 1024;
+
 // A read document; the nodes' strings live in its parser.
 struct Document {
   simdjson::padded_string copy;  // the text, when it came without room for the padding
