@@ -1,5 +1,7 @@
 #include "tessel/json_doc.hpp"
 
+#include <type_traits>
+
 #include "tessel/internal.hpp"
 #include "tessel/layerdata.hpp"
 
@@ -50,32 +52,42 @@ struct Walker {
     return at;
   }
 
+  // The array's values into `out` (room for `expected` reserved); in grid storage the flip bits
+  // go at once, as the grid keeps none without flip codes.
   template <class T>
-  error_code fill(od::array arr, std::vector<T>& out, GidArray& g, int depth) {
+  error_code fill(od::array arr, std::vector<T>& out, GidArray& g, int depth, std::size_t expected) {
+    constexpr std::uint32_t keep = std::is_same_v<T, std::int32_t> ? kGidMask : 0xFFFFFFFFu;
+    out.reserve(expected);
     for (auto element : arr) {
       std::uint64_t u = 0;
       error_code err = element.get_uint64().get(u);
-      if (err == SUCCESS && u <= 0xFFFFFFFFu) {
-        out.push_back(static_cast<T>(static_cast<std::uint32_t>(u)));
-        continue;
+      if (err != SUCCESS || u > 0xFFFFFFFFu) {
+        if ((err = notATile(element, err, u, g, depth)) != SUCCESS) return err;
+        u = 0;
       }
-      // No tile number: read the value as any other, which also checks it is JSON.
-      std::string why;
-      if (err == SUCCESS) {
-        why = std::to_string(u);
-      } else {
-        if (err != simdjson::INCORRECT_TYPE) return err;
-        od::value v;
-        Node bad;
-        if ((err = std::move(element).get(v)) != SUCCESS) return err;
-        if ((err = read(v, bad, Role::Other, depth + 1, 0)) != SUCCESS) return err;
-        if (!g.bad) why = bad.minified();
-      }
-      if (!g.bad) {
-        g.bad = true;
-        g.firstBad = std::move(why);
-      }
-      out.push_back(0);
+      out.push_back(static_cast<T>(static_cast<std::uint32_t>(u) & keep));
+    }
+    return SUCCESS;
+  }
+
+  // A value of a data array that is no tile number: read as any other, which also checks it is
+  // JSON, and named when it is the first.
+  error_code notATile(simdjson::simdjson_result<od::value> element, error_code err, std::uint64_t u, GidArray& g,
+                      int depth) {
+    std::string why;
+    if (err == SUCCESS) {
+      why = std::to_string(u);
+    } else {
+      if (err != simdjson::INCORRECT_TYPE) return err;
+      od::value v;
+      Node bad;
+      if ((err = std::move(element).get(v)) != SUCCESS) return err;
+      if ((err = read(v, bad, Role::Other, depth + 1, 0)) != SUCCESS) return err;
+      if (!g.bad) why = bad.minified();
+    }
+    if (!g.bad) {
+      g.bad = true;
+      g.firstBad = std::move(why);
     }
     return SUCCESS;
   }
@@ -89,12 +101,10 @@ struct Walker {
     g.intoGrid = intoGrids;
     if (intoGrids) {
       g.grid = takeCells(expected);
-      g.grid.reserve(expected);
-      err = fill(arr, g.grid, g, depth);
+      err = fill(arr, g.grid, g, depth, expected);
       g.count = g.grid.size();
     } else {
-      g.gids.reserve(expected);
-      err = fill(arr, g.gids, g, depth);
+      err = fill(arr, g.gids, g, depth, expected);
       g.count = g.gids.size();
     }
     lastCount = g.count;

@@ -17,7 +17,8 @@ namespace tessel::json {
 
 // The tile numbers of one `data` array, as read.
 struct GidArray {
-  // In a load, the values go into storage the layer's world grid can take over; else into gids.
+  // In a load, the values go into storage the layer's world grid can take over, without their
+  // flip bits (a load into grids has no flip codes); else into gids as written.
   bool intoGrid = false;
   std::vector<std::int32_t> grid;
   std::vector<std::uint32_t> gids;

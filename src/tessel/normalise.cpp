@@ -554,7 +554,6 @@ bool adoptGridEarly(const MapRecord& m, MapLayer& layer, std::vector<std::int32_
   world.width = layer.width;
   world.height = layer.height;
   world.cells = std::move(cells);
-  for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
   layer.data.emplace();
   return true;
 }
