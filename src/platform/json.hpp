@@ -99,8 +99,13 @@ struct JsonResult {
   bool ok() const { return error.empty(); }
 };
 
-// Decodes any JSON text (scalars at the top level too). Never throws or aborts.
+// Decodes any JSON text (scalars at the top level too) in one pass (simdjson On-Demand), every
+// value read and so checked. Never throws or aborts.
 JsonResult decodeJson(std::string_view text);
+
+// Why a full parse (simdjson's DOM) refuses `text`; when it takes it, the message of `walkError`
+// (a simdjson error code). A one-pass reader's refusal reads as a full parse's would.
+std::string jsonRefusal(std::string_view text, int walkError);
 
 // Compact text; numbers in their shortest exact form, whole numbers without a point; a number
 // that JSON cannot hold (NaN, infinity) becomes null.

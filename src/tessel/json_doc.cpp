@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "platform/json.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/layerdata.hpp"
 
@@ -184,7 +185,8 @@ struct Walker {
         switch (n.get_number_type()) {
           case od::number_type::signed_integer: out.kind = Node::Kind::Int; out.i = n.get_int64(); break;
           case od::number_type::unsigned_integer: out.kind = Node::Kind::Uint; out.u = n.get_uint64(); break;
-          default: out.kind = Node::Kind::Double; out.d = n.get_double(); break;
+          // simdjson 3.0's get_number reads a fraction of over 19 whole digits as 0.
+          default: out.kind = Node::Kind::Double; return v.get_double().get(out.d);
         }
         return SUCCESS;
       }
@@ -221,10 +223,9 @@ struct Walker {
       case od::json_type::number: {
         od::number n;
         if ((err = odoc.get_number().get(n)) != SUCCESS) return err;
-        out.kind = Node::Kind::Double;
-        out.d = n.get_double();
         if (n.is_int64()) out.kind = Node::Kind::Int, out.i = n.get_int64();
         else if (n.is_uint64()) out.kind = Node::Kind::Uint, out.u = n.get_uint64();
+        else out.kind = Node::Kind::Double, err = odoc.get_double().get(out.d);
         break;
       }
       case od::json_type::boolean:
@@ -244,14 +245,6 @@ struct Walker {
     return SUCCESS;
   }
 };
-
-// The reason a full parse gives for a text the walk refused, so a refusal reads as it always has.
-std::string refusal(std::string_view text, error_code walkError) {
-  simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  const error_code err = parser.parse(text.data(), text.size(), true).get(root);
-  return simdjson::error_message(err != SUCCESS ? err : walkError);
-}
 
 }  // namespace
 
@@ -307,7 +300,7 @@ bool readDocument(std::string_view text, std::size_t capacity, Document& doc, bo
     err = walker.readRoot();
   }
   if (err != SUCCESS) {
-    error = refusal(text, err);
+    error = platform::jsonRefusal(text, err);
     return false;
   }
   return true;

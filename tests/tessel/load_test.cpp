@@ -147,6 +147,23 @@ TEST_F(LoadTest, TextThatIsNotJsonIsRefusedWithTheParsersReason) {
   }
 }
 
+// Fractions with many whole digits read at their value in both forms, and in a class value.
+TEST_F(LoadTest, LongFractionsReadAtTheirValue) {
+  const double big = 22222222222222222222.25;
+  put("maps/legacy.json", R"({"width":1,"height":1,"properties":{"big":22222222222222222222.25},)"
+                          R"("layers":[{"data":[1]}]})");
+  put("maps/tiled.json", R"({"type":"map","width":1,"height":1,"tilewidth":8,"tileheight":8,)"
+                         R"("properties":[{"name":"big","type":"float","value":22222222222222222222.25},)"
+                         R"({"name":"c","type":"class","value":{"v":22222222222222222222.25}}],)"
+                         R"("layers":[{"type":"tilelayer","width":1,"height":1,"data":[1]}]})");
+  loadMap("maps/legacy");
+  EXPECT_TRUE(state().map->properties->isText("big", numberText(big)));
+  loadMap("maps/tiled");
+  EXPECT_TRUE(state().map->properties->isText("big", platform::fmtNum(big)));
+  simdjson::dom::parser parser;
+  EXPECT_TRUE(state().map->properties->isText("c", simdjson::minify(parser.parse(std::string(R"({"v":2.222222222222222e19})")).value())));
+}
+
 // Values in a layer's data that are not tile numbers: the legacy form reads them as 0 with a
 // warning, the current form refuses the layer's data naming the first; both read the same whether
 // the layer's grid is made from the data as it is read (a load) or later (a preload).
