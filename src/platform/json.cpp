@@ -2,7 +2,6 @@
 
 #include <simdjson.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -90,131 +89,70 @@ size_t JsonValue::size() const {
 
 namespace {
 
-namespace od = simdjson::ondemand;
-using simdjson::error_code;
-using simdjson::SUCCESS;
+using simdjson::dom::element;
 
-// Arrays and objects nest at most this deep, as in a full parse.
-constexpr int kMaxDepth = 1024;
+// The parsed document is read straight from simdjson's tape, its documented DOM layout: a 64-bit
+// word per value with the kind in the top byte; a number's value in the next word; an array or
+// object opens with its element count (saturated at 0xFFFFFF) and ends with a closing word; a
+// string's payload is the offset in the string buffer of a 32-bit length and then the bytes.
+struct Tape {
+  const uint64_t* words;
+  const uint8_t* strings;
 
-// A number's value: simdjson 3.0's get_number reads a fraction with more than 19 digits before
-// its point as 0, so fractions go through get_double. Errors as get_number's (an integer past
-// 64 bits is refused, as a full parse refuses it).
-template <class V>
-error_code numberOf(V& v, double& out) {
-  od::number n;
-  error_code err = v.get_number().get(n);
-  if (err != SUCCESS) return err;
-  if (n.is_double()) return v.get_double().get(out);
-  out = n.as_double();
-  return SUCCESS;
-}
+  static char kind(uint64_t w) { return static_cast<char>(w >> 56); }
+  size_t count(size_t i) const { return (words[i] >> 32) & simdjson::internal::JSON_COUNT_MASK; }
+  double numberAfter(size_t i) const {
+    double d;
+    std::memcpy(&d, &words[i + 1], sizeof d);
+    return d;
+  }
+  std::string string(size_t i) const {
+    const uint8_t* p = strings + (words[i] & simdjson::internal::JSON_VALUE_MASK);
+    uint32_t length;
+    std::memcpy(&length, p, sizeof length);
+    return std::string(reinterpret_cast<const char*>(p + sizeof length), length);
+  }
 
-// Builds a value as the text gives it, every part of it read (and so checked) in one pass.
-error_code read(od::value v, JsonValue& out, int depth) {
-  od::json_type t;
-  error_code err = v.type().get(t);
-  if (err != SUCCESS) return err;
-  switch (t) {
-    case od::json_type::array: {
-      if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
-      od::array arr;
-      if ((err = v.get_array().get(arr)) != SUCCESS) return err;
-      JsonArray a;
-      for (auto element : arr) {
-        od::value e;
-        if ((err = std::move(element).get(e)) != SUCCESS) return err;
-        // Numbers, which fill the long arrays, are appended at once.
-        double d = 0;
-        if (numberOf(e, d) == SUCCESS) {
-          a.emplace_back(d);
-          continue;
+  // Builds the value at word i into the null value out; gives the index after it. The parser's
+  // depth limit bounds the recursion.
+  size_t read(size_t i, JsonValue& out) const {
+    switch (kind(words[i])) {
+      case '[': {
+        JsonArray a;
+        a.reserve(count(i));
+        ++i;
+        // Numbers, which fill the long arrays, are appended without a call.
+        for (;;) {
+          switch (kind(words[i])) {
+            case 'd': a.emplace_back(numberAfter(i)); i += 2; break;
+            case 'l': a.emplace_back(static_cast<double>(static_cast<int64_t>(words[i + 1]))); i += 2; break;
+            case 'u': a.emplace_back(static_cast<double>(words[i + 1])); i += 2; break;
+            case ']': out = JsonValue(std::move(a)); return i + 1;
+            default: i = read(i, a.emplace_back()); break;
+          }
         }
-        if ((err = read(e, a.emplace_back(), depth + 1)) != SUCCESS) return err;
       }
-      out = JsonValue(std::move(a));
-      return SUCCESS;
-    }
-    case od::json_type::object: {
-      if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
-      od::object obj;
-      if ((err = v.get_object().get(obj)) != SUCCESS) return err;
-      JsonObject o;
-      for (auto member : obj) {
-        od::field f;
-        std::string_view key;
-        if ((err = std::move(member).get(f)) != SUCCESS || (err = f.unescaped_key().get(key)) != SUCCESS) return err;
-        o.emplace_back(std::string(key), JsonValue());
-        if ((err = read(f.value(), o.back().second, depth + 1)) != SUCCESS) return err;
+      case '{': {
+        JsonObject o;
+        o.reserve(count(i));
+        ++i;
+        while (kind(words[i]) != '}') {
+          o.emplace_back(string(i), JsonValue());
+          i = read(i + 1, o.back().second);
+        }
+        out = JsonValue(std::move(o));
+        return i + 1;
       }
-      out = JsonValue(std::move(o));
-      return SUCCESS;
-    }
-    case od::json_type::string: {
-      std::string_view sv;
-      if ((err = v.get_string().get(sv)) != SUCCESS) return err;
-      out = JsonValue(std::string(sv));
-      return SUCCESS;
-    }
-    case od::json_type::number: {
-      double d = 0;
-      if ((err = numberOf(v, d)) != SUCCESS) return err;
-      out = JsonValue(d);
-      return SUCCESS;
-    }
-    case od::json_type::boolean: {
-      bool b = false;
-      if ((err = v.get_bool().get(b)) != SUCCESS) return err;
-      out = JsonValue(b);
-      return SUCCESS;
-    }
-    case od::json_type::null: {
-      bool null = false;
-      if ((err = v.is_null().get(null)) != SUCCESS) return err;
-      return null ? SUCCESS : simdjson::N_ATOM_ERROR;
+      case '"': out = JsonValue(string(i)); return i + 1;
+      case 'd': out = JsonValue(numberAfter(i)); return i + 2;
+      case 'l': out = JsonValue(static_cast<int64_t>(words[i + 1])); return i + 2;
+      case 'u': out = JsonValue(words[i + 1]); return i + 2;
+      case 't': out = JsonValue(true); return i + 1;
+      case 'f': out = JsonValue(false); return i + 1;
+      default: return i + 1;  // null
     }
   }
-  return simdjson::TAPE_ERROR;
-}
-
-// The whole text as one value: a container as any other value, a scalar through the document's
-// own getters; nothing may follow it.
-error_code readRoot(od::document& doc, JsonValue& out) {
-  od::json_type t;
-  error_code err = doc.type().get(t);
-  if (err != SUCCESS) return err;
-  switch (t) {
-    case od::json_type::object:
-    case od::json_type::array: {
-      od::value v;
-      if ((err = doc.get_value().get(v)) == SUCCESS) err = read(v, out, 1);
-      break;
-    }
-    case od::json_type::string: {
-      std::string_view sv;
-      if ((err = doc.get_string().get(sv)) == SUCCESS) out = JsonValue(std::string(sv));
-      break;
-    }
-    case od::json_type::number: {
-      double d = 0;
-      if ((err = numberOf(doc, d)) == SUCCESS) out = JsonValue(d);
-      break;
-    }
-    case od::json_type::boolean: {
-      bool b = false;
-      if ((err = doc.get_bool().get(b)) == SUCCESS) out = JsonValue(b);
-      break;
-    }
-    case od::json_type::null: {
-      bool null = false;
-      if ((err = doc.is_null().get(null)) == SUCCESS && !null) err = simdjson::N_ATOM_ERROR;
-      break;
-    }
-  }
-  if (err != SUCCESS) return err;
-  const char* at = nullptr;
-  return doc.current_location().get(at) == simdjson::OUT_OF_BOUNDS ? SUCCESS : simdjson::TRAILING_CONTENT;
-}
+};
 
 void encodeString(std::string& out, const std::string& s) {
   out += '"';
@@ -290,29 +228,25 @@ void encode(std::string& out, const JsonValue& v) {
 
 std::string jsonRefusal(std::string_view text, int walkError) {
   simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  const error_code err = parser.parse(text.data(), text.size(), true).get(root);
-  return simdjson::error_message(err != SUCCESS ? err : static_cast<error_code>(walkError));
+  element root;
+  const auto err = parser.parse(text.data(), text.size(), true).get(root);
+  return simdjson::error_message(err != simdjson::SUCCESS ? err : static_cast<simdjson::error_code>(walkError));
 }
 
 JsonResult decodeJson(std::string_view text) {
-  thread_local od::parser parser;
-  // The parser's buffers take a few bytes per byte of text: given back after a large text.
+  thread_local simdjson::dom::parser parser;
+  // The parser's buffers take about 14 bytes per byte of text: given back after a large text.
   constexpr size_t kKeptText = 256 * 1024;
   JsonResult result;
-  const simdjson::padded_string padded(text);
-  od::document doc;
-  // Room for a level past the deepest nesting taken, which the walk refuses itself.
-  error_code err = parser.capacity() >= padded.size() && parser.max_depth() == kMaxDepth + 2
-                       ? SUCCESS
-                       : parser.allocate(std::max(padded.size(), parser.capacity()), kMaxDepth + 2);
-  if (err == SUCCESS) err = parser.iterate(padded).get(doc);
-  if (err == SUCCESS) err = readRoot(doc, result.value);
-  if (err != SUCCESS) {
-    result.value = JsonValue();
-    result.error = jsonRefusal(text, err);
+  element doc;
+  auto err = parser.parse(text.data(), text.size(), true).get(doc);
+  if (err) {
+    result.error = simdjson::error_message(err);
+  } else {
+    // Word 0 is the root's; the value follows it.
+    Tape{parser.doc.tape.get(), parser.doc.string_buf.get()}.read(1, result.value);
   }
-  if (parser.capacity() > kKeptText) parser = od::parser{};
+  if (parser.capacity() > kKeptText) parser = simdjson::dom::parser{};
   return result;
 }
 

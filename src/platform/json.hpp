@@ -99,8 +99,7 @@ struct JsonResult {
   bool ok() const { return error.empty(); }
 };
 
-// Decodes any JSON text (scalars at the top level too) in one pass (simdjson On-Demand), every
-// value read and so checked. Never throws or aborts.
+// Decodes any JSON text (scalars at the top level too). Never throws or aborts.
 JsonResult decodeJson(std::string_view text);
 
 // Why a full parse (simdjson's DOM) refuses `text`; when it takes it, the message of `walkError`

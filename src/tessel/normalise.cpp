@@ -1,5 +1,6 @@
 // Map normalisation: the record made ready for drawing, in place, at every load.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -148,6 +149,7 @@ struct GidCheck {
   std::uint32_t limit = 1;
   std::vector<std::uint8_t> valid;
   std::set<std::uint32_t> bad;
+  bool gapsKnown = false, gaps = false;
 
   explicit GidCheck(const MapRecord& m) {
     for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
@@ -170,18 +172,41 @@ struct GidCheck {
   void see(std::uint32_t g) {
     if (g != 0 && (g >= limit || !valid[g])) bad.insert(g);
   }
+  bool noGaps() {
+    if (!gapsKnown) {
+      gapsKnown = true;
+      gaps = std::find(valid.begin() + (valid.size() > 1 ? 1 : valid.size()), valid.end(), 0) != valid.end();
+    }
+    return !gaps;
+  }
   // A whole grid at once. Unknown gids are rare, so a first pass only asks whether there is one,
   // with the table and limit in locals (the grid's stores could otherwise alias them).
+  // When every gid below the limit names a frame (tilesets with no gaps), the first pass is one
+  // comparison a cell, which the compiler makes a vector loop.
   void seeAll(const std::int32_t* cells, std::size_t n) {
     const std::uint32_t lim = limit;
     const std::uint8_t* ok = valid.data();
     bool any = false;
+    if (noGaps()) {
+      unsigned over = 0;
+      for (std::size_t i = 0; i < n; ++i) over |= static_cast<std::uint32_t>(cells[i]) >= lim;
+      any = over != 0;
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto g = static_cast<std::uint32_t>(cells[i]);
+        any |= g != 0 && (g >= lim || !ok[g]);
+      }
+    }
+    if (!any) return;
+    // Gids seen lately (by their low bits) skip the set: a map whose sheets are missing has
+    // every gid unknown.
+    std::array<std::uint32_t, 64> recent{};
     for (std::size_t i = 0; i < n; ++i) {
       const auto g = static_cast<std::uint32_t>(cells[i]);
-      any |= g != 0 && (g >= lim || !ok[g]);
+      if (recent[g & 63] == g) continue;
+      recent[g & 63] = g;
+      see(g);
     }
-    if (any)
-      for (std::size_t i = 0; i < n; ++i) see(static_cast<std::uint32_t>(cells[i]));
   }
   void report() const {
     for (std::uint32_t g : bad)
