@@ -174,32 +174,39 @@ struct Walker {
         out.raw = trimmedRight(start, endOfValue());
         return SUCCESS;
       }
+      default:
+        out.raw = token(v);
+        return readScalar(v, t, out);
+    }
+  }
+
+  // A string, number, boolean or null, from a value or from the document's root.
+  template <class V>
+  static error_code readScalar(V& v, od::json_type t, Node& out) {
+    switch (t) {
       case od::json_type::string:
         out.kind = Node::Kind::String;
-        out.raw = token(v);
         return v.get_string().get(out.text);
       case od::json_type::number: {
-        out.raw = token(v);
         od::number n;
-        if ((err = v.get_number().get(n)) != SUCCESS) return err;
+        if (error_code err = v.get_number().get(n); err != SUCCESS) return err;
         switch (n.get_number_type()) {
-          case od::number_type::signed_integer: out.kind = Node::Kind::Int; out.i = n.get_int64(); break;
-          case od::number_type::unsigned_integer: out.kind = Node::Kind::Uint; out.u = n.get_uint64(); break;
+          case od::number_type::signed_integer: out.kind = Node::Kind::Int; out.i = n.get_int64(); return SUCCESS;
+          case od::number_type::unsigned_integer: out.kind = Node::Kind::Uint; out.u = n.get_uint64(); return SUCCESS;
           // simdjson 3.0's get_number reads a fraction of over 19 whole digits as 0.
           default: out.kind = Node::Kind::Double; return v.get_double().get(out.d);
         }
-        return SUCCESS;
       }
       case od::json_type::boolean:
         out.kind = Node::Kind::Bool;
         return v.get_bool().get(out.b);
       case od::json_type::null: {
         bool null = false;
-        if ((err = v.is_null().get(null)) != SUCCESS) return err;
+        if (error_code err = v.is_null().get(null); err != SUCCESS) return err;
         return null ? SUCCESS : simdjson::N_ATOM_ERROR;
       }
+      default: return simdjson::TAPE_ERROR;
     }
-    return simdjson::TAPE_ERROR;
   }
 
   // The root: a container as any other value, a scalar through the document's own getters.
@@ -216,27 +223,9 @@ struct Walker {
         err = read(v, out, Role::Root, 1, 0);
         break;
       }
-      case od::json_type::string:
-        out.kind = Node::Kind::String;
-        err = odoc.get_string().get(out.text);
+      default:
+        err = readScalar(odoc, t, out);
         break;
-      case od::json_type::number: {
-        od::number n;
-        if ((err = odoc.get_number().get(n)) != SUCCESS) return err;
-        if (n.is_int64()) out.kind = Node::Kind::Int, out.i = n.get_int64();
-        else if (n.is_uint64()) out.kind = Node::Kind::Uint, out.u = n.get_uint64();
-        else out.kind = Node::Kind::Double, err = odoc.get_double().get(out.d);
-        break;
-      }
-      case od::json_type::boolean:
-        out.kind = Node::Kind::Bool;
-        err = odoc.get_bool().get(out.b);
-        break;
-      case od::json_type::null: {
-        bool null = false;
-        if ((err = odoc.is_null().get(null)) == SUCCESS && !null) err = simdjson::N_ATOM_ERROR;
-        break;
-      }
     }
     if (err != SUCCESS) return err;
     // Nothing may follow the root value.
