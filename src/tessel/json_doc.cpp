@@ -100,13 +100,19 @@ struct Walker {
     if (expected == 0) expected = lastCount;
     error_code err;
     g.intoGrid = intoGrids;
+    // Room given by a size the array does not fill goes back, so that no number of short arrays
+    // holds more than twice their values.
+    auto fitted = [](auto& v) {
+      if (v.capacity() / 2 > v.size()) v.shrink_to_fit();
+      return v.size();
+    };
     if (intoGrids) {
       g.grid = takeCells(expected);
       err = fill(arr, g.grid, g, depth, expected);
-      g.count = g.grid.size();
+      g.count = fitted(g.grid);
     } else {
       err = fill(arr, g.gids, g, depth, expected);
-      g.count = g.gids.size();
+      g.count = fitted(g.gids);
     }
     lastCount = g.count;
     return err;
