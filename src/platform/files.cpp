@@ -209,7 +209,12 @@ std::optional<std::string> readText(const fs::path& path, std::string* reason) {
   // Room for the parsers' padding past the end, so a JSON text is parsed where it lies.
   std::error_code sizeEc;
   const auto size = fs::file_size(path, sizeEc);
-  if (!sizeEc && size < (std::uintmax_t{1} << 31)) text.reserve(static_cast<std::size_t>(size) + kTextPadding);
+  if (!sizeEc && size < (std::uintmax_t{1} << 31)) {
+    // The size the file gives is read in one call straight into the text.
+    text.reserve(static_cast<std::size_t>(size) + kTextPadding);
+    text.resize(static_cast<std::size_t>(size));
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+  }
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);

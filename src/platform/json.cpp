@@ -226,6 +226,13 @@ void encode(std::string& out, const JsonValue& v) {
 
 }  // namespace
 
+std::string jsonRefusal(std::string_view text, int walkError) {
+  simdjson::dom::parser parser;
+  element root;
+  const auto err = parser.parse(text.data(), text.size(), true).get(root);
+  return simdjson::error_message(err != simdjson::SUCCESS ? err : static_cast<simdjson::error_code>(walkError));
+}
+
 JsonResult decodeJson(std::string_view text) {
   thread_local simdjson::dom::parser parser;
   // The parser's buffers take about 14 bytes per byte of text: given back after a large text.

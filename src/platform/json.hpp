@@ -102,6 +102,10 @@ struct JsonResult {
 // Decodes any JSON text (scalars at the top level too). Never throws or aborts.
 JsonResult decodeJson(std::string_view text);
 
+// Why a full parse (simdjson's DOM) refuses `text`; when it takes it, the message of `walkError`
+// (a simdjson error code). A one-pass reader's refusal reads as a full parse's would.
+std::string jsonRefusal(std::string_view text, int walkError);
+
 // Compact text; numbers in their shortest exact form, whole numbers without a point; a number
 // that JSON cannot hold (NaN, infinity) becomes null.
 std::string encodeJson(const JsonValue& value);

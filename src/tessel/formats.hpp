@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include "tessel/json_doc.hpp"
 #include "tessel/model.hpp"
 #include "tessel/seams.hpp"
 
@@ -23,9 +24,12 @@ MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& e
 // `tiledversion`, a `version` other than the number 1, a top-level `type`, `class` anywhere,
 // property arrays anywhere (objects included), a tileset `tiles` array or `source`, object
 // templates, string layer data, chunks, group layers.
-bool isModernJson(simdjson::dom::element root);
+bool isModernJson(const json::Node& root);
 
-// Builds a map record from a JSON map in the current Tiled form. Same contract as readTmx.
+// Builds a map record from a JSON map in the current Tiled form. Same contract as readTmx; in a
+// load (a document read into grids) the layers that take the map's size get their world grids.
+MapRecordPtr readModernJson(json::Document& doc, const MapSource& src, std::string& error);
+// The same from a document a caller parsed whole.
 MapRecordPtr readModernJson(simdjson::dom::element root, const MapSource& src, std::string& error);
 
 // Decodes one layer's data ("csv" or "base64"; compression "", "zlib", "gzip" or "zstd") into

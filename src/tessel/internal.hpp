@@ -25,7 +25,7 @@ std::optional<int> canonicalTileId(std::string_view key);
 
 // Builds a record from a JSON map in the legacy form. Null with `error` set when the document is
 // not a map (no object, no whole width and height, no layer list, sizes out of range).
-MapRecordPtr readLegacyJson(simdjson::dom::element root, std::string& error);
+MapRecordPtr readLegacyJson(json::Document& doc, std::string& error);
 
 // Decodes a JSON-valued property text (platform::decodeJson); none when it is not JSON. Arrays of
 // numbers become number lists, other arrays records keyed "1", "2", ...; null is none.
@@ -106,7 +106,13 @@ void dropSpareGrids();
 // the same: no flips, the layer the map's size with no size or crop properties, data complete.
 // The layer's data may then be emptied (not reset); the load checks its gids as usual.
 bool buildGridEarly(const MapRecord& m, MapLayer& layer);
-// The same with the gids written straight into the grid as they are decoded: the grid's cells for
+// The same test for data of `count` gids; and the grid made by taking over `cells` (gids without
+// their flip bits) when the test passes, the layer's data then left empty.
+bool gridFitsEarly(const MapRecord& m, const MapLayer& layer, std::size_t count);
+bool adoptGridEarly(const MapRecord& m, MapLayer& layer, std::vector<std::int32_t>& cells);
+// Room for a grid of `cells`, from the storage of the map being replaced when some fits.
+std::vector<std::int32_t> takeCells(std::size_t cells);
+// A grid filled as its layer's data is decoded, when the same test passes: the grid's cells for
 // the layer's width x height gids as written, or null when its grid is made later from its data.
 // finishEarlyGrid then keeps the grid the decoder filled (and empties the layer's data), or drops it.
 std::uint32_t* startEarlyGrid(const MapRecord& m, MapLayer& layer);

@@ -10,11 +10,9 @@
 #include "platform/console.hpp"
 #include "platform/json.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/json_doc.hpp"
 
 namespace tessel {
-
-using simdjson::dom::element;
-using simdjson::dom::element_type;
 
 std::string numberText(double v) {
   if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
@@ -29,20 +27,21 @@ std::string numberText(double v) {
 
 namespace {
 
-std::optional<double> num(element e) {
-  double d = 0;
-  if (e.get_double().get(d) != simdjson::SUCCESS || !std::isfinite(d)) return std::nullopt;
-  return d;
+using json::Node;
+
+std::optional<double> num(const Node& e) {
+  if (!e.isNumber() || !std::isfinite(e.number())) return std::nullopt;
+  return e.number();
 }
 
-std::optional<double> numField(element obj, std::string_view key) {
-  element e;
-  if (obj.at_key(key).get(e) != simdjson::SUCCESS) return std::nullopt;
-  return num(e);
+std::optional<double> numField(const Node& obj, std::string_view key) {
+  const Node* e = obj.field(key);
+  if (!e) return std::nullopt;
+  return num(*e);
 }
 
 // A whole number that fits an int; other values count as absent.
-std::optional<int> intField(element obj, std::string_view key) {
+std::optional<int> intField(const Node& obj, std::string_view key) {
   auto d = numField(obj, key);
   if (!d || *d != std::trunc(*d) || *d < std::numeric_limits<int>::min() ||
       *d > std::numeric_limits<int>::max())
@@ -50,64 +49,54 @@ std::optional<int> intField(element obj, std::string_view key) {
   return static_cast<int>(*d);
 }
 
-std::string textField(element obj, std::string_view key) {
-  std::string_view s;
-  element e;
-  if (obj.at_key(key).get(e) != simdjson::SUCCESS) return {};
-  if (e.get_string().get(s) == simdjson::SUCCESS) return std::string(s);
+std::string textField(const Node& obj, std::string_view key) {
+  const Node* e = obj.field(key);
+  if (e && e->isString()) return std::string(e->text);
   return {};
 }
 
-std::optional<bool> boolField(element obj, std::string_view key) {
-  element e;
-  bool b = false;
-  if (obj.at_key(key).get(e) != simdjson::SUCCESS || e.get_bool().get(b) != simdjson::SUCCESS)
-    return std::nullopt;
-  return b;
+std::optional<bool> boolField(const Node& obj, std::string_view key) {
+  const Node* e = obj.field(key);
+  if (!e || !e->isBool()) return std::nullopt;
+  return e->b;
 }
 
 // Files store property values as text; a number or boolean written bare reads as its text.
-std::optional<std::string> scalarText(element e) {
-  switch (e.type()) {
-    case element_type::STRING: return std::string(std::string_view(e.get_string().value_unsafe()));
-    case element_type::BOOL: return std::string(e.get_bool().value_unsafe() ? "true" : "false");
-    case element_type::INT64:
-    case element_type::UINT64:
-    case element_type::DOUBLE: {
-      auto d = num(e);
-      if (!d) return std::nullopt;
-      return numberText(*d);
-    }
-    default: return std::nullopt;
+std::optional<std::string> scalarText(const Node& e) {
+  if (e.isString()) return std::string(e.text);
+  if (e.isBool()) return std::string(e.b ? "true" : "false");
+  if (e.isNumber()) {
+    auto d = num(e);
+    if (!d) return std::nullopt;
+    return numberText(*d);
   }
+  return std::nullopt;
 }
 
-void readTextTable(element obj, PropertyTable& out, std::string_view where) {
-  simdjson::dom::object o;
-  if (obj.get_object().get(o) != simdjson::SUCCESS) return;
-  for (auto field : o) {
-    auto t = scalarText(field.value);
+void readTextTable(const Node& obj, PropertyTable& out, std::string_view where) {
+  if (!obj.isObject()) return;
+  for (std::size_t n = 0; n < obj.items.size(); ++n) {
+    auto t = scalarText(obj.items[n]);
     if (!t) {
-      platform::print("WARNING(loadMap): property " + std::string(field.key) + " of " +
+      platform::print("WARNING(loadMap): property " + std::string(obj.keys[n]) + " of " +
                       std::string(where) + " is not a text; ignored");
       continue;
     }
-    out.set(field.key, std::move(*t));
+    out.set(obj.keys[n], std::move(*t));
   }
 }
 
-PropertyTablePtr readProperties(element parent, std::string_view where) {
+PropertyTablePtr readProperties(const Node& parent, std::string_view where) {
   auto t = makeTable();
-  element p;
-  if (parent.at_key("properties").get(p) == simdjson::SUCCESS) readTextTable(p, *t, where);
+  if (const Node* p = parent.field("properties")) readTextTable(*p, *t, where);
   return t;
 }
 
-std::optional<std::vector<Point>> readPoints(element obj, std::string_view key) {
-  simdjson::dom::array arr;
-  if (obj.at_key(key).get_array().get(arr) != simdjson::SUCCESS) return std::nullopt;
+std::optional<std::vector<Point>> readPoints(const Node& obj, std::string_view key) {
+  const Node* arr = obj.field(key);
+  if (!arr || arr->kind != Node::Kind::Array) return std::nullopt;
   std::vector<Point> pts;
-  for (element p : arr) {
+  for (const Node& p : arr->items) {
     auto x = numField(p, "x");
     auto y = numField(p, "y");
     if (x && y) pts.push_back({*x, *y});
@@ -115,7 +104,7 @@ std::optional<std::vector<Point>> readPoints(element obj, std::string_view key) 
   return pts;
 }
 
-MapObjectPtr readObject(element o) {
+MapObjectPtr readObject(const Node& o) {
   auto obj = std::make_shared<MapObject>();
   obj->id = intField(o, "id");
   obj->name = textField(o, "name");
@@ -136,7 +125,7 @@ MapObjectPtr readObject(element o) {
   return obj;
 }
 
-MapTilesetPtr readTileset(element t) {
+MapTilesetPtr readTileset(const Node& t) {
   auto ts = std::make_shared<MapTileset>();
   auto fg = numField(t, "firstgid").value_or(1);
   ts->firstgid = fg >= 0 && fg <= double(kGidMask) ? static_cast<std::uint32_t>(fg) : 1;
@@ -152,25 +141,25 @@ MapTilesetPtr readTileset(element t) {
   ts->tilecount = intField(t, "tilecount");
   ts->source = textField(t, "source");
   ts->properties = readProperties(t, "tileset " + ts->name);
-  simdjson::dom::object tp;
-  if (t.at_key("tileproperties").get_object().get(tp) == simdjson::SUCCESS) {
+  if (const Node* tp = t.field("tileproperties"); tp && tp->isObject()) {
     ts->tileproperties.emplace();
-    for (auto field : tp) {
-      auto id = canonicalTileId(field.key);
+    for (std::size_t n = 0; n < tp->items.size(); ++n) {
+      const std::string_view key = tp->keys[n];
+      auto id = canonicalTileId(key);
       if (!id) {
-        platform::print("WARNING(loadMap): tileset " + ts->name + " has a tile key \"" +
-                        std::string(field.key) + "\" that is not a tile id; ignored");
+        platform::print("WARNING(loadMap): tileset " + ts->name + " has a tile key \"" + std::string(key) +
+                        "\" that is not a tile id; ignored");
         continue;
       }
       auto set = std::make_shared<TilePropertySet>();
-      readTextTable(field.value, set->values, "tile " + std::string(field.key));
+      readTextTable(tp->items[n], set->values, "tile " + std::string(key));
       (*ts->tileproperties)[*id] = std::move(set);
     }
   }
   return ts;
 }
 
-bool readLayer(element l, const MapRecord& m, MapLayer& layer, std::string& error) {
+bool readLayer(const Node& l, const MapRecord& m, MapLayer& layer, json::Document& doc, std::string& error) {
   layer.name = textField(l, "name");
   layer.type = textField(l, "type");
   layer.width = intField(l, "width").value_or(m.width);
@@ -180,37 +169,21 @@ bool readLayer(element l, const MapRecord& m, MapLayer& layer, std::string& erro
   layer.offsetx = numField(l, "offsetx").value_or(0);
   layer.offsety = numField(l, "offsety").value_or(0);
   layer.properties = readProperties(l, "layer " + layer.name);
-  element e;
-  if (l.at_key("data").get(e) == simdjson::SUCCESS) {
-    simdjson::dom::array arr;
-    if (e.get_array().get(arr) != simdjson::SUCCESS) {
+  if (const Node* e = l.field("data")) {
+    if (e->kind != Node::Kind::Gids) {
       error = "layer " + layer.name + " has data that is not a list of gids";
       return false;
     }
-    std::vector<std::uint32_t> data;
-    data.reserve(arr.size());
-    bool bad = false;
-    for (element v : arr) {
-      std::uint64_t u = 0;
-      if (v.get_uint64().get(u) == simdjson::SUCCESS && u <= 0xFFFFFFFFu) {
-        data.push_back(static_cast<std::uint32_t>(u));
-      } else {
-        data.push_back(0);
-        bad = true;
-      }
-    }
-    if (bad)
+    if (e->gids->bad)
       platform::print("WARNING(loadMap): layer " + layer.name +
                       " holds values that are not gids; they read as 0");
-    layer.data = std::move(data);
+    doc.claim(layer, *e->gids);
   }
-  std::string_view img;
-  if (l.at_key("image").get_string().get(img) == simdjson::SUCCESS) layer.image = std::string(img);
-  simdjson::dom::array objs;
-  if (l.at_key("objects").get_array().get(objs) == simdjson::SUCCESS) {
+  if (const Node* img = l.field("image"); img && img->isString()) layer.image = std::string(img->text);
+  if (const Node* objs = l.field("objects"); objs && objs->kind == Node::Kind::Array) {
     layer.objects.emplace();
-    for (element o : objs)
-      if (o.is_object()) layer.objects->push_back(readObject(o));
+    for (const Node& o : objs->items)
+      if (o.isObject()) layer.objects->push_back(readObject(o));
   }
   return true;
 }
@@ -232,8 +205,9 @@ std::optional<int> canonicalTileId(std::string_view key) {
   return v;
 }
 
-MapRecordPtr readLegacyJson(element root, std::string& error) {
-  if (!root.is_object()) {
+MapRecordPtr readLegacyJson(json::Document& doc, std::string& error) {
+  const Node& root = doc.root;
+  if (!root.isObject()) {
     error = "the top level is not an object";
     return nullptr;
   }
@@ -258,28 +232,27 @@ MapRecordPtr readLegacyJson(element root, std::string& error) {
   m->staggerindex = textField(root, "staggerindex");
   // A map without properties reads as one with an empty table, as the other readers give.
   m->properties = makeTable();
-  element p;
-  if (root.at_key("properties").get(p) == simdjson::SUCCESS) readTextTable(p, *m->properties, "the map");
-  simdjson::dom::array layers;
-  if (root.at_key("layers").get_array().get(layers) != simdjson::SUCCESS) {
+  if (const Node* p = root.field("properties")) readTextTable(*p, *m->properties, "the map");
+  const Node* layers = root.field("layers");
+  if (!layers || layers->kind != Node::Kind::Array) {
     error = "it has no list of layers";
     return nullptr;
   }
-  if (static_cast<std::int64_t>(layers.size()) * m->width * m->height > kMaxMapCells) {
+  if (static_cast<std::int64_t>(layers->items.size()) * m->width * m->height > kMaxMapCells) {
     error = "its layers hold more cells than the engine takes";
     return nullptr;
   }
-  simdjson::dom::array tilesets;
-  if (root.at_key("tilesets").get_array().get(tilesets) == simdjson::SUCCESS) {
-    for (element t : tilesets)
-      if (t.is_object()) m->tilesets.push_back(readTileset(t));
+  if (const Node* tilesets = root.field("tilesets"); tilesets && tilesets->kind == Node::Kind::Array) {
+    for (const Node& t : tilesets->items)
+      if (t.isObject()) m->tilesets.push_back(readTileset(t));
   }
-  for (element l : layers) {
-    if (!l.is_object()) continue;
+  for (const Node& l : layers->items) {
+    if (!l.isObject()) continue;
     auto layer = std::make_shared<MapLayer>();
-    if (!readLayer(l, *m, *layer, error)) return nullptr;
+    if (!readLayer(l, *m, *layer, doc, error)) return nullptr;
     m->layers.push_back(std::move(layer));
   }
+  doc.settle(*m);
   return m;
 }
 

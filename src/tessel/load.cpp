@@ -35,31 +35,18 @@ bool knownDir(std::string_view dir) {
 
 std::string dirWord(std::string_view dir) { return dir.empty() ? "Resource" : std::string(dir); }
 
-simdjson::dom::parser& mapParser() {
-  static simdjson::dom::parser p;
-  return p;
-}
-
-// The parser's buffers take about 14 bytes per byte of text: kept for texts up to this size (the
-// game's maps), given back after a larger one.
-constexpr std::size_t kKeptParserText = 256 * 1024;
-
-// Decodes a JSON map text into a record, or null with the reason.
-MapRecordPtr decodeJsonMap(const std::string& text, const MapSource& src, std::string& error) {
-  struct Release {
-    ~Release() {
-      if (mapParser().capacity() > kKeptParserText) mapParser() = simdjson::dom::parser{};
-    }
-  } release;
-  simdjson::dom::element root;
-  // A text with spare capacity for the padding is parsed in place, without a copy.
-  auto err = mapParser().parse(text).get(root);
-  if (err != simdjson::SUCCESS) {
-    error = src.path + " is not a valid map: it is not JSON (" + simdjson::error_message(err) + ")";
+// Decodes a JSON map text into a record, or null with the reason. In a load (`intoGrids`) the
+// layers' grids are made from the text's arrays where the grid build would give the same.
+MapRecordPtr decodeJsonMap(std::string_view text, std::size_t capacity, const MapSource& src, bool intoGrids,
+                           std::string& error) {
+  json::Document doc;
+  std::string why;
+  if (!json::readDocument(text, capacity, doc, intoGrids && !state().enableFlipRotation, why)) {
+    error = src.path + " is not a valid map: it is not JSON (" + why + ")";
     return nullptr;
   }
-  if (isModernJson(root)) return readModernJson(root, src, error);
-  auto record = readLegacyJson(root, error);
+  if (isModernJson(doc.root)) return readModernJson(doc, src, error);
+  auto record = readLegacyJson(doc, error);
   if (!record) error = src.path + " is not a valid map: " + error;
   return record;
 }
@@ -188,7 +175,7 @@ std::shared_ptr<platform::Group> loadMap(std::string_view src, std::string_view 
       record = it->second;
     } else {
       std::string error;
-      record = decodeJsonMap(*text, msrc, error);
+      record = decodeJsonMap(*text, text->capacity(), msrc, true, error);
       if (!record) {
         platform::print("ERROR: " + error);
         s.debugText = "ERROR: Map Not Found";
@@ -274,7 +261,7 @@ void preloadMap(std::string_view src, std::string_view dir) {
     return;
   }
   std::string error;
-  auto record = decodeJsonMap(*text, msrc, error);
+  auto record = decodeJsonMap(*text, text->capacity(), msrc, false, error);
   if (!record) {
     platform::print("ERROR: " + error);
     return;
@@ -290,10 +277,7 @@ void preloadMap(std::string_view src, std::string_view dir) {
 }
 
 MapRecordPtr readMapText(std::string_view text, const MapSource& src, bool json, std::string& error) {
-  if (json) {
-    std::string t(text);
-    return decodeJsonMap(t, src, error);
-  }
+  if (json) return decodeJsonMap(text, text.size(), src, false, error);
   return readTmx(text, src, error);
 }
 

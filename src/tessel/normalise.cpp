@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -152,6 +153,7 @@ struct GidCheck {
   std::uint32_t limit = 1;
   std::vector<std::uint8_t> valid;
   std::set<std::uint32_t> bad;
+  bool gapsKnown = false, gaps = false;
 
   explicit GidCheck(const MapRecord& m) {
     for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
@@ -174,18 +176,41 @@ struct GidCheck {
   void see(std::uint32_t g) {
     if (g != 0 && (g >= limit || !valid[g])) bad.insert(g);
   }
+  bool noGaps() {
+    if (!gapsKnown) {
+      gapsKnown = true;
+      gaps = std::find(valid.begin() + (valid.size() > 1 ? 1 : valid.size()), valid.end(), 0) != valid.end();
+    }
+    return !gaps;
+  }
   // A whole grid at once. Unknown gids are rare, so a first pass only asks whether there is one,
   // with the table and limit in locals (the grid's stores could otherwise alias them).
+  // When every gid below the limit names a frame (tilesets with no gaps), the first pass is one
+  // comparison a cell, which the compiler makes a vector loop.
   void seeAll(const std::int32_t* cells, std::size_t n) {
     const std::uint32_t lim = limit;
     const std::uint8_t* ok = valid.data();
     bool any = false;
+    if (noGaps()) {
+      unsigned over = 0;
+      for (std::size_t i = 0; i < n; ++i) over |= static_cast<std::uint32_t>(cells[i]) >= lim;
+      any = over != 0;
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto g = static_cast<std::uint32_t>(cells[i]);
+        any |= g != 0 && (g >= lim || !ok[g]);
+      }
+    }
+    if (!any) return;
+    // Gids seen lately (by their low bits) skip the set: a map whose sheets are missing has
+    // every gid unknown.
+    std::array<std::uint32_t, 64> recent{};
     for (std::size_t i = 0; i < n; ++i) {
       const auto g = static_cast<std::uint32_t>(cells[i]);
-      any |= g != 0 && (g >= lim || !ok[g]);
+      if (recent[g & 63] == g) continue;
+      recent[g & 63] = g;
+      see(g);
     }
-    if (any)
-      for (std::size_t i = 0; i < n; ++i) see(static_cast<std::uint32_t>(cells[i]));
   }
   void report() const {
     for (std::uint32_t g : bad)
@@ -193,9 +218,11 @@ struct GidCheck {
   }
 };
 
+}  // namespace
+
 // Storage of the grids of a map that was replaced. Reusing it spares faulting in fresh pages for
 // every cell of a large map; it is held only from one load's start to the end of its grid build.
-std::vector<std::vector<std::int32_t>>& spareCells() {
+static std::vector<std::vector<std::int32_t>>& spareCells() {
   static std::vector<std::vector<std::int32_t>> spare;
   return spare;
 }
@@ -213,6 +240,8 @@ std::vector<std::int32_t> takeCells(std::size_t cells) {
   }
   return {};
 }
+
+namespace {
 
 // The world grid of one layer (and its flip codes) from the data.
 void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, GidCheck* check) {
@@ -536,40 +565,39 @@ void adviseLargePages(void* data, std::size_t bytes) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Whether the load's grid build would lay the layer's gids cell for cell as they are read.
-bool gridFitsEarly(const MapRecord& m, const MapLayer& layer) {
-  if (state().enableFlipRotation || layer.fileWidth) return false;
-  const int w = layer.width, h = layer.height;
-  if (w != m.width || h != m.height || w < 1 || h < 1 || w > kMaxMapSide || h > kMaxMapSide ||
-      static_cast<std::int64_t>(w) * h > kMaxLayerCells)
-    return false;
-  const PropertyTable& t = *layer.properties;
-  return !t.has("width") && !t.has("height") && !t.has("toggleParallaxCrop");
-}
-
 void keepGidsOnly(Grid<std::int32_t>& world) {
   for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
 }
 
 }  // namespace
 
+bool gridFitsEarly(const MapRecord& m, const MapLayer& layer, std::size_t count) {
+  if (state().enableFlipRotation || layer.fileWidth) return false;
+  const int w = layer.width, h = layer.height;
+  if (w != m.width || h != m.height || w < 1 || h < 1 || w > kMaxMapSide || h > kMaxMapSide ||
+      static_cast<std::int64_t>(w) * h > kMaxLayerCells)
+    return false;
+  const PropertyTable& t = *layer.properties;
+  if (t.has("width") || t.has("height") || t.has("toggleParallaxCrop")) return false;
+  return count == static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+}
+
 bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
-  if (!layer.data || !gridFitsEarly(m, layer)) return false;
+  if (!layer.data || !gridFitsEarly(m, layer, layer.data->size())) return false;
   const std::vector<std::uint32_t>& data = *layer.data;
-  const std::size_t cells = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
-  if (data.size() != cells) return false;
   Grid<std::int32_t>& world = layer.world;
   world.width = layer.width;
   world.height = layer.height;
-  world.cells = takeCells(cells);
+  world.cells = takeCells(data.size());
   world.cells.assign(data.begin(), data.end());
   keepGidsOnly(world);
   return true;
 }
 
 std::uint32_t* startEarlyGrid(const MapRecord& m, MapLayer& layer) {
-  if (!gridFitsEarly(m, layer)) return nullptr;
-  const std::size_t cells = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
+  const std::size_t cells = static_cast<std::size_t>(std::max(layer.width, 0)) *
+                            static_cast<std::size_t>(std::max(layer.height, 0));
+  if (!gridFitsEarly(m, layer, cells)) return nullptr;
   Grid<std::int32_t>& world = layer.world;
   world.cells = takeCells(cells);
   if (world.cells.capacity() < cells) {
@@ -591,6 +619,16 @@ void finishEarlyGrid(MapLayer& layer, bool filled) {
   world.height = layer.height;
   keepGidsOnly(world);
   layer.data.emplace();
+}
+
+bool adoptGridEarly(const MapRecord& m, MapLayer& layer, std::vector<std::int32_t>& cells) {
+  if (!gridFitsEarly(m, layer, cells.size())) return false;
+  Grid<std::int32_t>& world = layer.world;
+  world.width = layer.width;
+  world.height = layer.height;
+  world.cells = std::move(cells);
+  layer.data.emplace();
+  return true;
 }
 
 void dropSpareGrids() {

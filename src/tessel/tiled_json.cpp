@@ -1,9 +1,11 @@
 // JSON maps as current Tiled (1.8 and later) writes them, into the map records.
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "platform/console.hpp"
 #include "tessel/formats.hpp"
+#include "tessel/json_doc.hpp"
 #include "tessel/layerdata.hpp"
 #include "tessel/readers.hpp"
 #include "tessel/xml.hpp"
@@ -11,121 +13,87 @@
 namespace tessel {
 namespace {
 
-using simdjson::dom::element;
-using simdjson::dom::element_type;
+using json::Node;
 
-// Handles held by value: a range-for over a temporary result would outlive it.
-simdjson::dom::array asArray(element e) {
-  simdjson::dom::array a;
-  if (e.get_array().get(a) != simdjson::SUCCESS) return {};
-  return a;
+const Node* field(const Node& obj, std::string_view key) { return obj.field(key); }
+
+std::optional<double> num(const Node& obj, std::string_view key) {
+  const Node* v = field(obj, key);
+  if (!v || !v->isNumber()) return std::nullopt;
+  return v->number();
 }
 
-simdjson::dom::object asObject(element e) {
-  simdjson::dom::object o;
-  if (e.get_object().get(o) != simdjson::SUCCESS) return {};
-  return o;
-}
-
-std::optional<element> field(element obj, std::string_view key) {
-  if (!obj.is_object()) return std::nullopt;
-  element v;
-  if (obj[key].get(v) != simdjson::SUCCESS) return std::nullopt;
-  return v;
-}
-
-std::optional<double> num(element obj, std::string_view key) {
-  auto v = field(obj, key);
-  double d = 0;
-  if (!v || !v->is_number() || v->get_double().get(d) != simdjson::SUCCESS) return std::nullopt;
-  return d;
-}
-
-std::optional<int> integer(element obj, std::string_view key) {
+std::optional<int> integer(const Node& obj, std::string_view key) {
   auto d = num(obj, key);
   if (!d || *d < -2147483648.0 || *d > 2147483647.0 || *d != std::trunc(*d)) return std::nullopt;
   return static_cast<int>(*d);
 }
 
-std::string text(element obj, std::string_view key) {
-  auto v = field(obj, key);
-  std::string_view s;
-  if (!v || v->get_string().get(s) != simdjson::SUCCESS) return {};
-  return std::string(s);
+std::string text(const Node& obj, std::string_view key) {
+  const Node* v = field(obj, key);
+  if (!v || !v->isString()) return {};
+  return std::string(v->text);
 }
 
-std::optional<bool> boolean(element obj, std::string_view key) {
-  auto v = field(obj, key);
-  bool b = false;
-  if (!v || v->get_bool().get(b) != simdjson::SUCCESS) return std::nullopt;
-  return b;
+std::optional<bool> boolean(const Node& obj, std::string_view key) {
+  const Node* v = field(obj, key);
+  if (!v || !v->isBool()) return std::nullopt;
+  return v->b;
 }
 
-// One look at the element's type: this runs for every cell of a layer.
-std::optional<std::uint32_t> gidValue(element v) {
-  switch (v.type()) {
-    case element_type::INT64: {
-      const std::int64_t i = v.get_int64().value_unsafe();
-      if (i >= 0 && i <= 0xFFFFFFFFll) return static_cast<std::uint32_t>(i);
-      return std::nullopt;
-    }
-    case element_type::UINT64: {
-      const std::uint64_t u = v.get_uint64().value_unsafe();
-      if (u <= 0xFFFFFFFFu) return static_cast<std::uint32_t>(u);
-      return std::nullopt;
-    }
-    default: return std::nullopt;
-  }
+std::optional<std::uint32_t> gidValue(const Node& v) {
+  if (v.kind == Node::Kind::Int && v.i >= 0 && v.i <= 0xFFFFFFFFll) return static_cast<std::uint32_t>(v.i);
+  if (v.kind == Node::Kind::Uint && v.u <= 0xFFFFFFFFu) return static_cast<std::uint32_t>(v.u);
+  return std::nullopt;
 }
 
 // A typed value as the text the engine keeps: "true"/"false", the shortest number text, strings
 // as they are, a class value as its JSON text.
-std::string valueText(element v) {
-  switch (v.type()) {
-    case element_type::STRING: return std::string(v.get_string().value_unsafe());
-    case element_type::BOOL: return v.get_bool().value_unsafe() ? "true" : "false";
-    case element_type::INT64: return platform::fmtNum(static_cast<double>(v.get_int64().value_unsafe()));
-    case element_type::UINT64: return platform::fmtNum(static_cast<double>(v.get_uint64().value_unsafe()));
-    case element_type::DOUBLE: return platform::fmtNum(v.get_double().value_unsafe());
-    case element_type::NULL_VALUE: return "";
-    default: return simdjson::minify(v);
+std::string valueText(const Node& v) {
+  switch (v.kind) {
+    case Node::Kind::String: return std::string(v.text);
+    case Node::Kind::Bool: return v.b ? "true" : "false";
+    case Node::Kind::Int: return platform::fmtNum(static_cast<double>(v.i));
+    case Node::Kind::Uint: return platform::fmtNum(static_cast<double>(v.u));
+    case Node::Kind::Double: return platform::fmtNum(v.d);
+    case Node::Kind::Null: return "";
+    default: return v.minified();
   }
 }
 
 // A list property's items ({type, value} each) as the model holds a list.
-PropValue listValue(element items) {
+PropValue listValue(const Node& items) {
   std::vector<readers::ListItem> out;
-  for (element item : asArray(items)) {
-    auto v = field(item, "value");
+  for (const Node& item : items.items) {
+    const Node* v = field(item, "value");
     readers::ListItem li{std::nullopt, v ? valueText(*v) : std::string()};
-    double d = 0;
-    if (v && v->is_number() && v->get_double().get(d) == simdjson::SUCCESS && std::isfinite(d)) li.number = d;
+    if (v && v->isNumber() && std::isfinite(v->number())) li.number = v->number();
     out.push_back(std::move(li));
   }
   return readers::listProperty(out);
 }
 
 // Both forms: an array of {name, type, value} and the older object of name to value.
-void fillProperties(PropertyTable& table, element owner) {
-  auto props = field(owner, "properties");
+void fillProperties(PropertyTable& table, const Node& owner) {
+  const Node* props = field(owner, "properties");
   if (!props) return;
-  if (props->is_array()) {
-    for (element p : asArray(*props)) {
+  if (props->isArray()) {
+    for (const Node& p : props->items) {
       std::string name = text(p, "name");
       if (name.empty() && !field(p, "name")) continue;
-      auto v = field(p, "value");
-      if (v && v->is_array() && text(p, "type") == "list") table.set(name, listValue(*v));
+      const Node* v = field(p, "value");
+      if (v && v->isArray() && text(p, "type") == "list") table.set(name, listValue(*v));
       else table.set(name, v ? valueText(*v) : std::string());
     }
-  } else if (props->is_object()) {
-    for (auto [k, v] : asObject(*props)) table.set(k, valueText(v));
+  } else if (props->isObject()) {
+    for (std::size_t n = 0; n < props->items.size(); ++n) table.set(props->keys[n], valueText(props->items[n]));
   }
 }
 
-std::vector<Point> points(element list) {
+std::vector<Point> points(const Node& list) {
   std::vector<Point> pts;
-  if (!list.is_array()) return pts;
-  for (element p : asArray(list)) {
+  if (list.kind != Node::Kind::Array) return pts;
+  for (const Node& p : list.items) {
     auto x = num(p, "x"), y = num(p, "y");
     if (x && y) pts.push_back({*x, *y});
   }
@@ -133,7 +101,7 @@ std::vector<Point> points(element list) {
 }
 
 // Only the fields the object gives, so that a template's stay where the object says nothing.
-void applyJsonObject(MapObject& o, element e) {
+void applyJsonObject(MapObject& o, const Node& e) {
   auto set = [&](std::string_view key, double& out) {
     if (auto v = num(e, key)) out = *v;
   };
@@ -161,41 +129,41 @@ void applyJsonObject(MapObject& o, element e) {
   fillProperties(*o.properties, e);
 }
 
-void readData(std::vector<std::uint32_t>& out, element holder, std::string_view compression,
-              std::optional<std::size_t> cells, int index, const std::string& layerName) {
+// A layer's or chunk's data into `out`; a tile layer's array is left to `claim` (it may become
+// the layer's grid), with `out` empty.
+void readData(std::vector<std::uint32_t>& out, const Node& holder, std::string_view compression,
+              std::optional<std::size_t> cells, int index, const std::string& layerName,
+              const std::function<void(json::GidArray&)>& claim) {
   out.clear();
-  auto data = field(holder, "data");
+  const Node* data = field(holder, "data");
   if (!data) return;
-  if (data->is_string()) {
-    readers::decodeInto(out, data->get_string().value_unsafe(), "base64", compression, cells, index,
-                        layerName);
+  if (data->isString()) {
+    readers::decodeInto(out, data->text, "base64", compression, cells, index, layerName);
     return;
   }
-  if (!data->is_array()) {
+  if (data->kind != Node::Kind::Gids) {
     readers::printError("layer " + std::to_string(index) + " (" + layerName + "): data is neither a list nor text");
     return;
   }
-  auto arr = asArray(*data);
-  if (arr.size() > layerdata::kMaxCells) {
+  json::GidArray& gids = *data->gids;
+  if (gids.count > layerdata::kMaxCells) {
     readers::printError("layer " + std::to_string(index) + " (" + layerName + "): data holds too many values");
     return;
   }
-  out.reserve(arr.size());
-  for (element v : arr) {
-    auto g = gidValue(v);
-    if (!g) {
-      readers::printError("layer " + std::to_string(index) + " (" + layerName + "): data holds " +
-                          simdjson::minify(v) + ", which is not a tile number");
-      out.clear();
-      return;
-    }
-    out.push_back(*g);
+  if (gids.bad) {
+    readers::printError("layer " + std::to_string(index) + " (" + layerName + "): data holds " + gids.firstBad +
+                        ", which is not a tile number");
+    return;
   }
+  if (claim) claim(gids);
+  else out = gids.takeGids();
 }
 
 struct JsonReader : readers::MapReading {
 
-  static void fillTileset(MapTileset& t, element e, std::string_view imageFolder) {
+  json::Document& doc;
+
+  static void fillTileset(MapTileset& t, const Node& e, std::string_view imageFolder) {
     t.name = text(e, "name");
     std::string image = text(e, "image");
     if (!image.empty()) t.image = readers::joinPath(imageFolder, image);
@@ -208,14 +176,14 @@ struct JsonReader : readers::MapReading {
     t.columns = integer(e, "columns");
     t.tilecount = integer(e, "tilecount");
     fillProperties(*t.properties, e);
-    auto addTile = [&](int id, element tile) {
+    auto addTile = [&](int id, const Node& tile) {
       if (!t.tileproperties) t.tileproperties.emplace();
       auto set = std::make_shared<TilePropertySet>();
       fillProperties(set->values, tile);
       (*t.tileproperties)[id] = std::move(set);
     };
-    if (auto tiles = field(e, "tiles"); tiles && tiles->is_array()) {
-      for (element tile : asArray(*tiles)) {
+    if (const Node* tiles = field(e, "tiles"); tiles && tiles->isArray()) {
+      for (const Node& tile : tiles->items) {
         auto id = integer(tile, "id");
         if (!id || *id < 0) {
           platform::print("WARNING(loadMap): tileset " + t.name + " has a tile with a bad id; it is skipped.");
@@ -225,20 +193,20 @@ struct JsonReader : readers::MapReading {
       }
     }
     // The older form: an object of local id to an object of name to value.
-    if (auto old = field(e, "tileproperties"); old && old->is_object()) {
-      for (auto [k, v] : asObject(*old)) {
-        auto id = readers::toInt(k);
+    if (const Node* old = field(e, "tileproperties"); old && old->isObject()) {
+      for (std::size_t n = 0; n < old->items.size(); ++n) {
+        auto id = readers::toInt(old->keys[n]);
         if (!id || *id < 0) continue;
         if (!t.tileproperties) t.tileproperties.emplace();
         auto set = std::make_shared<TilePropertySet>();
-        if (v.is_object())
-          for (auto [pk, pv] : asObject(v)) set->values.set(pk, valueText(pv));
+        const Node& v = old->items[n];
+        for (std::size_t k = 0; v.isObject() && k < v.items.size(); ++k) set->values.set(v.keys[k], valueText(v.items[k]));
         (*t.tileproperties)[*id] = std::move(set);
       }
     }
   }
 
-  void readTileset(element e) {
+  void readTileset(const Node& e) {
     auto t = std::make_shared<MapTileset>();
     if (auto g = field(e, "firstgid")) {
       if (auto v = gidValue(*g)) t->firstgid = *v;
@@ -254,7 +222,7 @@ struct JsonReader : readers::MapReading {
     map.tilesets.push_back(std::move(t));
   }
 
-  MapLayerPtr startLayer(element e, std::string type) {
+  MapLayerPtr startLayer(const Node& e, std::string type) {
     auto l = std::make_shared<MapLayer>();
     l->type = std::move(type);
     l->name = text(e, "name");
@@ -270,9 +238,9 @@ struct JsonReader : readers::MapReading {
     return l;
   }
 
-  void readLayers(element list, int depth) {
-    if (!list.is_array()) return;
-    for (element e : asArray(list)) {
+  void readLayers(const Node& list, int depth) {
+    if (!list.isArray()) return;
+    for (const Node& e : list.items) {
       std::string type = text(e, "type");
       if (type == "group") {
         // Flattened in drawing order; the depth cap keeps hostile nesting off the stack.
@@ -286,8 +254,8 @@ struct JsonReader : readers::MapReading {
       if (type == "objectgroup" || (type.empty() && field(e, "objects"))) {
         auto l = startLayer(e, "objectgroup");
         l->objects.emplace();
-        if (auto objs = field(e, "objects"); objs && objs->is_array())
-          for (element o : asArray(*objs)) {
+        if (const Node* objs = field(e, "objects"); objs && objs->isArray())
+          for (const Node& o : objs->items) {
             auto obj = std::make_shared<MapObject>();
             std::string tpl = text(o, "template");
             if (!tpl.empty())
@@ -304,21 +272,23 @@ struct JsonReader : readers::MapReading {
         auto l = startLayer(e, type.empty() ? "tilelayer" : type);
         int index = layerIndex;
         std::string compression = text(e, "compression");
-        if (auto chunks = field(e, "chunks"); chunks && chunks->is_array()) {
+        if (const Node* chunks = field(e, "chunks"); chunks && chunks->isArray()) {
           std::vector<readers::Chunk> pieces;
-          for (element c : asArray(*chunks)) {
+          for (const Node& c : chunks->items) {
             readers::Chunk ch;
             ch.x = integer(c, "x").value_or(0);
             ch.y = integer(c, "y").value_or(0);
             ch.width = integer(c, "width").value_or(0);
             ch.height = integer(c, "height").value_or(0);
-            readData(ch.gids, c, compression, readers::cellCount(ch.width, ch.height), index, l->name);
+            readData(ch.gids, c, compression, readers::cellCount(ch.width, ch.height), index, l->name, {});
             pieces.push_back(std::move(ch));
           }
           chunked.push_back({l.get(), index, std::move(pieces)});
         } else {
           l->data.emplace();
-          readData(*l->data, e, compression, readers::cellCount(l->width, l->height), index, l->name);
+          MapLayer& layer = *l;
+          readData(*l->data, e, compression, readers::cellCount(l->width, l->height), index, l->name,
+                   [&](json::GidArray& gids) { doc.claim(layer, gids); });
         }
         map.layers.push_back(std::move(l));
       }
@@ -330,20 +300,20 @@ struct JsonReader : readers::MapReading {
 
 namespace {
 
-bool arrayProps(element owner) {
-  auto p = field(owner, "properties");
-  return p && p->is_array();
+bool arrayProps(const Node& owner) {
+  const Node* p = field(owner, "properties");
+  return p && p->isArray();
 }
 
 // Markers of a layer list, group layers and objects included.
-bool modernLayers(element list, int depth) {
-  if (!list.is_array() || depth > static_cast<int>(xml::kMaxDepth)) return false;
-  for (element l : asArray(list)) {
+bool modernLayers(const Node& list, int depth) {
+  if (!list.isArray() || depth > static_cast<int>(xml::kMaxDepth)) return false;
+  for (const Node& l : list.items) {
     if (arrayProps(l) || field(l, "class") || field(l, "chunks") || text(l, "type") == "group") return true;
-    if (auto d = field(l, "data"); d && d->is_string()) return true;
-    if (auto inner = field(l, "layers"); inner && modernLayers(*inner, depth + 1)) return true;
-    if (auto objs = field(l, "objects"); objs && objs->is_array())
-      for (element o : asArray(*objs))
+    if (const Node* d = field(l, "data"); d && d->isString()) return true;
+    if (const Node* inner = field(l, "layers"); inner && modernLayers(*inner, depth + 1)) return true;
+    if (const Node* objs = field(l, "objects"); objs && objs->isArray())
+      for (const Node& o : objs->items)
         if (arrayProps(o) || field(o, "class") || field(o, "template")) return true;
   }
   return false;
@@ -362,11 +332,11 @@ void readers::loadExternalTileset(MapTileset& t, const MapSource& src, const std
     else if (parsed.root->name != "tileset") readers::printError(path + " is not a tileset file");
     else readers::fillTilesetFromXml(t, *parsed.root, folder);
   } else if (path.ends_with(".tsj") || path.ends_with(".json")) {
-    simdjson::dom::parser parser;
-    element root;
-    if (parser.parse(*body).get(root) != simdjson::SUCCESS || !root.is_object())
+    json::Document doc;
+    std::string why;
+    if (!json::readDocument(*body, body->capacity(), doc, false, why) || !doc.root.isObject())
       readers::printError(path + " is not a valid tileset file");
-    else JsonReader::fillTileset(t, root, folder);
+    else JsonReader::fillTileset(t, doc.root, folder);
   } else {
     readers::printError(path + " is not a tileset file (.tsx, .tsj or .json)");
   }
@@ -374,42 +344,41 @@ void readers::loadExternalTileset(MapTileset& t, const MapSource& src, const std
 
 bool readers::readJsonTemplate(std::string_view body, MapObject& o, std::uint32_t& firstgid,
                                std::string& tilesetSource, std::string& error) {
-  simdjson::dom::parser parser;
-  element root;
-  if (parser.parse(body.data(), body.size(), true).get(root) != simdjson::SUCCESS || !root.is_object()) {
+  json::Document doc;
+  std::string why;
+  if (!json::readDocument(body, body.size(), doc, false, why) || !doc.root.isObject()) {
     error = "it is not JSON";
     return false;
   }
-  auto object = field(root, "object");
-  if (!object || !object->is_object()) {
+  const Node& root = doc.root;
+  const Node* object = field(root, "object");
+  if (!object || !object->isObject()) {
     error = "it is not an object template";
     return false;
   }
   applyJsonObject(o, *object);
-  if (auto ts = field(root, "tileset"); ts && ts->is_object()) {
+  if (const Node* ts = field(root, "tileset"); ts && ts->isObject()) {
     if (auto g = field(*ts, "firstgid")) firstgid = gidValue(*g).value_or(1);
     tilesetSource = text(*ts, "source");
   }
   return true;
 }
 
-bool isModernJson(element root) {
+bool isModernJson(const Node& root) {
   // Every Tiled 1.x names its version; the legacy form carries none or the number 1.
   if (field(root, "tiledversion") || field(root, "type") || field(root, "class")) return true;
-  if (auto v = field(root, "version")) {
-    double d = 0;
-    if (!v->is_number() || v->get_double().get(d) != simdjson::SUCCESS || d != 1) return true;
-  }
+  if (const Node* v = field(root, "version"); v && (!v->isNumber() || v->number() != 1)) return true;
   if (arrayProps(root)) return true;
-  if (auto ts = field(root, "tilesets"); ts && ts->is_array())
-    for (element t : asArray(*ts))
+  if (const Node* ts = field(root, "tilesets"); ts && ts->isArray())
+    for (const Node& t : ts->items)
       if (field(t, "tiles") || field(t, "source") || field(t, "class") || arrayProps(t)) return true;
   auto ls = field(root, "layers");
   return ls && modernLayers(*ls, 0);
 }
 
-MapRecordPtr readModernJson(element root, const MapSource& src, std::string& error) {
-  if (!root.is_object()) {
+MapRecordPtr readModernJson(json::Document& doc, const MapSource& src, std::string& error) {
+  const Node& root = doc.root;
+  if (!root.isObject()) {
     error = src.path + " is not a valid map.";
     return nullptr;
   }
@@ -420,7 +389,7 @@ MapRecordPtr readModernJson(element root, const MapSource& src, std::string& err
     }
   }
   auto layers = field(root, "layers");
-  if (!layers || !layers->is_array()) {
+  if (!layers || !layers->isArray()) {
     error = src.path + " has no layers";
     return nullptr;
   }
@@ -437,13 +406,21 @@ MapRecordPtr readModernJson(element root, const MapSource& src, std::string& err
   map->properties = makeTable();
   fillProperties(*map->properties, root);
 
-  JsonReader reader{{src, *map}};
-  if (auto ts = field(root, "tilesets"); ts && ts->is_array())
-    for (element t : asArray(*ts)) reader.readTileset(t);
+  JsonReader reader{{src, *map}, doc};
+  if (const Node* ts = field(root, "tilesets"); ts && ts->isArray())
+    for (const Node& t : ts->items) reader.readTileset(t);
   reader.readLayers(*layers, 0);
   readers::finishInfinite(*map, reader.chunked, reader.unsized);
   if (!readers::mapSizeOk(*map, error)) return nullptr;
+  doc.settle(*map);
   return map;
+}
+
+MapRecordPtr readModernJson(simdjson::dom::element root, const MapSource& src, std::string& error) {
+  const std::string text = simdjson::minify(root);
+  json::Document doc;
+  if (!json::readDocument(text, text.capacity(), doc, false, error)) return nullptr;
+  return readModernJson(doc, src, error);
 }
 
 }  // namespace tessel

@@ -1,3 +1,5 @@
+#include <simdjson.h>
+
 #include "fixture.hpp"
 
 using namespace tessel;
@@ -92,6 +94,110 @@ TEST_F(LoadTest, MissingFileLeavesNoMapAndNoCacheEntry) {
   EXPECT_TRUE(state().map->layers.empty());
   EXPECT_FALSE(state().worldSizeX);
   EXPECT_TRUE(getLoadedMaps().empty());
+}
+
+// A text that is not JSON is refused with the reason a full parse of it gives, wherever the fault
+// lies: in a member no reader looks at, inside a layer's data, or after the map.
+TEST_F(LoadTest, TextThatIsNotJsonIsRefusedWithTheParsersReason) {
+  const std::string map = R"({"width":2,"height":1,"layers":[{"name":"a","data":[1,2]}])";
+  const std::string tiled = R"({"type":"map","width":2,"height":1,"tilewidth":8,"tileheight":8,"layers":[)"
+                            R"({"type":"tilelayer","width":2,"height":1,"data":[1,2]}])";
+  struct Case { const char* what; std::string text; };
+  const Case cases[] = {
+      {"text after the map", map + "} 1"},
+      {"a second document", map + "}{}"},
+      {"bad atom in an unread member", map + R"(,"junk":[tru]})"},
+      {"bad number in an unread member", map + R"(,"junk":{"a":01}})"},
+      {"bad escape in an unread member", map + R"(,"junk":"\q"})"},
+      {"bad escape in a key", map + R"(,"\q":1})"},
+      {"number out of range in data", R"({"width":2,"height":1,"layers":[{"data":[1,18446744073709551616]}]})"},
+      {"malformed value in data", R"({"width":2,"height":1,"layers":[{"data":[1,1.2.3]}]})"},
+      {"missing comma in data", R"({"width":2,"height":1,"layers":[{"data":[1 2]}]})"},
+      {"trailing comma in data", R"({"width":2,"height":1,"layers":[{"data":[1,2,]}]})"},
+      {"bad atom in current-form data", tiled.substr(0, tiled.size() - 4) + "nul]}]}"},
+      {"unclosed string", map + R"(,"x":"abc})"},
+      {"nested too deeply", map + R"(,"x":)" + std::string(1100, '[') + std::string(1100, ']') + "}"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state().mapStorage.clear();
+    lines.clear();
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const auto err = parser.parse(c.text).get(root);
+    ASSERT_NE(err, simdjson::SUCCESS);
+    put("maps/bad.json", c.text);
+    loadMap("maps/bad");
+    EXPECT_TRUE(printed(std::string("ERROR: maps/bad.json is not a valid map: it is not JSON (") +
+                        simdjson::error_message(err) + ")"))
+        << (lines.empty() ? "" : lines[0]);
+    EXPECT_TRUE(getLoadedMaps().empty());
+    EXPECT_TRUE(state().map->layers.empty());
+  }
+  // The same texts made whole load.
+  const std::string deepest = map + R"(,"x":)" + std::string(1023, '[') + "1" + std::string(1023, ']') + "}";
+  for (const std::string& text : {map + "}", map + R"(,"junk":[true,{"a":1},"\n"]})", tiled + "}", deepest}) {
+    SCOPED_TRACE(text);
+    state().mapStorage.clear();
+    put("maps/good.json", text);
+    loadMap("maps/good");
+    ASSERT_EQ(state().map->layers.size(), 1u);
+    EXPECT_EQ(state().map->layers[0]->world.at(2, 1), 2);
+  }
+}
+
+// Fractions with many whole digits read at their value in both forms, and in a class value.
+TEST_F(LoadTest, LongFractionsReadAtTheirValue) {
+  const double big = 22222222222222222222.25;
+  put("maps/legacy.json", R"({"width":1,"height":1,"properties":{"big":22222222222222222222.25},)"
+                          R"("layers":[{"data":[1]}]})");
+  put("maps/tiled.json", R"({"type":"map","width":1,"height":1,"tilewidth":8,"tileheight":8,)"
+                         R"("properties":[{"name":"big","type":"float","value":22222222222222222222.25},)"
+                         R"({"name":"c","type":"class","value":{"v":22222222222222222222.25}}],)"
+                         R"("layers":[{"type":"tilelayer","width":1,"height":1,"data":[1]}]})");
+  loadMap("maps/legacy");
+  EXPECT_TRUE(state().map->properties->isText("big", numberText(big)));
+  loadMap("maps/tiled");
+  EXPECT_TRUE(state().map->properties->isText("big", platform::fmtNum(big)));
+  simdjson::dom::parser parser;
+  EXPECT_TRUE(state().map->properties->isText("c", simdjson::minify(parser.parse(std::string(R"({"v":2.222222222222222e19})")).value())));
+}
+
+// Values in a layer's data that are not tile numbers: the legacy form reads them as 0 with a
+// warning, the current form refuses the layer's data naming the first; both read the same whether
+// the layer's grid is made from the data as it is read (a load) or later (a preload).
+TEST_F(LoadTest, DataValuesThatAreNotTileNumbersReadAsEachFormSays) {
+  struct Case { const char* what; const char* value; const char* named; };
+  const Case cases[] = {
+      {"negative", "-1", "-1"},     {"fraction", "1.5", "1.5"},     {"whole as a fraction", "1.0", "1.0"},
+      {"past 32 bits", "4294967296", "4294967296"}, {"text", R"("x")", R"("x")"}, {"list", "[ 1 ]", "[1]"},
+      {"object", R"({ "a" : 1 })", R"({"a":1})"},   {"null", "null", "null"},
+  };
+  for (const bool preload : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (preload ? " (preload)" : ""));
+      state().mapStorage.clear();
+      const std::string data = std::string("[3,") + c.value + ",4294967295]";
+      put("maps/legacy.json", R"({"width":3,"height":1,"layers":[{"name":"a","data":)" + data + "}]}");
+      put("maps/tiled.json", R"({"type":"map","width":3,"height":1,"tilewidth":8,"tileheight":8,"layers":[)"
+                             R"({"type":"tilelayer","name":"a","width":3,"height":1,"data":)" + data + "}]}");
+      lines.clear();
+      if (preload) preloadMap("maps/legacy");
+      loadMap("maps/legacy");
+      EXPECT_TRUE(printed("WARNING(loadMap): layer a holds values that are not gids; they read as 0"));
+      ASSERT_EQ(state().map->layers.size(), 1u);
+      EXPECT_EQ(state().map->layers[0]->world.at(1, 1), 3);
+      EXPECT_EQ(state().map->layers[0]->world.at(2, 1), 0);
+      EXPECT_EQ(state().map->layers[0]->world.at(3, 1), static_cast<std::int32_t>(kGidMask));
+      lines.clear();
+      if (preload) preloadMap("maps/tiled");
+      loadMap("maps/tiled");
+      EXPECT_TRUE(printed(std::string("ERROR: layer 1 (a): data holds ") + c.named + ", which is not a tile number"));
+      ASSERT_EQ(state().map->layers.size(), 1u);
+      EXPECT_EQ(state().map->layers[0]->world.at(1, 1), 0);
+    }
+  }
 }
 
 TEST_F(LoadTest, MalformedMapsGiveAnErrorLineAndNoHalfMadeMap) {
