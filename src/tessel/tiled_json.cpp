@@ -273,6 +273,7 @@ struct JsonReader : readers::MapReading {
   void readLayers(element list, int depth) {
     if (!list.is_array()) return;
     for (element e : asArray(list)) {
+      ++map.layerElements;
       std::string type = text(e, "type");
       if (type == "group") {
         // Flattened in drawing order; the depth cap keeps hostile nesting off the stack.

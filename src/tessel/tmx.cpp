@@ -112,6 +112,8 @@ struct TmxReader : readers::MapReading {
   // Group layers are flattened: their layers join the map's in drawing order.
   void readLayers(const Element& parent) {
     for (const auto& c : parent.child) {
+      if (c.name == "layer" || c.name == "objectgroup" || c.name == "imagelayer" || c.name == "group")
+        ++map.layerElements;
       if (c.name == "layer") {
         auto l = startLayer(c, "tilelayer");
         readTileData(*l, c, layerIndex, chunked, spareGids);
