@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bench_support.hpp"
+#include "tile_map.hpp"
 #include "platform/files.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/internal.hpp"
@@ -22,57 +23,12 @@ constexpr int kSide = 1;  // one tile a layer, so the layers themselves are most
 
 fs::path makeAssets() {
   const fs::path dir = bench::scratchDir("tessel_teardown_bench_");
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 90, 160, 60, 255));
-  IMG_SavePNG(s, (dir / "tiles.png").string().c_str());
-  SDL_FreeSurface(s);
+  bench::writeTileImage(dir, 64);
   return dir;
 }
 
-// A map of `layers` tile layers, built as a load leaves it (the loader takes at most 1,000
-// layers), with its tree made and every layer's tiles drawn.
-void makeMap(int layers) {
-  auto& st = tessel::state();
-  auto m = std::make_shared<tessel::MapRecord>();
-  m->width = m->height = kSide;
-  m->tilewidth = m->tileheight = 32;
-  m->orientationCode = 0;
-  auto ts = std::make_shared<tessel::MapTileset>();
-  ts->image = "tiles.png";
-  ts->imagewidth = ts->imageheight = 64;
-  ts->tilewidth = ts->tileheight = 32;
-  m->tilesets.push_back(ts);
-  m->numFrames.push_back(4);
-  st.layerWidth.assign(1, 0);
-  st.layerHeight.assign(1, 0);
-  st.layerWrapX.assign(1, 0);
-  st.layerWrapY.assign(1, 0);
-  for (int l = 1; l <= layers; ++l) {
-    auto layer = std::make_shared<tessel::MapLayer>();
-    layer->width = layer->height = kSide;
-    layer->properties->set("level", 1.0);
-    layer->properties->set("scaleX", 1.0);
-    layer->properties->set("scaleY", 1.0);
-    layer->world.assign(kSide, kSide, 0);
-    for (int y = 1; y <= kSide; ++y)
-      for (int x = 1; x <= kSide; ++x) layer->world.at(x, y) = ((x + y + l) % 4) + 1;
-    m->layers.push_back(layer);
-    st.layerWidth.push_back(kSide);
-    st.layerHeight.push_back(kSide);
-    st.layerWrapX.push_back(0);
-    st.layerWrapY.push_back(0);
-  }
-  st.map = m;
-  st.worldSizeX = st.worldSizeY = kSide;
-  st.refLayer = 1;
-  tessel::buildDisplayTree(*m);
-  tessel::loadTileSetSheet(1);
-  tessel::GotoOptions o;
-  o.locX = 1;
-  o.locY = 1;
-  o.blockScale = 32;
-  tessel::gotoView(o);
-}
+// The loader takes at most 1,000 layers: the maps are made in memory as a load leaves them.
+void makeMap(int layers) { bench::makeTileMap(kSide, layers, 64, 1); }
 
 double teardownMs(int layers) {
   makeMap(layers);

@@ -10,6 +10,7 @@
 #include "platform/console.hpp"
 #include "platform/json.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/readers.hpp"
 
 namespace tessel {
 
@@ -252,6 +253,7 @@ MapRecordPtr readLegacyJson(element root, std::string& error) {
   m->height = *h;
   m->tilewidth = numField(root, "tilewidth").value_or(0);
   m->tileheight = numField(root, "tileheight").value_or(0);
+  if (!readers::tileSizeOk(*m, error)) return nullptr;
   m->orientation = textField(root, "orientation");
   m->renderorder = textField(root, "renderorder");
   m->staggeraxis = textField(root, "staggeraxis");

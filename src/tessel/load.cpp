@@ -76,15 +76,11 @@ std::int64_t displayGroupCount(const MapRecord& m) {
 }
 
 // Why a record is beyond what the engine takes, or empty. Every reader's record passes here before
-// anything is sized by it.
+// display trees or windows are made for it.
 std::string tooLarge(const MapRecord& m, const std::string& key) {
   const std::int64_t layers = static_cast<std::int64_t>(m.layers.size());
   if (m.width < 1 || m.height < 1 || m.width > kMaxMapSide || m.height > kMaxMapSide)
     return key + " is not a valid map: its size is out of range";
-  // Not negated comparisons: a NaN size is refused too.
-  if (!(m.tilewidth >= 1) || !(m.tileheight >= 1))
-    return key + " is not a valid map: its tile size " + platform::fmtNum(m.tilewidth) + " x " +
-           platform::fmtNum(m.tileheight) + " is below 1";
   if (std::max(m.layerElements, layers) > kMaxMapLayers)
     return key + " is not a valid map: it has more than " + std::to_string(kMaxMapLayers) +
            " layers (group layers included)";

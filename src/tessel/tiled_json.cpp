@@ -430,6 +430,10 @@ MapRecordPtr readModernJson(element root, const MapSource& src, std::string& err
   map->height = integer(root, "height").value_or(0);
   map->tilewidth = *num(root, "tilewidth");
   map->tileheight = *num(root, "tileheight");
+  if (!readers::tileSizeOk(*map, error)) {
+    error = src.path + " is not a valid map: " + error;
+    return nullptr;
+  }
   map->orientation = text(root, "orientation");
   map->renderorder = text(root, "renderorder");
   map->staggeraxis = text(root, "staggeraxis");

@@ -184,6 +184,10 @@ MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& e
   map->height = toInt(textAttr(root, "height")).value_or(0);
   map->tilewidth = *numAttr(root, "tilewidth");
   map->tileheight = *numAttr(root, "tileheight");
+  if (!readers::tileSizeOk(*map, error)) {
+    error = src.path + " is not a valid map: " + error;
+    return nullptr;
+  }
   map->orientation = textAttr(root, "orientation");
   map->renderorder = textAttr(root, "renderorder");
   map->staggeraxis = textAttr(root, "staggeraxis");
