@@ -85,15 +85,9 @@ BENCHMARK(BM_Scroll)->Arg(64)->Arg(2048)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::RuntimeOptions o;
-  o.headless = true;
-  o.windowWidth = 480;
-  o.windowHeight = 320;
-  SDL_Init(0);
+  SDL_Init(0);  // the tile image is drawn before the platform starts
   const fs::path dir = makeAssets();
-  o.resourceDir = dir.string();
-  if (!platform::init(o)) return 1;
-  platform::setDirectory(platform::Dir::Resource, dir);
+  if (!bench::startHeadless(dir)) return 1;
   if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
     // Side by side, several rounds; the best of each evens out noise from other work.
     double small = 1e9, large = 1e9, perFrame = 0;

@@ -51,22 +51,16 @@ BENCHMARK(BM_Teardown)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::RuntimeOptions o;
-  o.headless = true;
-  o.windowWidth = 480;
-  o.windowHeight = 320;
-  SDL_Init(0);
+  SDL_Init(0);  // the tile image is drawn before the platform starts
   const fs::path dir = makeAssets();
-  o.resourceDir = dir.string();
-  if (!platform::init(o)) return 1;
-  platform::setDirectory(platform::Dir::Resource, dir);
+  if (!bench::startHeadless(dir)) return 1;
   if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
     // The two sizes alternate in pairs; the median of the pairs' ratios evens out other work.
     std::vector<double> ratios;
     {
       bench::Quiet quiet;  // the engine's progress lines stay out of the figures
       teardownMs(1000);  // warm-up
-      for (int round = 0; round < 9; ++round) {
+      for (int round = 0; round < 15; ++round) {
         const double small = teardownMs(1000);
         const double large = teardownMs(2000);
         ratios.push_back(large / small);

@@ -8,12 +8,26 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files.hpp"
+#include "platform/runtime.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"
 
 namespace bench {
+
+// The headless platform at 480 x 320 on `dir`, the resource folder.
+inline bool startHeadless(const std::filesystem::path& dir) {
+  platform::RuntimeOptions o;
+  o.headless = true;
+  o.windowWidth = 480;
+  o.windowHeight = 320;
+  o.resourceDir = dir.string();
+  if (!platform::init(o)) return false;
+  platform::setDirectory(platform::Dir::Resource, dir);
+  return true;
+}
 
 // dir/tiles.png: a `side` x `side` image of 32-pixel tiles, each its own colour.
 inline void writeTileImage(const std::filesystem::path& dir, int side) {

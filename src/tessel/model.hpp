@@ -344,7 +344,7 @@ struct MapRecord : std::enable_shared_from_this<MapRecord> {
   PropertyTablePtr properties;  // null for a file without properties
   std::vector<MapTilesetPtr> tilesets;  // file order, firstgid ascending
   std::vector<MapLayerPtr> layers;      // file order, bottom to top; layer i is layers[i - 1]
-  // Layer elements the reader met, group layers included; a reader stops past kMaxMapLayers.
+  // Layer elements the reader met, group layers included; the load refuses more than kMaxMapLayers.
   std::int64_t layerElements = 0;
   int numLevels = 1;
   std::vector<int> numFrames;  // per tileset index - 1
