@@ -8,6 +8,7 @@
 
 #include "alloc_counter.hpp"
 #include "bench_support.hpp"
+#include "tile_map.hpp"
 #include "platform/files.hpp"
 #include "platform/runtime.hpp"
 #include "tessel/internal.hpp"
@@ -23,59 +24,11 @@ namespace fs = std::filesystem;
 // A 128 x 128 tileset image of 16 coloured 32-pixel tiles in a temporary folder.
 fs::path makeAssets() {
   const fs::path dir = bench::scratchDir("tessel_scroll_bench_");
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_RGBA32);
-  for (int i = 0; i < 16; ++i) {
-    SDL_Rect r{(i % 4) * 32, (i / 4) * 32, 32, 32};
-    SDL_FillRect(s, &r, SDL_MapRGBA(s->format, (i * 53) & 255, (i * 97 + 40) & 255, (i * 151 + 90) & 255, 255));
-  }
-  IMG_SavePNG(s, (dir / "tiles.png").string().c_str());
-  SDL_FreeSurface(s);
+  bench::writeTileImage(dir, 128);
   return dir;
 }
 
-void makeMap(int size) {
-  if (tessel::layerCount() > 0) tessel::cleanup();
-  auto& st = tessel::state();
-  auto m = std::make_shared<tessel::MapRecord>();
-  m->width = m->height = size;
-  m->tilewidth = m->tileheight = 32;
-  m->orientationCode = 0;
-  auto ts = std::make_shared<tessel::MapTileset>();
-  ts->image = "tiles.png";
-  ts->imagewidth = ts->imageheight = 128;
-  ts->tilewidth = ts->tileheight = 32;
-  m->tilesets.push_back(ts);
-  m->numFrames.push_back(16);
-  st.layerWidth.assign(1, 0);
-  st.layerHeight.assign(1, 0);
-  st.layerWrapX.assign(1, 0);
-  st.layerWrapY.assign(1, 0);
-  for (int l = 1; l <= 3; ++l) {
-    auto layer = std::make_shared<tessel::MapLayer>();
-    layer->width = layer->height = size;
-    layer->properties->set("level", 1.0);
-    layer->properties->set("scaleX", 1.0);
-    layer->properties->set("scaleY", 1.0);
-    layer->world.assign(size, size, 0);
-    for (int y = 1; y <= size; ++y)
-      for (int x = 1; x <= size; ++x) layer->world.at(x, y) = ((x * 7 + y * 3 + l * 5) % 16) + 1;
-    m->layers.push_back(layer);
-    st.layerWidth.push_back(size);
-    st.layerHeight.push_back(size);
-    st.layerWrapX.push_back(0);
-    st.layerWrapY.push_back(0);
-  }
-  st.map = m;
-  st.worldSizeX = st.worldSizeY = size;
-  st.refLayer = 1;
-  tessel::buildDisplayTree(*m);
-  tessel::loadTileSetSheet(1);
-  tessel::GotoOptions o;
-  o.locX = 10;
-  o.locY = 10;
-  o.blockScale = 32;
-  tessel::gotoView(o);
-}
+void makeMap(int size) { bench::makeTileMap(size, 3, 128, 10); }
 
 // One frame of the game's walk: the hero, the camera's focus, steps one tile diagonally at a
 // time (300 ms linear, as the world scene moves it), back and forth over 20 tiles; then the full
@@ -132,15 +85,9 @@ BENCHMARK(BM_Scroll)->Arg(64)->Arg(2048)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::RuntimeOptions o;
-  o.headless = true;
-  o.windowWidth = 480;
-  o.windowHeight = 320;
-  SDL_Init(0);
+  SDL_Init(0);  // the tile image is drawn before the platform starts
   const fs::path dir = makeAssets();
-  o.resourceDir = dir.string();
-  if (!platform::init(o)) return 1;
-  platform::setDirectory(platform::Dir::Resource, dir);
+  if (!bench::startHeadless(dir)) return 1;
   if (argc > 1 && std::strcmp(argv[1], "--figures") == 0) {
     // Side by side, several rounds; the best of each evens out noise from other work.
     double small = 1e9, large = 1e9, perFrame = 0;

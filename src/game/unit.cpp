@@ -43,8 +43,22 @@ std::vector<platform::Sequence> toSequences(const std::vector<unit::Sequence>& i
   return out;
 }
 
-platform::ImageSheetPtr sheetFor(const unit::SheetSpec& sheet) {
+// A sheet whose frames do not fit its image is refused before anything is sized by them: a frame
+// is drawn at the size the row gives it, so a row claiming frames millions of pixels tall would
+// make every frame of the unit that large.
+platform::ImageSheetPtr sheetFor(const unit::SheetSpec& sheet, const std::string& kindName) {
   if (!sheet.usable()) return nullptr;
+  const platform::Point image = platform::imageSize(sheet.path);
+  if (image.x <= 0 || image.y <= 0) return nullptr;  // the image's loader has said why
+  if (std::int64_t{sheet.frameWidth} * sheet.widthFrames > image.x ||
+      std::int64_t{sheet.frameHeight} * sheet.heightFrames > image.y) {
+    platform::print("Unit " + kindName + ": sheet \"" + sheet.path + "\" of " + platform::fmtNum(image.x) +
+                    " x " + platform::fmtNum(image.y) + " pixels cannot hold " +
+                    std::to_string(sheet.widthFrames) + " x " + std::to_string(sheet.heightFrames) +
+                    " frames of " + std::to_string(sheet.frameWidth) + " x " +
+                    std::to_string(sheet.frameHeight) + "; its art is refused");
+    return nullptr;
+  }
   platform::UniformSheetOptions o;
   o.frameWidth = sheet.frameWidth;
   o.frameHeight = sheet.frameHeight;
@@ -71,9 +85,9 @@ std::shared_ptr<Unit> Unit::fromKind(unit::Kind kind, std::int64_t armySize) {
 Unit::Unit(Token, unit::Kind kind, std::int64_t armySize)
     : kind_(std::move(kind)), armySize_(armySize), curHP_(kind_.maxHP) {
   if (!kind_.found) return;
-  sheet_ = sheetFor(kind_.sheet);
+  sheet_ = sheetFor(kind_.sheet, kind_.name);
   if (!sheet_) platform::print("Unit " + kind_.name + ": no usable sprite sheet");
-  if (kind_.dmgSheet) dmgSheet_ = sheetFor(*kind_.dmgSheet);
+  if (kind_.dmgSheet) dmgSheet_ = sheetFor(*kind_.dmgSheet, kind_.name);
 }
 
 Unit::~Unit() = default;

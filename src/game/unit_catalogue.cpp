@@ -2,6 +2,7 @@
 #include "game/unit.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -73,15 +74,17 @@ struct RowReader {
       if (!std::isfinite(*d)) return 0;
       return static_cast<std::int64_t>(std::clamp(*d, -9.0e18, 9.0e18));
     }
-    // Text in a number column: SQLite would compare it as text; read its leading number.
+    // Text in a number column is taken only when it is all one whole number; anything else (a
+    // number followed by other bytes, say) is as absent as a NULL.
     const std::string& s = std::get<std::string>(*v);
     std::int64_t out = 0;
-    bool neg = false;
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-      out = out > (std::numeric_limits<std::int64_t>::max() - 9) / 10 ? out : out * 10 + (s[i] - '0');
-    return neg ? -out : out;
+    const bool plus = s.size() > 1 && s[0] == '+' && s[1] >= '0' && s[1] <= '9';
+    const char* first = s.data() + (plus ? 1 : 0);
+    if (auto [end, ec] = std::from_chars(first, s.data() + s.size(), out);
+        ec == std::errc() && end == s.data() + s.size())
+      return out;
+    nulls.emplace_back(column);
+    return 0;
   }
   double real(std::string_view column) {
     const CatalogueValue* v = find(column);

@@ -247,6 +247,21 @@ void Group::remove(const DisplayObjectPtr& c) {
   if (c && c->parent_ == this) c->removeSelf();
 }
 
+void Group::removeChildren(const std::function<bool(const DisplayObject&)>& which) {
+  std::vector<DisplayObjectPtr> gone;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (which(*children_[i])) gone.push_back(std::move(children_[i]));
+    else if (kept++ != i) children_[kept - 1] = std::move(children_[i]);
+  }
+  children_.resize(kept);
+  // Marked after all have left, as removeSelf marks after the detach.
+  for (const auto& c : gone) {
+    c->parent_ = nullptr;
+    c->markRemoved();
+  }
+}
+
 void Group::detach(DisplayObject* c) {
   int i = indexOf(c);
   if (i >= 0) children_.erase(children_.begin() + i);

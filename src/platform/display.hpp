@@ -14,6 +14,7 @@
 // calls end without firing. Inserting it again brings it back.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -174,6 +175,9 @@ class Group : public DisplayObject {
   int indexOf(const DisplayObject* child) const;  // -1 when not a child
   void remove(int index);  // removeSelf of that child
   void remove(const DisplayObjectPtr& child);
+  // Removes the children `which` picks, each as its removeSelf does, in one pass over the
+  // children: removing many children one by one costs a search and an erase each.
+  void removeChildren(const std::function<bool(const DisplayObject&)>& which);
   const std::vector<DisplayObjectPtr>& children() const { return children_; }
 
   double width() const override { return localBounds().width(); }

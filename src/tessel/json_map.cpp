@@ -11,6 +11,7 @@
 #include "platform/json.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/json_doc.hpp"
+#include "tessel/readers.hpp"
 
 namespace tessel {
 
@@ -226,6 +227,7 @@ MapRecordPtr readLegacyJson(json::Document& doc, std::string& error) {
   m->height = *h;
   m->tilewidth = numField(root, "tilewidth").value_or(0);
   m->tileheight = numField(root, "tileheight").value_or(0);
+  if (!readers::tileSizeOk(*m, error)) return nullptr;
   m->orientation = textField(root, "orientation");
   m->renderorder = textField(root, "renderorder");
   m->staggeraxis = textField(root, "staggeraxis");

@@ -62,11 +62,15 @@ std::int64_t displayGroupCount(const MapRecord& m) {
   return L;
 }
 
-// Why a record is beyond what the engine takes, or empty.
+// Why a record is beyond what the engine takes, or empty. Every reader's record passes here before
+// display trees or windows are made for it.
 std::string tooLarge(const MapRecord& m, const std::string& key) {
   const std::int64_t layers = static_cast<std::int64_t>(m.layers.size());
   if (m.width < 1 || m.height < 1 || m.width > kMaxMapSide || m.height > kMaxMapSide)
     return key + " is not a valid map: its size is out of range";
+  if (std::max(m.layerElements, layers) > kMaxMapLayers)
+    return key + " is not a valid map: it has more than " + std::to_string(kMaxMapLayers) +
+           " layers (group layers included)";
   if (std::int64_t{m.width} * m.height * std::max<std::int64_t>(layers, 1) > kMaxMapCells)
     return key + " is not a valid map: its layers hold more cells than the engine takes";
   if (displayGroupCount(m) > kMaxDisplayGroups)

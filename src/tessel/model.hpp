@@ -344,6 +344,8 @@ struct MapRecord : std::enable_shared_from_this<MapRecord> {
   PropertyTablePtr properties;  // null for a file without properties
   std::vector<MapTilesetPtr> tilesets;  // file order; the load sorts them by firstgid (stable)
   std::vector<MapLayerPtr> layers;      // file order, bottom to top; layer i is layers[i - 1]
+  // Layer elements the reader met, group layers included; the load refuses more than kMaxMapLayers.
+  std::int64_t layerElements = 0;
   int numLevels = 1;
   std::vector<int> numFrames;  // per tileset index - 1
   std::map<std::uint32_t, std::array<double, 3>> lightingData;  // gid to opacity
@@ -370,6 +372,7 @@ using MapRecordPtr = std::shared_ptr<MapRecord>;
 inline constexpr int kMaxMapSide = 1 << 15;                  // tiles per axis
 inline constexpr std::int64_t kMaxLayerCells = 1 << 24;      // cells per layer grid
 inline constexpr std::int64_t kMaxMapCells = std::int64_t{1} << 26;  // cells over all layers
+inline constexpr std::int64_t kMaxMapLayers = 1000;         // layer elements at every depth
 inline constexpr std::int64_t kMaxDisplayGroups = std::int64_t{1} << 18;  // groups of one display tree
 // Map pixels an object position or size may reach either way: the widest map of 1024-pixel tiles.
 inline constexpr double kMaxObjectCoordinate = double{kMaxMapSide} * 1024;

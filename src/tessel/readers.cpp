@@ -75,6 +75,14 @@ bool mapSizeOk(const MapRecord& map, std::string& error) {
   return false;
 }
 
+bool tileSizeOk(const MapRecord& map, std::string& error) {
+  // Not negated comparisons: a NaN size is refused too.
+  if (map.tilewidth >= 1 && map.tileheight >= 1) return true;
+  error = "its tile size " + platform::fmtNum(map.tilewidth) + " x " + platform::fmtNum(map.tileheight) +
+          " is below 1";
+  return false;
+}
+
 std::optional<std::size_t> cellCount(int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxMapSide || height > kMaxMapSide) return std::nullopt;
   auto cells = static_cast<std::int64_t>(width) * height;

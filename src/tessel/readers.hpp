@@ -51,6 +51,9 @@ void finishInfinite(MapRecord& map, std::vector<ChunkedLayer>& chunked,
 
 // The map's size in tiles lies within the caps; else false with the reason.
 bool mapSizeOk(const MapRecord& map, std::string& error);
+// A tile width and height of at least 1, checked as soon as they are read: every window and
+// drawn size divides by them.
+bool tileSizeOk(const MapRecord& map, std::string& error);
 
 // Width x height as a cell count when both lie within the caps; nullopt otherwise.
 std::optional<std::size_t> cellCount(int width, int height);

@@ -1,4 +1,7 @@
 // Map teardown: every display object of the map goes, the map's view and timed changes reset.
+#include <unordered_set>
+#include <vector>
+
 #include "platform/console.hpp"
 #include "tessel/internal.hpp"
 #include "tessel/motion_state.hpp"
@@ -6,6 +9,27 @@
 #include "tessel/view_internal.hpp"
 
 namespace tessel {
+
+namespace {
+
+// The objects leave their parents in one pass per parent, so the teardown stays linear in the
+// map's layers and rows; each goes as its removeSelf would.
+void removeTogether(const std::vector<platform::DisplayObject*>& objects) {
+  std::unordered_set<const platform::DisplayObject*> gone;
+  std::vector<platform::Group*> parents;  // in the order first met, so the removals repeat
+  std::unordered_set<const platform::Group*> seen;
+  for (auto* o : objects) {
+    if (!o || !gone.insert(o).second) continue;
+    if (auto* p = o->parent(); p && seen.insert(p).second) parents.push_back(p);
+  }
+  for (auto* p : parents)
+    p->removeChildren([&](const platform::DisplayObject& c) { return gone.count(&c) != 0; });
+  // Those without a parent are still marked removed.
+  for (auto* o : objects)
+    if (o) o->removeSelf();
+}
+
+}  // namespace
 
 void cleanup(bool unload) {
   if (refuseWhileBusy("cleanup")) return;
@@ -32,21 +56,21 @@ void cleanup(bool unload) {
   s.layerHeight.clear();
   s.tileSets.clear();
   // layer groups and the master group
-  for (auto& lv : vs.layers) {
-    if (lv.tiles) lv.tiles->removeSelf();
-    if (lv.group) lv.group->removeSelf();
-  }
-  vs.layers.clear();
-  s.displayGroupData.clear();
+  std::vector<platform::DisplayObject*> groups;
+  for (auto& lv : vs.layers)
+    for (auto* g : {lv.tiles.get(), lv.group.get()}) groups.push_back(g);
   for (auto& g : s.displayGroups) {
-    for (auto& r : g.row) if (r) r->removeSelf();
-    for (auto& r : g.depthBuffer) if (r) r->removeSelf();
-    if (g.group) g.group->removeSelf();
+    for (auto& r : g.row) groups.push_back(r.get());
+    for (auto& r : g.depthBuffer) groups.push_back(r.get());
+    groups.push_back(g.group.get());
   }
   for (auto& d : s.diagonalGroups) {
-    for (auto& l : d.layers) if (l) l->removeSelf();
-    if (d.group) d.group->removeSelf();
+    for (auto& l : d.layers) groups.push_back(l.get());
+    groups.push_back(d.group.get());
   }
+  removeTogether(groups);
+  vs.layers.clear();
+  s.displayGroupData.clear();
   s.displayGroups.clear();
   s.diagonalGroups.clear();
   if (s.masterGroup) {

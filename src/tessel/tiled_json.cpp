@@ -241,6 +241,7 @@ struct JsonReader : readers::MapReading {
   void readLayers(const Node& list, int depth) {
     if (!list.isArray()) return;
     for (const Node& e : list.items) {
+      ++map.layerElements;
       std::string type = text(e, "type");
       if (type == "group") {
         // Flattened in drawing order; the depth cap keeps hostile nesting off the stack.
@@ -398,6 +399,10 @@ MapRecordPtr readModernJson(json::Document& doc, const MapSource& src, std::stri
   map->height = integer(root, "height").value_or(0);
   map->tilewidth = *num(root, "tilewidth");
   map->tileheight = *num(root, "tileheight");
+  if (!readers::tileSizeOk(*map, error)) {
+    error = src.path + " is not a valid map: " + error;
+    return nullptr;
+  }
   map->orientation = text(root, "orientation");
   map->renderorder = text(root, "renderorder");
   map->staggeraxis = text(root, "staggeraxis");

@@ -131,6 +131,8 @@ struct TmxReader : readers::MapReading {
   // Group layers are flattened: their layers join the map's in drawing order.
   void readLayers(const Element& parent) {
     for (const auto& c : parent.child) {
+      if (c.name == "layer" || c.name == "objectgroup" || c.name == "imagelayer" || c.name == "group")
+        ++map.layerElements;
       if (c.name == "layer") {
         auto l = startLayer(c, "tilelayer");
         if (!earlyGrids || !decodeIntoGrid(map, *l, c)) {
@@ -203,6 +205,10 @@ MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& e
   map->height = toInt(textAttr(root, "height")).value_or(0);
   map->tilewidth = *numAttr(root, "tilewidth");
   map->tileheight = *numAttr(root, "tileheight");
+  if (!readers::tileSizeOk(*map, error)) {
+    error = src.path + " is not a valid map: " + error;
+    return nullptr;
+  }
   map->orientation = textAttr(root, "orientation");
   map->renderorder = textAttr(root, "renderorder");
   map->staggeraxis = textAttr(root, "staggeraxis");

@@ -31,7 +31,8 @@ INSERT INTO units_unit VALUES
  (5, 'Bare', 3, 1, 10, 8, 0, 0, 1, 1, 'images/u32x48.png', 32, 48, 4, 2, NULL, 0, 0, 0, 0),
  (6, 'Steady', 2, 0, 10, 5, 0, 0, 1, 1, 'images/u32x48.png', 32, 48, 4, 2, NULL, 0, 0, 0, 0),
  (7, 'Wicked', -9223372036854775807, 0, 10, 5, 0, 0, 1, 1, 'images/u32x48.png', 32, 48, 4, 2,
-     NULL, 0, 0, 0, 0);
+     NULL, 0, 0, 0, 0),
+ (8, 'Many', 3, 1, 10, 8, 0, 0, 1, 1, 'images/u32x48.png', 1, 1, 128, 96, NULL, 0, 0, 0, 0);
 INSERT INTO units_unitanimation VALUES
  (1, 'wait', '123456789', -5, -1, 0),
  (1, 'attack', '9', 0, 9223372036854775807, 0),
@@ -42,7 +43,8 @@ INSERT INTO units_unitanimation VALUES
  (3, 'wait', '1', 100, 0, 0), (3, 'attack', '1', 100, 1, 0),
  (4, 'wait', '1', 100, 0, 0), (4, 'attack', '12', 100, 1, 0), (4, 'attack', '1', 100, 1, 1),
  (6, 'wait', '1', 100, 0, 0), (6, 'attack', '12', 100, 1, 0),
- (7, 'wait', '1', 100, 0, 0), (7, 'attack', '12', 100, 1, 0);
+ (7, 'wait', '1', 100, 0, 0), (7, 'attack', '12', 100, 1, 0),
+ (8, 'wait', '123456789', 100, 0, 0), (8, 'attack', '9', 100, 1, 0);
 )SQL";
 
 class BadCatalogue : public GameFixture {
@@ -92,7 +94,7 @@ void exercise(const UnitPtr& u, const UnitPtr& foe) {
 }
 
 TEST_F(BadCatalogue, EveryOperationEndsInLinesNotFaults) {
-  for (const char* name : {"Huge", "Tiny", "Texty", "Unseen", "Bare", "Wicked", "Nobody"}) {
+  for (const char* name : {"Huge", "Tiny", "Texty", "Unseen", "Bare", "Wicked", "Many", "Nobody"}) {
     for (std::int64_t count : {std::int64_t{0}, std::int64_t{3}, INT64_MAX, std::int64_t{-2}}) {
       SCOPED_TRACE(std::string(name) + " x " + std::to_string(count));
       UnitPtr u = Unit::create(name, count);
@@ -115,7 +117,12 @@ TEST_F(BadCatalogue, WhatIsWrongIsSaid) {
     const char* line;
   } cases[] = {
       {"Tiny", "Unit Tiny: max_hp -9223372036854775808 read as 1"},
-      {"Texty", "Unit Texty: NULL read as 0: magic_block_percent reward_hearts reward_exp"},
+      // Text that is not all one whole number is as absent as a NULL.
+      {"Texty", "Unit Texty: NULL read as 0: attack defense agility block_percent magic_block_percent "
+                "reward_hearts reward_exp"},
+      {"Huge", "Unit Huge: sheet \"images/u32x48.png\" of 128 x 96 pixels cannot hold 200000 x 200000 "
+               "frames of 1 x 1; its art is refused"},
+      {"Huge", "Unit Huge: no usable sprite sheet"},
       {"Texty", "Unit Texty: no usable sprite sheet"},
       {"Unseen", "images/nowhere.png"},
       {"Bare", "Unit Bare: nothing to show"},
@@ -133,11 +140,11 @@ TEST_F(BadCatalogue, WhatIsWrongIsSaid) {
   }
 }
 
-// The sheet of a kind may claim billions of frames; a sequence can only name the frames 1 to 9.
+// A sheet may hold thousands of frames; a sequence can only name the frames 1 to 9.
 TEST_F(BadCatalogue, AHugeFrameCountCostsNineFrames) {
-  UnitPtr u = Unit::create("Huge", 1);
+  UnitPtr u = Unit::create("Many", 1);
   ASSERT_TRUE(u->valid());
-  EXPECT_EQ(u->kind().sheet.frameCount(), INT_MAX);
+  EXPECT_EQ(u->kind().sheet.frameCount(), 128 * 96);
   ASSERT_EQ(u->kind().sequences.size(), 2u);
   EXPECT_EQ(u->kind().sequences[0].frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   platform::stage()->insert(u);

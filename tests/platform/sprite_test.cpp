@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/input.hpp"
 #include "platform/sheet.hpp"
 #include "support/harness.hpp"
 
@@ -207,5 +208,46 @@ TEST_F(Sprites, DegenerateSheetsAreRefusedOrEmpty) {
     p.frames(2);
     EXPECT_EQ(s->sheetFrame(), 0);
     EXPECT_EQ(s->width(), 0);
+  }
+}
+
+// Children removed together (as a map's teardown removes its layer groups) go as they go one by
+// one: detached and marked removed, sprites paused, the touch focus let go, no events after.
+TEST_F(Sprites, ChildrenRemovedTogetherGoAsTheyGoOneByOne) {
+  for (const bool together : {false, true}) {
+    SCOPED_TRACE(together ? "together" : "one by one");
+    auto g = newGroup();
+    auto first = newRect(g, 0, 0, 4, 4);
+    auto sprite = make();
+    g->insert(sprite);
+    auto held = newRect(g, 0, 0, 4, 4);
+    auto last = newRect(g, 0, 0, 4, 4);
+    auto inner = newRect(newGroup(g), 0, 0, 4, 4);
+    int heard = 0;
+    held->addEventListener("touch", [&heard](Event&) { return ++heard > 0; });
+    setFocus(held);
+    sprite->play();
+    ASSERT_TRUE(sprite->isPlaying());
+    const auto innerGroup = g->child(4);
+    if (together) {
+      g->removeChildren([&](const DisplayObject& c) { return &c != first.get() && &c != last.get(); });
+    } else {
+      for (const DisplayObjectPtr& c : {DisplayObjectPtr(sprite), DisplayObjectPtr(held), innerGroup}) c->removeSelf();
+    }
+    EXPECT_EQ(g->children(), (std::vector<DisplayObjectPtr>{first, last}));
+    for (const DisplayObjectPtr& c : {DisplayObjectPtr(sprite), DisplayObjectPtr(held), innerGroup}) {
+      EXPECT_EQ(c->parent(), nullptr);
+      EXPECT_TRUE(c->removed());
+    }
+    EXPECT_TRUE(inner->removed());
+    EXPECT_FALSE(first->removed());
+    EXPECT_FALSE(sprite->isPlaying());
+    EXPECT_EQ(focus(), nullptr);
+    Event touch;
+    touch.name = "touch";
+    touch.phase = "began";
+    EXPECT_FALSE(held->dispatchEvent(touch));
+    EXPECT_EQ(heard, 0);
+    g->removeSelf();
   }
 }

@@ -229,7 +229,7 @@ TEST_F(LoadTest, MalformedMapsGiveAnErrorLineAndNoHalfMadeMap) {
   state().isoSort = 2;
   std::string layers;
   for (int i = 0; i < 40; ++i) layers += std::string(i ? "," : "") + R"({"width":1,"height":1})";
-  put("maps/wide.json", R"({"width":8000,"height":1,"orientation":"isometric","layers":[)" + layers + "]}");
+  put("maps/wide.json", R"({"width":8000,"height":1,"tilewidth":32,"tileheight":32,"orientation":"isometric","layers":[)" + layers + "]}");
   lines.clear();
   loadMap("maps/wide");
   EXPECT_TRUE(printedPrefix("ERROR: maps/wide.json needs more display groups than the engine takes"));
