@@ -163,7 +163,9 @@ TEST_F(BadCatalogue, WhatARowLacksIsSaidOncePerKindAndColumn) {
   struct Case {
     const char* line;
   } cases[] = {
-      {"Unit Texty: NULL read as 0: magic_block_percent reward_hearts reward_exp"},
+      {"Unit Texty: NULL read as 0: attack defense agility block_percent magic_block_percent "
+       "reward_hearts reward_exp spritesheet_width spritesheet_height spritesheet_width_frames "
+       "spritesheet_height_frames"},
       {"Unit Tiny: max_hp -9223372036854775808 read as 1"},
   };
   for (const int opened : {1, 2}) {

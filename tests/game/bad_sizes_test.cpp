@@ -90,9 +90,8 @@ TEST_F(BadSizes, CatalogueFramesLargerThanTheirSheetAreRefused) {
     if (c.line) EXPECT_TRUE(printed(c.line));
     else EXPECT_FALSE(printed("refused"));
     EXPECT_EQ(printed("no usable sprite sheet"), !c.drawn);
-    platform::stage()->insert(u);
     u->setPos(200, 100);
-    u->menuDisplay();
+    u->menuDisplay(platform::stage());
     platform::advanceFrames(3);
     EXPECT_EQ(UnitInspect::animation(*u) != nullptr, c.drawn);
     budget.check();

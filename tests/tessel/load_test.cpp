@@ -99,7 +99,7 @@ TEST_F(LoadTest, MissingFileLeavesNoMapAndNoCacheEntry) {
 // A text that is not JSON is refused with the reason a full parse of it gives, wherever the fault
 // lies: in a member no reader looks at, inside a layer's data, or after the map.
 TEST_F(LoadTest, TextThatIsNotJsonIsRefusedWithTheParsersReason) {
-  const std::string map = R"({"width":2,"height":1,"layers":[{"name":"a","data":[1,2]}])";
+  const std::string map = R"({"width":2,"height":1,"tilewidth":8,"tileheight":8,"layers":[{"name":"a","data":[1,2]}])";
   const std::string tiled = R"({"type":"map","width":2,"height":1,"tilewidth":8,"tileheight":8,"layers":[)"
                             R"({"type":"tilelayer","width":2,"height":1,"data":[1,2]}])";
   struct Case { const char* what; std::string text; };
@@ -110,10 +110,10 @@ TEST_F(LoadTest, TextThatIsNotJsonIsRefusedWithTheParsersReason) {
       {"bad number in an unread member", map + R"(,"junk":{"a":01}})"},
       {"bad escape in an unread member", map + R"(,"junk":"\q"})"},
       {"bad escape in a key", map + R"(,"\q":1})"},
-      {"number out of range in data", R"({"width":2,"height":1,"layers":[{"data":[1,18446744073709551616]}]})"},
-      {"malformed value in data", R"({"width":2,"height":1,"layers":[{"data":[1,1.2.3]}]})"},
-      {"missing comma in data", R"({"width":2,"height":1,"layers":[{"data":[1 2]}]})"},
-      {"trailing comma in data", R"({"width":2,"height":1,"layers":[{"data":[1,2,]}]})"},
+      {"number out of range in data", R"({"width":2,"height":1,"tilewidth":8,"tileheight":8,"layers":[{"data":[1,18446744073709551616]}]})"},
+      {"malformed value in data", R"({"width":2,"height":1,"tilewidth":8,"tileheight":8,"layers":[{"data":[1,1.2.3]}]})"},
+      {"missing comma in data", R"({"width":2,"height":1,"tilewidth":8,"tileheight":8,"layers":[{"data":[1 2]}]})"},
+      {"trailing comma in data", R"({"width":2,"height":1,"tilewidth":8,"tileheight":8,"layers":[{"data":[1,2,]}]})"},
       {"bad atom in current-form data", tiled.substr(0, tiled.size() - 4) + "nul]}]}"},
       {"unclosed string", map + R"(,"x":"abc})"},
       {"nested too deeply", map + R"(,"x":)" + std::string(1100, '[') + std::string(1100, ']') + "}"},
@@ -150,7 +150,7 @@ TEST_F(LoadTest, TextThatIsNotJsonIsRefusedWithTheParsersReason) {
 // Fractions with many whole digits read at their value in both forms, and in a class value.
 TEST_F(LoadTest, LongFractionsReadAtTheirValue) {
   const double big = 22222222222222222222.25;
-  put("maps/legacy.json", R"({"width":1,"height":1,"properties":{"big":22222222222222222222.25},)"
+  put("maps/legacy.json", R"({"width":1,"height":1,"tilewidth":8,"tileheight":8,"properties":{"big":22222222222222222222.25},)"
                           R"("layers":[{"data":[1]}]})");
   put("maps/tiled.json", R"({"type":"map","width":1,"height":1,"tilewidth":8,"tileheight":8,)"
                          R"("properties":[{"name":"big","type":"float","value":22222222222222222222.25},)"
@@ -179,7 +179,7 @@ TEST_F(LoadTest, DataValuesThatAreNotTileNumbersReadAsEachFormSays) {
       SCOPED_TRACE(std::string(c.what) + (preload ? " (preload)" : ""));
       state().mapStorage.clear();
       const std::string data = std::string("[3,") + c.value + ",4294967295]";
-      put("maps/legacy.json", R"({"width":3,"height":1,"layers":[{"name":"a","data":)" + data + "}]}");
+      put("maps/legacy.json", R"({"width":3,"height":1,"tilewidth":8,"tileheight":8,"layers":[{"name":"a","data":)" + data + "}]}");
       put("maps/tiled.json", R"({"type":"map","width":3,"height":1,"tilewidth":8,"tileheight":8,"layers":[)"
                              R"({"type":"tilelayer","name":"a","width":3,"height":1,"data":)" + data + "}]}");
       lines.clear();
