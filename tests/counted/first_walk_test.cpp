@@ -21,7 +21,7 @@
 
 namespace {
 
-bool g_printedError = false;
+[[maybe_unused]] bool g_printedError = false;
 
 class FirstWalk : public ShippedGame, public ::testing::WithParamInterface<const char*> {
  protected:
