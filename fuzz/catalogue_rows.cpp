@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   u->setPos(200, 100);
   foe->setPos(50, 50);
   for (auto display : {&Unit::menuDisplay, &Unit::reservesDisplay, &Unit::shopDisplay, &Unit::statusDisplay}) {
-    (u.get()->*display)();
+    (u.get()->*display)(platform::stage());
     platform::advanceFrames(1);
     u->cleanup();
   }

@@ -331,10 +331,48 @@ b2BodyType toBox2d(BodyType t) {
   }
   return b2_staticBody;
 }
+// Box2D asserts on a dynamic body whose inertia about its centre of mass is not positive in
+// floats: a thin part far from the body's origin loses it to rounding. Its sum over the fixtures
+// is replayed first, in its own order and precision.
+bool box2dGivesInertia(const b2Body& body) {
+  float mass = 0, inertia = 0;
+  b2Vec2 centre = b2Vec2_zero;
+  for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+    if (f->GetDensity() == 0.0f) continue;
+    b2MassData md;
+    f->GetMassData(&md);
+    mass += md.mass;
+    centre += md.mass * md.center;
+    inertia += md.I;
+  }
+  if (mass > 0.0f) centre *= 1.0f / mass;
+  if (!(inertia > 0.0f)) return true;  // Box2D leaves such a body without turning, unasked
+  inertia -= mass * b2Dot(centre, centre);
+  return inertia > 0.0f;
+}
+
+// Lets a dynamic body turn only where its inertia is positive in floats, with a line otherwise.
+void allowTurning(b2Body& body) {
+  if (body.GetType() != b2_dynamicBody || box2dGivesInertia(body))
+    body.SetFixedRotation(false);
+  else
+    warn("the parts give no inertia in single precision; the body does not turn");
+}
 }  // namespace
 
 void Body::setType(BodyType t) {
-  if (valid()) body_->SetType(toBox2d(t));
+  if (!valid()) return;
+  const b2BodyType type = toBox2d(t);
+  if (type != b2_dynamicBody || body_->GetType() == b2_dynamicBody || body_->IsFixedRotation()) {
+    body_->SetType(type);
+    return;
+  }
+  // A body made dynamic here is checked as one made dynamic at the start; it keeps its spin.
+  const float spin = body_->GetAngularVelocity();
+  body_->SetFixedRotation(true);
+  body_->SetType(type);
+  allowTurning(*body_);
+  if (!body_->IsFixedRotation()) body_->SetAngularVelocity(spin);
 }
 
 Pose Body::pose() const {
@@ -562,7 +600,8 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
   bd.angle = static_cast<float>(start.rotation / kDegPerRad);
   bd.awake = def.awake;
   bd.enabled = def.active;
-  bd.fixedRotation = def.fixedRotation;
+  // Fixed until the parts are known to give the body an inertia it can turn with.
+  bd.fixedRotation = true;
   bd.bullet = def.bullet;
   bd.linearDamping = static_cast<float>(setting(def.linearDamping, 0, 0, "linear damping"));
   bd.angularDamping = static_cast<float>(setting(def.angularDamping, 0, 0, "angular damping"));
@@ -626,6 +665,7 @@ BodyPtr PhysicsWorld::addBody(std::shared_ptr<BodyTarget> target, const BodyDef&
       body->body_->CreateFixture(&fd);
     }
   }
+  if (!def.fixedRotation) allowTurning(*body->body_);
   body->written_ = body->pose();
   byKey_[body->target_->key()] = body.get();
   bodies_.push_back(body);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -151,6 +152,37 @@ TEST_F(PhysicsTest, DegeneratePartsAreSkippedWithALine) {
   EXPECT_EQ(world.addBody(target(0, 0, 0), BodyDef{})->partCount(), 0);
   EXPECT_EQ(lines.size(), 1u);
   world.step(1.0 / 30);
+}
+
+// A sliver far from the body's origin has an inertia about its centre that floats round to 0 or
+// below, on which Box2D aborts (found by the fuzzer). Made dynamic at the start or later, such a
+// body keeps its part and falls, but does not turn, with a line; a sound body gets no line.
+TEST_F(PhysicsTest, ABodyWithoutInertiaInFloatsFallsWithoutTurning) {
+  const std::vector<double> sliver = {-6328.62548828125, -6328.72119140625, -6328.72119140625, -6328.72119140625,
+                                      -6328.72119140625, -6328.72119140625, -6328.72119140625, -6328.72119140625,
+                                      -6328.72119140625, -6328.72119140625, -6328.72119140625, -6328.72119140625,
+                                      -6328.72119140625, -6328.72119140625, -6327.72119140625, -6328.72119140625,
+                                      -6328.72119140625, -6332.59619140625, -6328.72119140625, -6304.0029296875,
+                                      -6328.72119140625, -6328.72119140625, 1.6278183610829238e-40, 9.240302203604276e-41};
+  const std::string line = "WARNING: physics: the parts give no inertia in single precision; the body does not turn";
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "made dynamic later" : "dynamic at the start");
+    lines.clear();
+    auto body = world.addBody(target(0, 0), polygon(later ? BodyType::Static : BodyType::Dynamic, sliver));
+    ASSERT_TRUE(body);
+    if (later) body->setType(BodyType::Dynamic);
+    EXPECT_GT(body->partCount(), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
+    for (int i = 0; i < 5; ++i) world.step(1.0 / 30);
+    EXPECT_GT(body->pose().y, 0);
+    body->remove();
+  }
+  lines.clear();
+  auto sound = world.addBody(target(0, 0), polygon(BodyType::Static, {0, 0, 20, 0, 20, 20, 0, 20}));
+  sound->setType(BodyType::Dynamic);
+  world.step(1.0 / 30);
+  EXPECT_GT(sound->pose().y, 0);
+  EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(PhysicsTest, PolygonsSplitIntoValidConvexParts) {
