@@ -221,6 +221,12 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
     layer.flipRotation.emplace().assign(w, h, kNoFlip);
   else
     layer.flipRotation.reset();
+  if (!layer.data) {
+    // An object or image layer: no cells until one is set (writableWorld), a whole map of
+    // empty cells spared at load.
+    layer.world = {};
+    return;
+  }
   if (!flips && w > 0 && h > 0 && layer.data && layer.data->empty() && layer.world.width == w &&
       layer.world.height == h && layer.world.cells.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
     // Made while the map was read.
@@ -249,7 +255,6 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
   }
   layer.world.cells = takeCells(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)));
   layer.world.assign(w, h, 0);
-  if (!layer.data) return;
   const std::vector<std::uint32_t>& data = *layer.data;
   const std::size_t mw = static_cast<std::size_t>(m.width);
   const std::size_t mh = static_cast<std::size_t>(m.height);
@@ -515,6 +520,12 @@ void deriveLayerSizes(MapRecord& m, bool report) {
     layer->width = w;
     layer->height = h;
   }
+}
+
+Grid<std::int32_t>& writableWorld(MapLayer& layer) {
+  Grid<std::int32_t>& world = layer.world;
+  if (world.empty() && layer.width > 0 && layer.height > 0) world.assign(layer.width, layer.height, 0);
+  return world;
 }
 
 void buildWorldGrids(MapRecord& m) {
