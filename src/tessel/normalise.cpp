@@ -539,12 +539,18 @@ void buildWorldGrids(MapRecord& m) {
 namespace {
 
 // Fresh storage for a large grid is faulted in by 2 MiB pages where the system offers them on
-// request: a 4 MiB grid then costs two faults instead of a thousand.
-void adviseLargePages(void* data, std::size_t bytes) {
-  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+// request, and the rest in one call rather than a fault a page: a 4 MiB grid then costs a few
+// faults instead of a thousand. Where the system knows neither advice, the pages fault as usual.
+void prepareFreshGrid(void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21, kPage = 4096;
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const auto begin = (at + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (at + bytes) & ~(kLarge - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  const auto first = at & ~(kPage - 1), last = (at + bytes + kPage - 1) & ~(kPage - 1);
+  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 // Whether the load's grid build would lay the layer's gids cell for cell as they are read.
@@ -585,7 +591,7 @@ std::uint32_t* startEarlyGrid(const MapRecord& m, MapLayer& layer) {
   world.cells = takeCells(cells);
   if (world.cells.capacity() < cells) {
     world.cells.reserve(cells);
-    adviseLargePages(world.cells.data(), cells * sizeof(std::int32_t));
+    prepareFreshGrid(world.cells.data(), cells * sizeof(std::int32_t));
   }
   world.cells.resize(cells);
   // The gids as written go in as their unsigned selves, which may alias the cells.
