@@ -137,6 +137,19 @@ TEST_F(FormatsTest, ObjectAndImageLayersReadAsEmptyCellsUntilOneIsSet) {
   EXPECT_EQ(tileAt(2, 2, 2), 0);
   EXPECT_EQ(tileAt(2, 1, 1), 0);
   EXPECT_TRUE(state().map->layer(3)->world.empty());
+  // The noise fill writes every cell of layer 1, an object layer here.
+  put("maps/o.tmx", tmxMap(R"(<tileset firstgid="1" name="basic" tilewidth="32" tileheight="32">
+  <image source="../tilesets/tiles.png" width="128" height="128"/></tileset>
+)",
+                           R"(<objectgroup name="things"/>
+ <layer name="ground" width="3" height="2"><data encoding="csv">1,2,3,4,5,6</data></layer>
+)"));
+  cleanup();
+  ASSERT_TRUE(loadMap("maps/o.tmx"));
+  gotoView(o);
+  perlinToLayer();
+  for (double y : {1.0, 2.0})
+    for (double x : {1.0, 2.0, 3.0}) EXPECT_NE(tileAt(1, x, y), 0) << x << "," << y;
 }
 
 TEST_F(FormatsTest, ExternalAndEmbeddedTilesetsGiveTheSameRecord) {
