@@ -755,6 +755,7 @@ platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
   }
   // Tile number
   std::int64_t gid = 0;
+  if (in.tile) writableWorld(*layerRec);
   const bool inGrid = layerRec->world.has(static_cast<int>(wx), static_cast<int>(wy));
   if (in.tile) {
     if (inGrid && *in.tile >= INT32_MIN && *in.tile <= INT32_MAX)

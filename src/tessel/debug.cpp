@@ -10,6 +10,7 @@
 #include "platform/random.hpp"
 #include "platform/system.hpp"
 #include "platform/time.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/loc_wrap.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/motion_state.hpp"
@@ -161,6 +162,7 @@ void perlinToLayer() {
   platform::print(platform::fmtNum(smallest) + "\t" + platform::fmtNum(largest));
   platform::print("Perlin Load Time(ms) 2: " + platform::fmtNum(platform::now() - t0));
   // Only cells inside layer 1's own grid are written.
+  writableWorld(*layer);
   for (int x = 1; x <= W; ++x) {
     for (int y = 1; y <= H; ++y) {
       if (!layer->world.has(x, y)) continue;

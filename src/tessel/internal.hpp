@@ -98,6 +98,9 @@ void pivotAtViewCentre(platform::Group& g);
 // The master group, made (pivot at the view centre) when there is none.
 const platform::GroupPtr& ensureMasterGroup();
 void buildWorldGrids(MapRecord& m);
+// The world grid of a layer, ready for a cell to be set. An object or image layer holds no cells
+// until one is set (its cells read as 0 until then); this makes them, all empty, at the layer's size.
+Grid<std::int32_t>& writableWorld(MapLayer& layer);
 // Lends the world-grid storage of a map about to be destroyed (no one else holds it or its
 // layers) to the next grid build, which takes what fits and drops the rest.
 void recycleGrids(const MapRecordPtr& outgoing);

@@ -250,6 +250,12 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
     layer.flipRotation.emplace().assign(w, h, kNoFlip);
   else
     layer.flipRotation.reset();
+  if (!layer.data) {
+    // An object or image layer: no cells until one is set (writableWorld), a whole map of
+    // empty cells spared at load.
+    layer.world = {};
+    return;
+  }
   if (!flips && w > 0 && h > 0 && layer.data && layer.data->empty() && layer.world.width == w &&
       layer.world.height == h && layer.world.cells.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
     // Made while the map was read.
@@ -278,7 +284,6 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
   }
   layer.world.cells = takeCells(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)));
   layer.world.assign(w, h, 0);
-  if (!layer.data) return;
   const std::vector<std::uint32_t>& data = *layer.data;
   const std::size_t mw = static_cast<std::size_t>(m.width);
   const std::size_t mh = static_cast<std::size_t>(m.height);
@@ -546,6 +551,12 @@ void deriveLayerSizes(MapRecord& m, bool report) {
   }
 }
 
+Grid<std::int32_t>& writableWorld(MapLayer& layer) {
+  Grid<std::int32_t>& world = layer.world;
+  if (world.empty() && layer.width > 0 && layer.height > 0) world.assign(layer.width, layer.height, 0);
+  return world;
+}
+
 void buildWorldGrids(MapRecord& m) {
   deriveLayerSizes(m, false);
   int index = 0;
@@ -557,12 +568,18 @@ void buildWorldGrids(MapRecord& m) {
 namespace {
 
 // Fresh storage for a large grid is faulted in by 2 MiB pages where the system offers them on
-// request: a 4 MiB grid then costs two faults instead of a thousand.
-void adviseLargePages(void* data, std::size_t bytes) {
-  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+// request, and the rest in one call rather than a fault a page: a 4 MiB grid then costs a few
+// faults instead of a thousand. Where the system knows neither advice, the pages fault as usual.
+void prepareFreshGrid(void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21, kPage = 4096;
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const auto begin = (at + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (at + bytes) & ~(kLarge - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  const auto first = at & ~(kPage - 1), last = (at + bytes + kPage - 1) & ~(kPage - 1);
+  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 void keepGidsOnly(Grid<std::int32_t>& world) {
@@ -602,7 +619,7 @@ std::uint32_t* startEarlyGrid(const MapRecord& m, MapLayer& layer) {
   world.cells = takeCells(cells);
   if (world.cells.capacity() < cells) {
     world.cells.reserve(cells);
-    adviseLargePages(world.cells.data(), cells * sizeof(std::int32_t));
+    prepareFreshGrid(world.cells.data(), cells * sizeof(std::int32_t));
   }
   world.cells.resize(cells);
   // The gids as written go in as their unsigned selves, which may alias the cells.

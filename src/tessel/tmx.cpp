@@ -56,7 +56,7 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
       out = holder.tiles;
       return true;
     }
-    return readers::decodeInto(out, holder.value ? std::string_view(*holder.value) : std::string_view(), encoding,
+    return readers::decodeInto(out, holder.text().value_or(std::string_view()), encoding,
                                compression, cells, index, layer.name);
   };
 
@@ -83,14 +83,15 @@ void readTileData(MapLayer& layer, const Element& e, int index, std::vector<read
 // (which tells what is wrong with the data).
 bool decodeIntoGrid(const MapRecord& map, MapLayer& layer, const Element& e) {
   const Element* data = e.first("data");
-  if (!data || !data->value || data->first("chunk")) return false;
+  const auto text = data ? data->text() : std::nullopt;
+  if (!text || data->first("chunk")) return false;
   const std::string* encoding = data->attr("encoding");
   if (!encoding || encoding->empty()) return false;
   std::uint32_t* grid = startEarlyGrid(map, layer);
   if (!grid) return false;
   const std::string* compression = data->attr("compression");
   const bool filled =
-      layerdata::decodeExact(*data->value, *encoding, compression ? std::string_view(*compression) : std::string_view(),
+      layerdata::decodeExact(*text, *encoding, compression ? std::string_view(*compression) : std::string_view(),
                              grid, static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height));
   finishEarlyGrid(layer, filled);
   return filled;
@@ -184,6 +185,7 @@ struct TmxReader : readers::MapReading {
 MapRecordPtr readTmx(std::string_view text, const MapSource& src, std::string& error, bool earlyGrids) {
   xml::ParseOptions options;
   options.gatherTiles = true;
+  options.viewDataText = true;
   auto parsed = xml::ParseXmlText(text, options);
   if (!parsed.ok()) {
     error = parsed.error;

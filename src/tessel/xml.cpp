@@ -186,10 +186,21 @@ ParseResult ParseXmlText(std::string_view s, const ParseOptions& options) {
   std::vector<Element> open(1);  // open[0] collects the top-level elements
   auto appendText = [&](std::string_view t, bool raw) {
     if (t.empty() || (!raw && isBlankOnly(t))) return;
-    auto& v = open.back().value;
-    if (!v) v.emplace();
+    Element& e = open.back();
+    const bool plain = raw || t.find('&') == std::string_view::npos;
+    // A layer's data is megabytes of text, read once where it lies.
+    if (plain && options.viewDataText && !e.value && !e.valueView && (e.name == "data" || e.name == "chunk")) {
+      e.valueView = t;
+      return;
+    }
+    auto& v = e.value;
+    if (!v) {
+      v.emplace();
+      if (e.valueView) v->assign(*e.valueView);
+      e.valueView.reset();
+    }
     // Text without references (the base64 of a layer, say) goes in without a copy between.
-    if (raw || t.find('&') == std::string_view::npos) v->append(t);
+    if (plain) v->append(t);
     else v->append(FromXmlString(t));
   };
   auto fail = [&](std::string message) {

@@ -17,6 +17,9 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 struct Element {
   std::string name;
   std::optional<std::string> value;  // text content; absent when the element has none
+  // With ParseOptions::viewDataText, the text of a <data> or <chunk> element written in one piece
+  // without references: a view into the parsed text, which must outlive it; `value` is then absent.
+  std::optional<std::string_view> valueView;
   Attributes properties;             // attributes
   std::vector<Element> child;
   // Filled only while gathering layer tiles: the gids of the `<tile>` children of a `<data>`
@@ -24,12 +27,18 @@ struct Element {
   std::vector<std::uint32_t> tiles;
   std::size_t badTiles = 0;
 
+  // The text content wherever it is held; absent when the element has none.
+  std::optional<std::string_view> text() const {
+    if (value) return std::string_view(*value);
+    return valueView;
+  }
   const std::string* attr(std::string_view key) const;
   const Element* first(std::string_view childName) const;
 };
 
 struct ParseOptions {
   bool gatherTiles = false;  // read `<tile>` elements inside `<data>` straight into `tiles`
+  bool viewDataText = false;  // leave layer data text in the parsed bytes (see Element::valueView)
 };
 
 struct ParseResult {

@@ -95,6 +95,63 @@ TEST_F(FormatsTest, TmxMapReadsLayersObjectsAndExternalTilesets) {
   for (const auto& l : lines) EXPECT_EQ(l.rfind("ERROR", 0), std::string::npos) << l;
 }
 
+// Object and image layers hold no cells of their own: every query of them answers 0, until a cell
+// of one is set, which the layer then keeps like a tile layer.
+TEST_F(FormatsTest, ObjectAndImageLayersReadAsEmptyCellsUntilOneIsSet) {
+  put("maps/m.tmx", tmxMap(R"(<tileset firstgid="1" name="basic" tilewidth="32" tileheight="32">
+  <image source="../tilesets/tiles.png" width="128" height="128"/></tileset>
+)",
+                           R"(<layer name="ground" width="3" height="2"><data encoding="csv">1,2,3,4,5,6</data></layer>
+ <objectgroup name="things"><object id="1" x="10" y="20"><point/></object></objectgroup>
+ <imagelayer name="sky"><image source="sky.png"/></imagelayer>
+)"));
+  images.insert("tilesets/tiles.png");
+  ASSERT_TRUE(loadMap("maps/m.tmx"));
+  const auto tileAt = [](int layer, double x, double y) {
+    TileQuery q;
+    q.layer = layer;
+    q.locX = x;
+    q.locY = y;
+    const auto r = getTileAt(q);
+    return std::holds_alternative<int>(r) ? std::get<int>(r) : -1;
+  };
+  for (int layer : {2, 3}) {
+    SCOPED_TRACE(layer);
+    EXPECT_TRUE(state().map->layer(layer)->world.empty());
+    for (double y : {0.0, 1.0, 2.0, 3.0})
+      for (double x : {-1.0, 1.0, 2.0, 3.0, 4.5}) EXPECT_EQ(tileAt(layer, x, y), 0) << x << "," << y;
+  }
+  EXPECT_EQ(tileAt(1, 2, 2), 5);
+  GotoOptions o;
+  o.locX = 2;
+  o.locY = 1;
+  o.blockScale = 32;
+  gotoView(o);
+  UpdateTileInput in;
+  in.locX = 3;
+  in.locY = 2;
+  in.tile = 4;
+  in.layer = 2;
+  updateTile(in);
+  EXPECT_EQ(tileAt(2, 3, 2), 4);
+  EXPECT_EQ(tileAt(2, 2, 2), 0);
+  EXPECT_EQ(tileAt(2, 1, 1), 0);
+  EXPECT_TRUE(state().map->layer(3)->world.empty());
+  // The noise fill writes every cell of layer 1, an object layer here.
+  put("maps/o.tmx", tmxMap(R"(<tileset firstgid="1" name="basic" tilewidth="32" tileheight="32">
+  <image source="../tilesets/tiles.png" width="128" height="128"/></tileset>
+)",
+                           R"(<objectgroup name="things"/>
+ <layer name="ground" width="3" height="2"><data encoding="csv">1,2,3,4,5,6</data></layer>
+)"));
+  cleanup();
+  ASSERT_TRUE(loadMap("maps/o.tmx"));
+  gotoView(o);
+  perlinToLayer();
+  for (double y : {1.0, 2.0})
+    for (double x : {1.0, 2.0, 3.0}) EXPECT_NE(tileAt(1, x, y), 0) << x << "," << y;
+}
+
 TEST_F(FormatsTest, ExternalAndEmbeddedTilesetsGiveTheSameRecord) {
   put("tilesets/ext.tsx", kTsx);
   std::string embedded(kTsx);

@@ -43,6 +43,39 @@ TEST(XmlReader, ReadsElementsAttributesAndText) {
   EXPECT_EQ(map.child[3].name, "ns:tag");
 }
 
+// Layer data text read where it lies gives the same text as the copied value, in every form.
+TEST(XmlReader, ViewsOfDataTextReadAsTheirValues) {
+  const char* cases[] = {
+      "<layer><data encoding=\"csv\">\n1,2,\n3,4\n</data></layer>",
+      "<layer><data encoding=\"csv\">1,&#50;,3</data></layer>",
+      "<layer><data><![CDATA[a < b & c]]></data></layer>",
+      "<layer><data>1,2<!-- between -->,3</data></layer>",
+      "<layer><data>  <![CDATA[x]]>y  </data></layer>",
+      "<layer><data encoding=\"base64\"><chunk x=\"0\">AQAAAA==</chunk></data></layer>",
+      "<layer><data encoding=\"csv\">  \n </data></layer>",
+      "<layer><data/></layer>",
+  };
+  tessel::xml::ParseOptions views;
+  views.viewDataText = true;
+  for (const char* text : cases) {
+    const auto copied = ParseXmlText(text), viewed = ParseXmlText(text, views);
+    ASSERT_TRUE(copied.ok() && viewed.ok()) << text;
+    const Element& a = copied.root->child.at(0);
+    const Element& b = viewed.root->child.at(0);
+    EXPECT_EQ(a.text(), b.text()) << text;
+    EXPECT_EQ(a.value.has_value(), a.text().has_value()) << text;
+    ASSERT_EQ(a.child.size(), b.child.size()) << text;
+    for (std::size_t i = 0; i < a.child.size(); ++i) EXPECT_EQ(a.child[i].text(), b.child[i].text()) << text;
+  }
+  // A view lies in the parsed bytes, not in a copy of them.
+  const std::string text = "<layer><data>1,2,3</data></layer>";
+  const auto r = ParseXmlText(text, views);
+  const auto data = r.root->child.at(0).text();
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->data(), text.data() + text.find("1,2,3"));
+  EXPECT_FALSE(r.root->child.at(0).value.has_value());
+}
+
 TEST(XmlReader, ReportsMalformedDocuments) {
   struct Case {
     const char* text;
