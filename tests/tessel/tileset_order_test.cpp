@@ -114,7 +114,10 @@ class TilesetOrder : public viewtest::ViewTest {
              "</tileset>\n";
     tmx += R"( <layer id="1" name="g" width="16" height="12"><data encoding="csv">)";
     for (int y = 1; y <= kH; ++y)
-      for (int x = 1; x <= kW; ++x) tmx += (x + y > 2 ? "," : "") + std::to_string(gidAt(x, y));
+      for (int x = 1; x <= kW; ++x) {
+        if (x + y > 2) tmx += ',';
+        tmx += std::to_string(gidAt(x, y));
+      }
     tmx += R"(</data></layer>
  <objectgroup id="2" name="o"><object id="1" name="a" gid="4" x="64" y="128" width="32" height="32"/>
   <object id="2" name="b" gid="5" x="160" y="128" width="32" height="32"/>
