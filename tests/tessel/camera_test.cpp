@@ -190,6 +190,28 @@ TEST_F(CameraStep, WalkMatchesAFreshPlacement) {
 
 namespace {
 
+// Rows entering at the top and columns entering at the left go behind the drawn cells, so tiles
+// that reach up over the row above keep drawing over it after a shift; a row entering at the
+// bottom takes its column's place, right after the cell above it, as a fill puts it.
+TEST_F(CameraStep, EnteringTopRowAndLeftColumnGoBehind) {
+  makeMap(40, 30, {LayerSpec{}});
+  gotoLoc(12, 8);
+  tessel::moveCameraProc(1, -4, -4);  // left and up
+  const auto group = tessel::tileGroup(1);
+  const auto* top = tessel::cellTile(1, 5, 1);
+  const auto* left = tessel::cellTile(1, 1, 7);
+  const auto* below = tessel::cellTile(1, 5, 2);
+  ASSERT_TRUE(top && left && below);
+  EXPECT_LT(group->indexOf(top->node.get()), group->indexOf(below->node.get()));
+  EXPECT_LT(group->indexOf(left->node.get()), group->indexOf(below->node.get()));
+  for (int i = 0; i < 8; ++i) tessel::moveCameraProc(1, 0, 4);  // down
+  const int h = state().windows[1].rectsHeight;
+  const auto* bottom = tessel::cellTile(1, 5, h);
+  const auto* above = tessel::cellTile(1, 5, h - 1);
+  ASSERT_TRUE(bottom && above);
+  EXPECT_EQ(group->indexOf(bottom->node.get()), group->indexOf(above->node.get()) + 1);
+}
+
 // Cells entering on a shift take the place a fill gives them among the drawn cells of their group,
 // whichever way the window moves, on every orientation and isometric sort: after three tiles of
 // steps, every group holds its cells in the order of a fresh goto to the same camera tile.
