@@ -384,16 +384,51 @@ static void releaseTile(int layer, TileObjPtr t, bool keepOnScreen) {
   }
 }
 
+namespace {
+
+// The layer grid's needs, read again only for another layer record: a goto or a camera jump
+// stocks the pools without a pass over the map's cells.
+const PoolNeeds& poolNeeds(LayerView& lv, const MapLayerPtr& layerRec) {
+  PoolNeeds& needs = lv.needs;
+  if (!needs.of.owner_before(layerRec) && !layerRec.owner_before(needs.of) && !needs.of.expired()) return needs;
+  needs = PoolNeeds{};
+  needs.of = layerRec;
+  const auto& grid = layerRec->world.cells;
+  needs.anyTile = std::any_of(grid.begin(), grid.end(), [](std::int32_t g) { return g != 0; });
+  if (!needs.anyTile) return needs;
+  std::vector<int> kindOf;  // by tile number, 1 + its kind; 0 for a still tile
+  const auto& tilesets = state().map->tilesets;
+  for (std::size_t i = 0; i < tilesets.size(); ++i) {
+    if (!tilesets[i]->tileproperties) continue;
+    const std::uint32_t next = i + 1 < tilesets.size() ? tilesets[i + 1]->firstgid : UINT32_MAX;
+    for (const auto& [key, props] : *tilesets[i]->tileproperties) {
+      if (!props || !props->sequenceData || props->sequenceData->frames.empty() || key < 0) continue;
+      const std::uint64_t gid = std::uint64_t{tilesets[i]->firstgid} + static_cast<std::uint64_t>(key);
+      // The table goes by tile number: numbers past a million (no real tileset's) are not stocked.
+      if (gid >= next || gid > (1u << 20) || key + 1 > frameCount(static_cast<int>(i) + 1)) continue;
+      if (kindOf.size() <= gid) kindOf.resize(gid + 1, 0);
+      needs.kinds.push_back({props, static_cast<int>(i) + 1, 0});
+      kindOf[gid] = static_cast<int>(needs.kinds.size());
+    }
+  }
+  if (needs.kinds.empty()) return needs;
+  for (const std::int32_t g : grid)
+    if (g > 0 && static_cast<std::size_t>(g) < kindOf.size() && kindOf[static_cast<std::size_t>(g)])
+      ++needs.kinds[static_cast<std::size_t>(kindOf[static_cast<std::size_t>(g)] - 1)].tiles;
+  return needs;
+}
+
+}  // namespace
+
 void stockTiles(int layer) {
   auto& vs = state().view;
   if (!validLayer(layer) || static_cast<std::size_t>(layer) >= vs.layers.size()) return;
   auto& lv = vs.layers[static_cast<std::size_t>(layer)];
   const auto& win = windowOf(layer);
   const auto layerRec = state().map->layer(layer);
-  if (!layerRec) return;
-  const auto& grid = layerRec->world.cells;
-  if (win.rectsWidth <= 0 || win.rectsHeight <= 0 || std::all_of(grid.begin(), grid.end(), [](std::int32_t g) { return g == 0; }))
-    return;
+  if (!layerRec || win.rectsWidth <= 0 || win.rectsHeight <= 0) return;
+  const PoolNeeds& needs = poolNeeds(lv, layerRec);
+  if (!needs.anyTile) return;
   const std::size_t cells = std::min(kPoolMost, static_cast<std::size_t>(win.rectsWidth) *
                                                     static_cast<std::size_t>(win.rectsHeight));
   lv.pool.reserve(cells);
@@ -411,31 +446,6 @@ void stockTiles(int layer) {
   }
   // Animated tiles pool by kind: each kind the layer holds gets as many as its tiles in the layer,
   // up to a window, less those drawn or pooled already.
-  struct Kind {
-    TilePropsPtr props;
-    int tileset = 0;
-    std::size_t want = 0;
-  };
-  std::vector<Kind> kinds;
-  std::vector<int> kindOf;  // by tile number, 1 + its kind; 0 for a still tile
-  const auto& tilesets = state().map->tilesets;
-  for (std::size_t i = 0; i < tilesets.size(); ++i) {
-    if (!tilesets[i]->tileproperties) continue;
-    const std::uint32_t next = i + 1 < tilesets.size() ? tilesets[i + 1]->firstgid : UINT32_MAX;
-    for (const auto& [key, props] : *tilesets[i]->tileproperties) {
-      if (!props || !props->sequenceData || props->sequenceData->frames.empty() || key < 0) continue;
-      const std::uint64_t gid = std::uint64_t{tilesets[i]->firstgid} + static_cast<std::uint64_t>(key);
-      // The table goes by tile number: numbers past a million (no real tileset's) are not stocked.
-      if (gid >= next || gid > (1u << 20) || key + 1 > frameCount(static_cast<int>(i) + 1)) continue;
-      if (kindOf.size() <= gid) kindOf.resize(gid + 1, 0);
-      kinds.push_back({props, static_cast<int>(i) + 1, 0});
-      kindOf[gid] = static_cast<int>(kinds.size());
-    }
-  }
-  if (kinds.empty()) return;
-  for (const std::int32_t g : grid)
-    if (g > 0 && static_cast<std::size_t>(g) < kindOf.size() && kindOf[static_cast<std::size_t>(g)])
-      ++kinds[static_cast<std::size_t>(kindOf[static_cast<std::size_t>(g)] - 1)].want;
   const auto have = [&](const TilePropertySet* props) {
     std::size_t n = 0;
     for (const auto& [p, t] : lv.animatedPool) n += p == props;
@@ -446,11 +456,11 @@ void stockTiles(int layer) {
       }
     return n;
   };
-  for (const auto& k : kinds) {
+  for (const auto& k : needs.kinds) {
     const auto sheet = tilesetSheet(k.tileset);
     if (!sheet) continue;
     const auto& sd = *k.props->sequenceData;
-    for (std::size_t n = have(k.props.get()), want = std::min(k.want, cells); n < want && lv.animatedPool.size() < kPoolMost; ++n) {
+    for (std::size_t n = have(k.props.get()), want = std::min(k.tiles, cells); n < want && lv.animatedPool.size() < kPoolMost; ++n) {
       auto t = std::make_shared<TileObj>();
       t->sprite = std::make_shared<platform::Sprite>(
           sheet, std::vector<platform::Sequence>{platform::Sequence{sd.name, sd.frames, sd.time, sd.loopCount}});
@@ -484,7 +494,7 @@ void clearAllWindows(bool dropPools) {
     win.totalRects = 0;
   }
   if (dropPools)
-    for (auto& lv : state().view.layers) lv.pool.clear(), lv.animatedPool.clear();
+    for (auto& lv : state().view.layers) lv.pool.clear(), lv.animatedPool.clear(), lv.needs = PoolNeeds{};
 }
 
 TileObj* cellTile(int layer, int gx, int gy) {

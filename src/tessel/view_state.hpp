@@ -50,6 +50,20 @@ class TileSet {
   std::vector<TileObj*> items_;
 };
 
+// What a layer's grid asks of its pools, read from the grid once per layer record: whether it
+// holds any tile, and how many tiles of each animated kind. Cells set later do not change it; it
+// only sizes the pools.
+struct PoolNeeds {
+  struct AnimatedKind {
+    TilePropsPtr props;
+    int tileset = 0;
+    std::size_t tiles = 0;
+  };
+  std::weak_ptr<const MapLayer> of;  // the layer record read
+  bool anyTile = false;
+  std::vector<AnimatedKind> kinds;
+};
+
 // One layer's window cells and its drawn-tile pool.
 struct LayerView {
   platform::GroupPtr group;  // the layer's display group when the map has none
@@ -57,6 +71,7 @@ struct LayerView {
   std::vector<TileObjPtr> pool;  // tiles free for reuse
   // Animated tiles free for reuse, with their sprites, by the tile properties they were made from.
   std::vector<std::pair<const TilePropertySet*, TileObjPtr>> animatedPool;
+  PoolNeeds needs;
 };
 
 struct ViewState {
