@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include <simdjson.h>
 
 #include "tessel/json_doc.hpp"
 #include "tessel/model.hpp"
@@ -29,8 +28,6 @@ bool isModernJson(const json::Node& root);
 // Builds a map record from a JSON map in the current Tiled form. Same contract as readTmx; in a
 // load (a document read into grids) the layers that take the map's size get their world grids.
 MapRecordPtr readModernJson(json::Document& doc, const MapSource& src, std::string& error);
-// The same from a document a caller parsed whole.
-MapRecordPtr readModernJson(simdjson::dom::element root, const MapSource& src, std::string& error);
 
 // Decodes one layer's data ("csv" or "base64"; compression "", "zlib", "gzip" or "zstd") into
 // exactly `count` gids. False with `error` set on bad input or a decoded size other than count x 4.

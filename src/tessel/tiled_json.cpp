@@ -421,11 +421,4 @@ MapRecordPtr readModernJson(json::Document& doc, const MapSource& src, std::stri
   return map;
 }
 
-MapRecordPtr readModernJson(simdjson::dom::element root, const MapSource& src, std::string& error) {
-  const std::string text = simdjson::minify(root);
-  json::Document doc;
-  if (!json::readDocument(text, text.capacity(), doc, false, error)) return nullptr;
-  return readModernJson(doc, src, error);
-}
-
 }  // namespace tessel

@@ -16,6 +16,7 @@
 #include "support/layer_data.hpp"
 #include "tessel/formats.hpp"
 #include "tessel/internal.hpp"
+#include "tessel/json_doc.hpp"
 #include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 #include "tiled_fixtures.hpp"
@@ -84,13 +85,9 @@ MapRecordPtr readFile(const fs::path& root, const std::string& path, std::string
     return nullptr;
   }
   if (path.ends_with(".tmx")) return readTmx(*text, src, error);
-  simdjson::dom::parser parser;
-  simdjson::dom::element root_;
-  if (parser.parse(*text).get(root_) != simdjson::SUCCESS) {
-    error = "bad JSON";
-    return nullptr;
-  }
-  return readModernJson(root_, src, error);
+  json::Document doc;
+  if (!json::readDocument(*text, text->capacity(), doc, false, error)) return nullptr;
+  return readModernJson(doc, src, error);
 }
 
 // Every difference between two records, as readable lines.
