@@ -7,20 +7,21 @@
 
 namespace platform {
 namespace {
-// Never destroyed: sprites held by other statics may go after these would.
-std::vector<Sprite*>& playing() {
-  static auto* v = new std::vector<Sprite*>;
-  return *v;
+// The sprites that play and the frame's copy of that list. Every sprite made may play: both have
+// room for all that live from the sprite's making on, so starting one in a frame never grows
+// them. A sprite made by a listener while the copy is walked leaves the copy to grow before the
+// next walk.
+struct Playing {
+  std::vector<Sprite*> list;
+  std::vector<std::shared_ptr<DisplayObject>> copy;
+  std::size_t live = 0;  // sprites that exist
+  bool walking = false;  // the copy is being walked
+};
+// Never destroyed: sprites held by other statics may go after it would.
+Playing& playing() {
+  static auto* p = new Playing;
+  return *p;
 }
-std::vector<std::shared_ptr<DisplayObject>>& scratch() {
-  static auto* v = new std::vector<std::shared_ptr<DisplayObject>>;
-  return *v;
-}
-// Every sprite made may play: the playing list and the frame's copy of it have room for all that
-// live from the sprite's making on, so starting one in a frame never grows them. A sprite made by a
-// listener while the copy is walked leaves the copy to grow before the next walk.
-std::size_t g_liveSprites = 0;
-bool g_advancing = false;
 template <class V>
 void roomFor(V& v, std::size_t n) {
   if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
@@ -60,14 +61,15 @@ Sprite::Sprite(ImageSheetPtr sheet, std::vector<Sequence> sequences)
   }
   if (!sequences_.empty()) seq_ = 0;
   setShown();
-  ++g_liveSprites;
-  roomFor(playing(), g_liveSprites);
-  if (!g_advancing) roomFor(scratch(), g_liveSprites);
+  Playing& p = playing();
+  ++p.live;
+  roomFor(p.list, p.live);
+  if (!p.walking) roomFor(p.copy, p.live);
 }
 
 Sprite::~Sprite() {
-  --g_liveSprites;
-  if (registered_) std::erase(playing(), this);
+  --playing().live;
+  if (registered_) std::erase(playing().list, this);
 }
 
 void Sprite::setShown() {
@@ -87,7 +89,7 @@ void Sprite::play() {
   if (s.loopCount > 0 && elapsed_ + kTick >= perFrame * n * s.loopCount) elapsed_ = 0;  // finished: start over
   playing_ = true;
   if (!registered_) {
-    playing().push_back(this);
+    playing().list.push_back(this);
     registered_ = true;
   }
 }
@@ -95,7 +97,7 @@ void Sprite::play() {
 void Sprite::pause() {
   playing_ = false;
   if (registered_) {
-    std::erase(playing(), this);
+    std::erase(playing().list, this);
     registered_ = false;
   }
 }
@@ -165,13 +167,14 @@ void Sprite::advance(double dt) {
 }
 
 void runSprites(double dt) {
-  auto& list = scratch();
+  Playing& p = playing();
+  auto& list = p.copy;
   list.clear();
-  roomFor(list, g_liveSprites);
-  for (Sprite* s : playing()) list.push_back(s->shared_from_this());
-  g_advancing = true;
+  roomFor(list, p.live);
+  for (Sprite* s : p.list) list.push_back(s->shared_from_this());
+  p.walking = true;
   for (auto& s : list) static_cast<Sprite*>(s.get())->advance(dt);
-  g_advancing = false;
+  p.walking = false;
   list.clear();
 }
 
