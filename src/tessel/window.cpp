@@ -221,7 +221,7 @@ void gotoView(GotoOptions o) {
     pivotAtViewCentre(*s.masterGroup);
     vs.masterSupplied = true;
   }
-  // 2.-6.
+  // Overdraw and block size from the options, then the scale factors they give.
   if (finite(o.overDraw)) s.overDraw = *o.overDraw;
   takeBlockSize(o.blockScale, o.blockScaleX, o.blockScaleY);
   if (!placeable("goto")) return;
