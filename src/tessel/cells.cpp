@@ -542,9 +542,8 @@ struct TileBox {
 
 // The screen position of an isometric cell's tile: the wrapped loc projected about the camera, or
 // for a cell a wrap brought in, the loc its screen position names.
-void isoPlace(TileBox& b, const TileWindow& win, long wx, long wy, bool wrapped, double posX, double posY,
-              int edge, double sx, double sy) {
-  const auto& s = state();
+void isoPlace(const State& s, TileBox& b, const TileWindow& win, long wx, long wy, bool wrapped, double posX,
+              double posY, int edge, double sx, double sy) {
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   const double T = bx * sx, U = by * sy;
   const platform::Point shift = enteringShift(edge, bx, by);
@@ -562,9 +561,8 @@ void isoPlace(TileBox& b, const TileWindow& win, long wx, long wy, bool wrapped,
 }
 
 // Size, position and offsets of a tile of `ts` in a cell at the wrapped loc (wx, wy).
-TileBox tileBox(const MapTileset& ts, const TileWindow& win, int layer, long wx, long wy, bool wrapped, double posX,
-                double posY, int edge) {
-  const auto& s = state();
+TileBox tileBox(const State& s, const MapTileset& ts, const TileWindow& win, int layer, long wx, long wy,
+                bool wrapped, double posX, double posY, int edge) {
   const double sx = layerScaleX(layer), sy = layerScaleY(layer);
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   const int orient = orientation();
@@ -577,7 +575,7 @@ TileBox tileBox(const MapTileset& ts, const TileWindow& win, int layer, long wx,
   if (orient == 2) b.h = ts.tileheight * *s.scaleFactorX * sy;
   b.px = posX;
   b.py = posY;
-  if (orient == 1) isoPlace(b, win, wx, wy, wrapped, posX, posY, edge, sx, sy);
+  if (orient == 1) isoPlace(s, b, win, wx, wy, wrapped, posX, posY, edge, sx, sy);
   // Offsets: a tile larger than its cell grows from the cell's corner.
   b.offX = b.w / 2 - bx * sx / 2;
   b.offY = b.h / 2 - by * sy / 2;
@@ -601,9 +599,8 @@ TilePropsPtr tilePropsOf(const MapTileset& ts, int key) {
 }
 
 // An animated tile for a cell, from the layer's pool or new, in `group`, scaled to the block.
-TileObjPtr animatedTileObj(int layer, const TilePropsPtr& props, const platform::ImageSheetPtr& sheet,
+TileObjPtr animatedTileObj(const State& s, int layer, const TilePropsPtr& props, const platform::ImageSheetPtr& sheet,
                            const platform::GroupPtr& group) {
-  const auto& s = state();
   platform::SpritePtr spr;
   TileObjPtr t = takeAnimatedTile(layer, props.get(), sheet);
   if (t) {
@@ -655,8 +652,8 @@ TileObjPtr stillTileObj(int layer, const platform::ImageSheetPtr& sheet, int fra
 }
 
 // The tile's colour: lit at its loc with lighting on, else the layer's colour.
-void colourTile(TileObj& t, int layer, long wx, long wy) {
-  if (state().enableLighting) {
+void colourTile(const State& s, TileObj& t, int layer, long wx, long wy) {
+  if (s.enableLighting) {
     t.color = litColor(layer, static_cast<int>(wx), static_cast<int>(wy), t.litBy);
     t.node->fill = fillOf(*t.color);
   } else {
@@ -702,8 +699,7 @@ void flipAndRotate(platform::DisplayObject& n, int code) {
 }
 
 // Property events, for the keys registered by property listeners.
-void announceTile(const TileObjPtr& t, const TilePropertySet& props) {
-  auto& s = state();
+void announceTile(const State& s, const TileObjPtr& t, const TilePropertySet& props) {
   if (s.view.propertyListeners.empty() || !s.masterGroup) return;
   for (const auto& k : s.view.propertyListeners) {
     if (!props.values.has(k)) continue;
@@ -735,7 +731,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   const auto tile = gid <= UINT32_MAX ? tileOfGid(*s.map, static_cast<std::uint32_t>(gid)) : std::nullopt;
   if (!tile || tile->frame() > frameCount(tile->tileset)) {
     destroyCell(layer, gx, gy);
-    if (state().view.warnedGids.insert(gid).second)
+    if (s.view.warnedGids.insert(gid).second)
       platform::print("WARNING(updateBlock): Tile " + platform::fmtNum(static_cast<double>(gid)) +
                       " has no tileset frame; its cells stay empty.");
     return;
@@ -743,14 +739,14 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   const auto& ts = *s.map->tilesets[static_cast<std::size_t>(tile->tileset) - 1];
   // The cell's old tile goes first.
   destroyCell(layer, gx, gy);
-  const TileBox box = tileBox(ts, win, layer, wx, wy, wx != locX || wy != locY, posX, posY, edge);
+  const TileBox box = tileBox(s, ts, win, layer, wx, wy, wx != locX || wy != locY, posX, posY, edge);
   const TilePropsPtr props = tilePropsOf(ts, tile->localId);
   const auto sheet = tilesetSheet(tile->tileset);
   if (!sheet) return;
   const double offsetZ = props ? props->values.number("offsetZ").value_or(0) : 0;
   const auto group = tileGroup(layer, wx, wy, offsetZ);
   const bool animated = props && props->sequenceData && !props->sequenceData->frames.empty();
-  TileObjPtr t = animated ? animatedTileObj(layer, props, sheet, group)
+  TileObjPtr t = animated ? animatedTileObj(s, layer, props, sheet, group)
                           : stillTileObj(layer, sheet, tile->frame(), box, group);
   // Tiles larger than their cell overlap their neighbours as the fill draws them.
   keepFillOrder(layer, gx, gy, t->node);
@@ -760,7 +756,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
     else t->sync = 1;
     s.view.animatedTiles.add(t.get());
   }
-  colourTile(*t, layer, wx, wy);
+  colourTile(s, *t, layer, wx, wy);
   placeTile(*t, box, layer, wx, wy, *tile);
   if (s.enableFlipRotation && layerRec->flipRotation &&
       layerRec->flipRotation->has(static_cast<int>(wx), static_cast<int>(wy)))
@@ -769,7 +765,7 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   ++win.totalRects;
   // Physics: a tile may get a static body, or leave the grid as a registered sprite
   if (props) tilePhysics(layer, *t, ts, gx, gy);
-  if (props) announceTile(t, *props);
+  if (props) announceTile(s, t, *props);
 }
 
 platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {
