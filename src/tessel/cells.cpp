@@ -518,9 +518,9 @@ std::int64_t cellTileNumber(const MapLayer& layerRec, int layer, long locX, long
   return gid;
 }
 
-// How far the camera step's entering code (0 for none) moves a cell off the window's side it
-// enters: rows entering above (1, 6, 8) or below (2, 10, 12), a column entering on the left (3, and
-// 5, 9 with a row) or on the right (4, and 7, 11 with a row).
+// The step from where a camera step places an entering cell to the window it joins, by the step's
+// entering code (0 for none): a row entering above (1, 6, 8) or below (2, 10, 12), a column on the
+// left (3, and 5, 9 with a row) or on the right (4, and 7, 11 with a row).
 platform::Point enteringShift(int edge, double bx, double by) {
   switch (edge) {
     case 1: case 6: case 8: return {0, by};
@@ -576,7 +576,7 @@ TileBox tileBox(const State& s, const MapTileset& ts, const TileWindow& win, int
   b.px = posX;
   b.py = posY;
   if (orient == 1) isoPlace(s, b, win, wx, wy, wrapped, posX, posY, edge, sx, sy);
-  // Offsets: a tile larger than its cell grows from the cell's corner.
+  // Offsets: a tile larger than its cell keeps the cell's bottom-left corner.
   b.offX = b.w / 2 - bx * sx / 2;
   b.offY = b.h / 2 - by * sy / 2;
   if (orient == 2 && (wy % 2) == 1) b.offX -= b.w / 2;

@@ -550,6 +550,7 @@ void gotoLayerCore(const CoreParams& p) {
   s.scaleFactorY = orientation() == 1 ? *s.scaleFactorX : by / mapTileH();
   takeLayerShape(L);
   const CoreTarget target = coreTarget(p, bx, by);
+  // Where the camera stood, for the layer's sprites to follow it.
   std::optional<std::pair<double, double>> prevCam;
   if (cam.cameraX && *cam.cameraX != 0) prevCam = std::make_pair(*cam.cameraX, cam.cameraY.value_or(0));
   const auto vm = viewMetrics();
