@@ -10,6 +10,7 @@
 #include "platform/renderer.hpp"
 #include "platform/sheet.hpp"
 #include "platform/system.hpp"
+#include "render_fixture.hpp"
 #include "support/harness.hpp"
 
 using namespace platform;
@@ -56,13 +57,6 @@ TEST(Metrics, TheWindowMapsContentThroughTheOrigin) {
   EXPECT_DOUBLE_EQ(screenMetrics().viewableWidth, 512);
   EXPECT_DOUBLE_EQ(screenMetrics().originY, 0);
 }
-
-namespace {
-class Render : public ::testing::Test {
- protected:
-  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform")}};
-};
-}  // namespace
 
 TEST_F(Render, ImagesTintAndClampTheirWidth) {
   auto img = newImageRect(nullptr, "sheet.png", 64, 32);
@@ -118,22 +112,6 @@ TEST_F(Render, OneTextureForEveryImageOfAFile) {
   EXPECT_EQ(drawStats().drawCalls, 1);  // one batch for the whole run of quads
   // The software renderer's texture holds one transparent texel more each way.
   EXPECT_EQ(textureMemory(), 65L * 33L * 4L);
-}
-
-TEST_F(Render, TextMeasuresItsRenderedWidth) {
-  auto t = newText(nullptr, "Early Game:", 10, 10, "BavariaRegular", 14);
-  double w = t->width();
-  EXPECT_GT(w, 40);
-  EXPECT_LT(w, 120);
-  EXPECT_NEAR(w, measureText("Early Game:", "BavariaRegular", 14).x, 0.5);
-  t->setText("Early Game: longer");
-  EXPECT_GT(t->width(), w);
-  auto box = newTextBox(nullptr, "one two three four five six seven", 0, 0, 60, 0, "x", 12);
-  EXPECT_EQ(box->width(), 60);
-  EXPECT_GT(box->height(), 2 * t->height());  // wrapped over several lines
-  auto blank = newText(nullptr, "", 0, 0, "x", 12);
-  EXPECT_EQ(blank->width(), 0);
-  p.frames(1);
 }
 
 TEST_F(Render, CapturedFrameIsAStillPictureOfTheScreen) {
@@ -236,34 +214,6 @@ TEST(Golden, SceneScaledAndLetterboxed) {
   band->fill = rgbF(0.3, 0.3, 0.3);
   p.advance(100);
   EXPECT_TRUE(p.matchesGolden("platform_scene_960x720"));
-}
-
-TEST(Runtime, WindowedFramesAndOneApplicationExit) {
-  // The dummy video driver gives a real window with a software renderer.
-  std::vector<std::string> lines;
-  setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
-  RuntimeOptions o;
-  o.headless = false;
-  o.resourceDir = harness::fixtureDir("platform");
-  ASSERT_TRUE(init(o)) << (lines.empty() ? "" : lines.back());
-  EXPECT_FALSE(headless());
-  EXPECT_DOUBLE_EQ(screenMetrics().scale, 2);
-  int exits = 0, frames = 0;
-  runtimeEvents().addEventListener("applicationExit", [&](Event&) { ++exits; return false; });
-  runtimeEvents().addEventListener("enterFrame", [&](Event&) {
-    if (++frames == 3) requestQuit();
-    return false;
-  });
-  newImage(nullptr, "sheet.png", 10, 10);
-  run();
-  EXPECT_EQ(frames, 3);
-  EXPECT_EQ(exits, 1);
-  requestQuit();
-  EXPECT_EQ(exits, 1);
-  std::string shot = harness::buildDir() + "/windowed.png";
-  EXPECT_TRUE(saveScreenshot(shot));
-  shutdown();
-  setConsoleSink(nullptr);
 }
 
 TEST_F(Render, BadNumbersDrawNothingAndDoNoHarm) {
