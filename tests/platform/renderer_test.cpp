@@ -90,30 +90,6 @@ TEST_F(Render, AGroupIsDrawnScaledAboutItsReferencePoint) {
   EXPECT_EQ(p.pixel(238, 158), (Pixel{0, 0, 0, 255}));
 }
 
-TEST_F(Render, ResourcePathsStayInsideTheResourceDirectory) {
-  for (const char* bad : {"/etc/passwd", "../platform/sheet.png", "a/../../x.png"}) {
-    p.clearConsole();
-    auto img = newImage(nullptr, bad);
-    EXPECT_EQ(img->width(), 0) << bad;
-    ASSERT_FALSE(p.console().empty()) << bad;
-    EXPECT_EQ(p.console().front().rfind("ERROR: ", 0), 0u) << p.console().front();
-  }
-  EXPECT_EQ(resourcePath(std::string_view("a\0b", 3)), "");
-  EXPECT_EQ(newImage(nullptr, "./sheet.png")->width(), 64);
-}
-
-TEST_F(Render, OneTextureForEveryImageOfAFile) {
-  auto sheet = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16});
-  auto a = newImageRect(nullptr, "sheet.png", 16, 16);
-  auto b = newImageRect(nullptr, sheet, 3, 16, 16);
-  EXPECT_EQ(a->texture(), b->texture());
-  for (int i = 0; i < 100; ++i) newImageRect(nullptr, sheet, 1 + i % 8, 16, 16)->x = i * 4;
-  p.frames(1);
-  EXPECT_EQ(drawStats().drawCalls, 1);  // one batch for the whole run of quads
-  // The software renderer's texture holds one transparent texel more each way.
-  EXPECT_EQ(textureMemory(), 65L * 33L * 4L);
-}
-
 TEST_F(Render, CapturedFrameIsAStillPictureOfTheScreen) {
   auto r = newRect(nullptr, 0, 0, 480, 320);
   r->fill = rgb255(10, 200, 30);

@@ -1,3 +1,4 @@
+// The runtime: resource paths kept inside the resource folder, and a windowed run to its exit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"
 #include "platform/runtime.hpp"
+#include "render_fixture.hpp"
 #include "support/harness.hpp"
 
 using namespace platform;
@@ -36,4 +38,15 @@ TEST(Runtime, WindowedFramesAndOneApplicationExit) {
   EXPECT_TRUE(saveScreenshot(shot));
   shutdown();
   setConsoleSink(nullptr);
+}
+TEST_F(Render, ResourcePathsStayInsideTheResourceDirectory) {
+  for (const char* bad : {"/etc/passwd", "../platform/sheet.png", "a/../../x.png"}) {
+    p.clearConsole();
+    auto img = newImage(nullptr, bad);
+    EXPECT_EQ(img->width(), 0) << bad;
+    ASSERT_FALSE(p.console().empty()) << bad;
+    EXPECT_EQ(p.console().front().rfind("ERROR: ", 0), 0u) << p.console().front();
+  }
+  EXPECT_EQ(resourcePath(std::string_view("a\0b", 3)), "");
+  EXPECT_EQ(newImage(nullptr, "./sheet.png")->width(), 64);
 }

@@ -1,3 +1,4 @@
+// Texts: the width and height they are drawn at.
 #include <gtest/gtest.h>
 
 #include "platform/renderer.hpp"

@@ -1,4 +1,4 @@
-// Image files: the size a file's header gives decides whether it is loaded.
+// Textures: one for every image of a file, and image files refused by the size their header gives.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +6,10 @@
 #include <fstream>
 
 #include "platform/display.hpp"
+#include "platform/renderer.hpp"
+#include "platform/sheet.hpp"
+#include "platform/system.hpp"
+#include "render_fixture.hpp"
 #include "support/harness.hpp"
 #include "support/png.hpp"
 
@@ -48,4 +52,15 @@ TEST(ImageFiles, AnImageOverThePixelLimitIsRefusedFromItsHeader) {
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+TEST_F(Render, OneTextureForEveryImageOfAFile) {
+  auto sheet = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16});
+  auto a = newImageRect(nullptr, "sheet.png", 16, 16);
+  auto b = newImageRect(nullptr, sheet, 3, 16, 16);
+  EXPECT_EQ(a->texture(), b->texture());
+  for (int i = 0; i < 100; ++i) newImageRect(nullptr, sheet, 1 + i % 8, 16, 16)->x = i * 4;
+  p.frames(1);
+  EXPECT_EQ(drawStats().drawCalls, 1);  // one batch for the whole run of quads
+  // The software renderer's texture holds one transparent texel more each way.
+  EXPECT_EQ(textureMemory(), 65L * 33L * 4L);
 }
