@@ -13,7 +13,7 @@
 #include "platform/system.hpp"
 #include "platform/time.hpp"
 #include "tessel/tessel.hpp"
-#include "tessel/view_internal.hpp"
+#include "support/engine_internals.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/scenes.hpp"
 #include "shipped_game_fixture.hpp"
 #include "support/harness.hpp"
-#include "tessel/state.hpp"
+#include "support/engine_internals.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 #include "world_fixture.hpp"

@@ -16,7 +16,7 @@
 #include "platform/random.hpp"
 #include "platform/scenes.hpp"
 #include "support/harness.hpp"
-#include "tessel/state.hpp"
+#include "support/engine_internals.hpp"
 #include "tessel/view.hpp"
 
 class ShippedGame : public ::testing::Test {

@@ -24,7 +24,7 @@
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 #include "support/harness.hpp"
-#include "tessel/state.hpp"
+#include "support/engine_internals.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"
 
