@@ -14,7 +14,6 @@
 #include "game/font.hpp"
 #include "game/menu.hpp"
 #include "game/menu_inspect.hpp"
-#include "game/metrics.hpp"
 #include "game/startup.hpp"
 #include "game/startup_inspect.hpp"
 #include "game/worlddata.hpp"

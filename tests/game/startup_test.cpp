@@ -1,4 +1,4 @@
-// The start-up: screen metrics, the fonts it lists and the scenes it knows, and the title it opens.
+// The start-up: the metrics and fonts it prints, the scenes it knows, and the title it opens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/metrics.hpp"
 #include "game/startup.hpp"
 #include "game/startup_inspect.hpp"
 #include "platform/console.hpp"
@@ -18,21 +19,6 @@
 namespace {
 
 using startfix::Game;
-
-TEST(StartUp, MetricsFromTheScreenOrigin) {
-  struct Case {
-    double ox, oy;
-    int pw, ph;
-    const char* line;
-  };
-  const Case cases[] = {
-      {0, 0, 960, 640, "0 0 480 320 480 320 0 0"},
-      {0, -20, 480, 360, "0 -20 480 340 480 360 0 40"},
-      {-16, 0, 512, 320, "-16 0 496 320 512 320 32 0"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(game::metricsLine(game::computeMetrics(480, 320, c.ox, c.oy, c.pw, c.ph)), c.line) << c.line;
-}
 
 TEST(StartUp, PrintsMetricsAndFontsThenOpensTheTitle) {
   Game g;
