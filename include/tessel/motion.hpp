@@ -28,15 +28,12 @@ struct SpriteMove {
   std::shared_ptr<std::array<bool, 4>> constrainToMap;  // left, top, right, bottom
 };
 void moveSpriteTo(SpriteMove request);
-void moveSpriteToScaled(SpriteMove request);
 struct SpritePlacement {
   MapSpritePtr sprite;
   std::optional<double> locX, locY;
   std::optional<double> levelPosX, levelPosY;
 };
 void sendSpriteTo(SpritePlacement request);
-// `toggle1` leaves the display position of a sprite with a body alone.
-void sendSpriteToScaled(const SpritePlacement& request, bool toggle1 = false);
 void moveSprite(const MapSpritePtr& sprite, double velX, double velY);
 void cancelSpriteMove(const MapSpritePtr& sprite);
 
@@ -51,7 +48,6 @@ struct CameraMove {
   bool disableParallax = false;
 };
 void moveCameraTo(CameraMove request);
-void moveCameraTo2(const CameraMove& request);
 void moveCamera(double velX, double velY, std::optional<int> layer = std::nullopt);
 void cancelCameraMove(std::optional<int> layer = std::nullopt);
 
@@ -79,14 +75,11 @@ struct CameraView {
   double locX = 0, locY = 0;
 };
 std::optional<CameraView> getCamera(std::optional<int> layer = std::nullopt);
-MapSpritePtr heldSprite();
 
 // ---- debug overlay, listeners, noise fill ----
 void debug(std::optional<double> fps = std::nullopt);
 void addPropertyListener(const std::string& name, platform::Listener listener);
 void addObjectDrawListener(const std::string& name, platform::Listener listener);
-// The map-object names that raise events as objects are drawn.
-const std::vector<std::string>& objectDrawListeners();
 // Fills layer 1's tile grid with terrain from six octaves of value noise over a random lattice.
 void perlinToLayer();
 

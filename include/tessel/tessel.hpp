@@ -39,7 +39,6 @@ std::vector<int> detectObjectLayers();
 void loadTileSet(std::string_view name, std::string_view source,
                  std::optional<std::string> dataSource = std::nullopt);
 std::vector<std::string> getTileSetNames();
-void loadTileSetSheet(int index);
 
 // ---- coordinates ----
 struct XY {
@@ -56,8 +55,6 @@ std::array<double, 2> isoTransform(double x, double y);
 std::array<double, 2> isoTransform2(double x, double y);
 std::array<double, 2> isoUntransform(double x, double y);
 std::array<double, 2> isoUntransform2(double x, double y);
-double findScaleX(double native, int layer);
-double findScaleY(double native, int layer);
 struct ScreenExtent {
   double top = 0, left = 0, bottom = 0, right = 0;
 };

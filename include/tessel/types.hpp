@@ -132,11 +132,6 @@ struct TileObj {
   std::array<StepList, 3> deltaTint;
   std::optional<std::array<double, 3>> currentColor;
 
-  // Set membership (position in the set's vector, -1 outside).
-  int animSlot = -1, fadeSlot = -1, tintSlot = -1;
-  bool inCell = false;   // held by a window cell
-  bool handedOut = false;  // given to a caller (listener target, keepObject): never pooled
-
   std::string tile() const { return std::to_string(localId); }
   double getX() const;
   double getY() const;

@@ -34,18 +34,6 @@ struct GotoOptions {
 // `goto`: fixes the block size and places every layer's camera and window.
 void gotoView(GotoOptions options);
 
-// Placement of every layer (or one) at a camera coordinate or a loc; sprite and camera jumps.
-struct PlaceOptions {
-  std::optional<double> locX, locY;            // a loc
-  std::optional<double> levelPosX, levelPosY;  // a camera coordinate (scaled units)
-  bool disableParallax = false;
-};
-void gotoAll(const PlaceOptions& options);
-void gotoLayer(const PlaceOptions& options, int layer);
-
-// The tile drawn in a cell of a layer's window, or null.
-TileObj* cellTile(int layer, int gx, int gy);
-
 // Changes or redraws one tile.
 struct UpdateTileInput {
   std::optional<long> locX, locY;
@@ -69,9 +57,6 @@ MapSpritePtr cameraFocus();
 platform::Point focusPrevPos();
 // Moves a registered sprite to another layer of the map.
 void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer);
-// One sub-step of a sprite move (scaled units); the camera follows the focus sprite within its
-// layer's bounds.
-void moveSpriteStep(MapSprite& sprite, double dx, double dy);
 
 // ---- fades, tints and zoom: queue a change, or ask whether one runs ----
 using Rgb = std::array<double, 3>;

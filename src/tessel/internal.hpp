@@ -46,6 +46,14 @@ struct MapFileName {
 };
 MapFileName mapFileName(std::string_view src);
 
+// Builds the sheet of the current map's tileset `index` (1-based), merging the tile properties of
+// its registration.
+void loadTileSetSheet(int index);
+
+// The x and y scale of a tile picture of `native` map pixels drawn on `layer`.
+double findScaleX(double native, int layer);
+double findScaleY(double native, int layer);
+
 // Frames of a tileset laid out as Tiled writes it (margin around the block, spacing between).
 struct TileSheetLayout {
   int columns = 0, rows = 0;
