@@ -200,18 +200,10 @@ struct LightGridFree {
   void operator()(LightGrid* grid) const noexcept;
 };
 
-// Where the objects of an object layer lie, for the object query at a loc: each loc an object
-// covers, with the object's position in the layer's list, sorted by loc; objects covering many
-// locs are kept apart and tested on every query. Made at load for the tile size of the cover test,
-// made again when that size or the list changes.
-struct ObjectCellIndex {
-  bool valid = false;
-  double tileWidth = 0, tileHeight = 0;
-  std::size_t count = 0;                                   // the list's size when made
-  const void* front = nullptr;                             // the list's first and last object
-  const void* back = nullptr;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;  // (loc key, position)
-  std::vector<std::uint32_t> wide;                         // positions, ascending
+// Where the objects of an object layer lie, kept by the object queries.
+struct ObjectCellIndex;
+struct ObjectCellIndexFree {
+  void operator()(ObjectCellIndex* index) const noexcept;
 };
 
 struct MapLayer {
@@ -225,7 +217,7 @@ struct MapLayer {
   std::optional<std::vector<std::uint32_t>> data;  // gids as written, row after row; tile layers only
   std::optional<std::string> image;                // image layers
   std::optional<std::vector<MapObjectPtr>> objects;  // object layers, in file order
-  ObjectCellIndex objectIndex;                       // of `objects`, kept by the object queries
+  std::unique_ptr<ObjectCellIndex, ObjectCellIndexFree> objectIndex;  // of `objects`
   PropertyTablePtr properties = makeTable();
   double parallaxX = 1, parallaxY = 1;
   Grid<std::int32_t> world;                  // gid of each loc, 0 for none
