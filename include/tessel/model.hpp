@@ -102,6 +102,7 @@ class PropertyTable {
 };
 using PropertyTablePtr = std::shared_ptr<PropertyTable>;
 
+// A new empty property table.
 inline PropertyTablePtr makeTable() { return std::make_shared<PropertyTable>(); }
 
 // A grid over locs: columns 1..width, rows 1..height, stored flat row after row.
@@ -133,6 +134,7 @@ inline constexpr std::uint32_t kGidMask = 0x0FFFFFFFu;
 // flipRotation code of a loc whose value carried no flip bits.
 inline constexpr std::uint8_t kNoFlip = 0xFF;
 
+// A vertex of an object's polygon or polyline, in map pixels from the object's position.
 struct Point {
   double x = 0;
   double y = 0;
@@ -176,6 +178,7 @@ using TilePropsPtr = std::shared_ptr<TilePropertySet>;
 // Named by a tileset's physicsSource; made by the view.
 struct ShapeSource;
 
+// One tileset of a map: its image sheet's geometry (map pixels) and its tiles' properties.
 struct MapTileset {
   std::uint32_t firstgid = 1;
   std::string name;
@@ -206,6 +209,7 @@ struct ObjectCellIndexFree {
   void operator()(ObjectCellIndex* index) const noexcept;
 };
 
+// One layer of a map: its tile grid, objects or image, properties and what the load derives.
 struct MapLayer {
   std::string name;
   std::string type;  // "tilelayer", "objectgroup", "imagelayer" as written; may be empty
@@ -227,6 +231,8 @@ struct MapLayer {
 };
 using MapLayerPtr = std::shared_ptr<MapLayer>;
 
+// A loaded map: size (tiles), tile size (map pixels), tilesets, layers and what the load derives.
+// The cached record is the live one: changes to the current map stay in the cache.
 struct MapRecord : std::enable_shared_from_this<MapRecord> {
   int width = 0, height = 0;
   double tilewidth = 0, tileheight = 0;
