@@ -26,6 +26,14 @@ inline double ms(std::chrono::steady_clock::time_point a, std::chrono::steady_cl
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// Wall-clock seconds per call of `f`, over `reps` calls.
+template <typename F>
+double secondsPer(F&& f, int reps) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < reps; ++i) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+}
+
 // The middle value; the median of rounds resists noise. 0 for none.
 inline double median(std::vector<double> v) {
   if (v.empty()) return 0;

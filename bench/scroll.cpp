@@ -1,5 +1,6 @@
 // Frame cost of the full frame update while the hero walks with the camera on a 2048 x 2048 map of
-// three layers against the same on a 64 x 64 map, and heap allocations per frame after warm-up.
+// three layers against the same on a 64 x 64 map, and heap allocations per frame after warm-up;
+// the cost of one row or column of cells entering the window (BM_EnteringRow, BM_EnteringColumn).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -81,6 +82,26 @@ void BM_Scroll(benchmark::State& state) {
   for (auto _ : state) s.step();
 }
 BENCHMARK(BM_Scroll)->Arg(64)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+// One camera step of a whole tile on every layer of a 1024 x 1024 map, back and forth over 20
+// tiles: each step brings one row (down or up) or one column (right or left) into each window.
+// The time is per entering line of one layer.
+void enteringLines(benchmark::State& state, bool rows) {
+  makeMap(1024);
+  const int layers = tessel::layerCount();
+  const double block = 32;
+  long steps = 0;
+  for (auto _ : state) {
+    const double d = (steps / 20) % 2 == 0 ? block : -block;
+    for (int L = 1; L <= layers; ++L) tessel::moveCameraProc(L, rows ? 0 : d, rows ? d : 0);
+    ++steps;
+  }
+  state.SetItemsProcessed(steps * layers);  // lines: the time per line is the inverse of the rate
+}
+void BM_EnteringRow(benchmark::State& state) { enteringLines(state, true); }
+void BM_EnteringColumn(benchmark::State& state) { enteringLines(state, false); }
+BENCHMARK(BM_EnteringRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnteringColumn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

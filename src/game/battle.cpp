@@ -6,7 +6,7 @@
 #include "game/font.hpp"
 #include "game/player.hpp"
 #include "game/saturating.hpp"
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "platform/console.hpp"
 #include "platform/input.hpp"
 #include "platform/renderer.hpp"

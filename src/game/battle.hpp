@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "game/unit.hpp"
 #include "platform/display.hpp"
 #include "platform/event.hpp"

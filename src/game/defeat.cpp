@@ -3,7 +3,7 @@
 
 #include "game/font.hpp"
 #include "game/player.hpp"
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "game/ui.hpp"
 #include "game/unit.hpp"
 #include "game/worlddata.hpp"

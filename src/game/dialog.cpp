@@ -2,7 +2,7 @@
 #include "game/dialog_inspect.hpp"
 
 #include "game/font.hpp"
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "platform/console.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/font.hpp"
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "game/ui.hpp"
 #include "game/worlddata.hpp"
 #include "platform/console.hpp"

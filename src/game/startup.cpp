@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/battle_scene.hpp"
 #include "game/defeat.hpp"
 #include "game/font.hpp"
 #include "game/menu.hpp"
 #include "game/menu_scene.hpp"
+#include "game/metrics.hpp"
 #include "game/new_player_scene.hpp"
 #include "game/split_unit_scene.hpp"
 #include "game/startup_inspect.hpp"
@@ -26,12 +28,6 @@
 namespace game {
 
 namespace {
-
-// The module's state: the metrics computed at start-up.
-Metrics& state() {
-  static Metrics m;
-  return m;
-}
 
 struct SceneEntry {
   std::string_view name;
@@ -62,30 +58,6 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-Metrics computeMetrics(double contentWidth, double contentHeight, double originX, double originY,
-                       int pixelWidth, int pixelHeight) {
-  Metrics m;
-  m.originX = originX;
-  m.screenWidth = contentWidth - originX;
-  m.originY = originY;
-  m.screenHeight = contentHeight - originY;
-  // Device pixels modulo content units, as whole pixels.
-  m.overflowWidth = contentWidth > 0 ? std::fmod(static_cast<double>(pixelWidth), contentWidth) : 0;
-  m.overflowHeight = contentHeight > 0 ? std::fmod(static_cast<double>(pixelHeight), contentHeight) : 0;
-  m.maximumX = m.screenWidth + std::fabs(originX);
-  m.maximumY = m.screenHeight + std::fabs(originY);
-  return m;
-}
-
-const Metrics& metrics() { return state(); }
-
-std::string metricsLine(const Metrics& m) {
-  using platform::fmtNum;
-  return fmtNum(m.originX) + " " + fmtNum(m.originY) + " " + fmtNum(m.screenWidth) + " " +
-         fmtNum(m.screenHeight) + " " + fmtNum(m.maximumX) + " " + fmtNum(m.maximumY) + " " +
-         fmtNum(m.overflowWidth) + " " + fmtNum(m.overflowHeight);
-}
-
 const std::vector<std::string_view>& sceneNames() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> n;
@@ -109,10 +81,7 @@ void startUp() {
   platform::setDefaultAnchor(0, 0);
 
   // Screen metrics and their line.
-  const platform::ScreenMetrics& sm = platform::screenMetrics();
-  state() = computeMetrics(sm.contentWidth, sm.contentHeight, sm.originX, sm.originY, sm.pixelWidth,
-                            sm.pixelHeight);
-  platform::print(metricsLine(state()));
+  platform::print(metricsLine(measureMetrics()));
 
   // Font diagnostic.
   const std::vector<std::string> fonts = platform::installedFontNames();

@@ -1,7 +1,7 @@
 #include "game/timebar.hpp"
 #include "game/timebar_inspect.hpp"
 
-#include "game/unit.hpp"
+#include "game/unit_rules.hpp"
 
 namespace {
 constexpr const char* kFullImage = "images/pixel_timebar_full.png";

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "game/font.hpp"
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scenes.hpp"
 

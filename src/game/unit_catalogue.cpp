@@ -1,5 +1,5 @@
 // Reading a kind from the catalogue: its row, its sequences and the checks on both.
-#include "game/unit.hpp"
+#include "game/unit_catalogue.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The rules of a stack that need no display: the damage table and the charge bar width.
-#include "game/unit.hpp"
+#include "game/unit_rules.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "game/font.hpp"
 #include "game/player.hpp"
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "game/ui.hpp"
 #include "platform/console.hpp"
 #include "platform/renderer.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/player.hpp"
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "game/ui.hpp"
 #include "game/worlddata.hpp"
 #include "platform/console.hpp"

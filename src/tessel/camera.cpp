@@ -29,7 +29,7 @@ int stepOnce(int L, double velX, double velY, bool toggle1) {
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
   const double sx = layerScaleX(L), sy = layerScaleY(L);
   const double T = bx * sx, U = by * sy;
-  // 1.-3.
+  // The camera moves by the step and its loc follows; the loc before is kept for the direction.
   cam.cameraX = cam.cameraX.value_or(0) + velX;
   cam.cameraY = cam.cameraY.value_or(0) + velY;
   if (!toggle1) renewIsoOffsets(L);

@@ -502,25 +502,224 @@ TileObj* cellTile(int layer, int gx, int gy) {
   return win.rects.at(gx, gy).get();
 }
 
+namespace {
+
+// The tile number a cell shows: the one given, else the layer's at the wrapped loc; none (0)
+// beyond the edge of a layer that does not wrap.
+std::int64_t cellTileNumber(const MapLayer& layerRec, int layer, long locX, long locY, long wx, long wy,
+                            std::optional<std::int64_t> block) {
+  std::int64_t gid = 0;
+  if (block) gid = *block;
+  else if (layerRec.world.has(static_cast<int>(wx), static_cast<int>(wy)))
+    gid = layerRec.world.at(static_cast<int>(wx), static_cast<int>(wy));
+  if ((wx != locX && !layerWrapsX(layer)) || (wy != locY && !layerWrapsY(layer))) gid = 0;
+  return gid;
+}
+
+// The step from where a camera step places an entering cell to the window it joins, by the step's
+// entering code (0 for none): a row entering above (1, 6, 8) or below (2, 10, 12), a column on the
+// left (3, and 5, 9 with a row) or on the right (4, and 7, 11 with a row).
+platform::Point enteringShift(int edge, double bx, double by) {
+  switch (edge) {
+    case 1: case 6: case 8: return {0, by};
+    case 2: case 10: case 12: return {0, -by};
+    case 3: return {bx, 0};
+    case 4: return {-bx, 0};
+    case 5: return {bx, by};
+    case 7: return {-bx, by};
+    case 9: return {bx, -by};
+    case 11: return {-bx, -by};
+    default: return {0, 0};
+  }
+}
+
+// Where a cell's tile stands on screen, its offset from the cell and its size, in screen units.
+struct TileBox {
+  double px = 0, py = 0, offX = 0, offY = 0, w = 0, h = 0;
+};
+
+// The screen position of an isometric cell's tile: the wrapped loc projected about the camera, or
+// for a cell a wrap brought in, the loc its screen position names.
+void isoPlace(const State& s, TileBox& b, const TileWindow& win, long wx, long wy, bool wrapped, double posX,
+              double posY, int edge, double sx, double sy) {
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  const double T = bx * sx, U = by * sy;
+  const platform::Point shift = enteringShift(edge, bx, by);
+  double lx = (wx - 0.5) * bx, ly = (wy - 0.5) * by;
+  if (wrapped) {
+    const double ex = posX + shift.x, ey = posY + shift.y;
+    lx = ((ex - (win.anchorX - T / 2)) / T + win.rect1LocX - 1) * bx;
+    ly = ((ey - (win.anchorY - U / 2)) / U + win.rect1LocY - 1) * by;
+  }
+  const auto& rc = cameraOf(referenceLayer());
+  const auto p = isoProject(lx, ly);
+  const double qx = p.x - rc.cameraXoffset, qy = p.y - rc.cameraYoffset;
+  b.px = (win.anchorX - T / 2) + (qx / bx - win.rect1LocX + 1) * T - b.w / 2 - shift.x;
+  b.py = (win.anchorY - U / 2) + (qy / by - win.rect1LocY + 1) * U - shift.y;
+}
+
+// Size, position and offsets of a tile of `ts` in a cell at the wrapped loc (wx, wy).
+TileBox tileBox(const State& s, const MapTileset& ts, const TileWindow& win, int layer, long wx, long wy,
+                bool wrapped, double posX, double posY, int edge) {
+  const double sx = layerScaleX(layer), sy = layerScaleY(layer);
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  const int orient = orientation();
+  TileBox b;
+  b.w = ts.tilewidth * *s.scaleFactorX * sx;
+  b.h = ts.tileheight * *s.scaleFactorY * sy;
+  // Staggered rows stand a quarter block apart, so the y factor is a quarter of the block per map
+  // tile height; the picture itself scales like the x axis (Tiled draws a 64 x 64 tile of a 64 x 32
+  // staggered map 64 high at scale 1, where four times the y factor would make it 128).
+  if (orient == 2) b.h = ts.tileheight * *s.scaleFactorX * sy;
+  b.px = posX;
+  b.py = posY;
+  if (orient == 1) isoPlace(s, b, win, wx, wy, wrapped, posX, posY, edge, sx, sy);
+  // Offsets: a tile larger than its cell keeps the cell's bottom-left corner.
+  b.offX = b.w / 2 - bx * sx / 2;
+  b.offY = b.h / 2 - by * sy / 2;
+  if (orient == 2 && (wy % 2) == 1) b.offX -= b.w / 2;
+  // The drawn size, overlapping by the overdraw.
+  if (orient == 1) {
+    b.w = b.w / isoMod() + s.overDraw;
+    b.h = b.h / isoMod() + s.overDraw;
+    b.offY = b.offY / isoMod();
+  } else {
+    b.w += s.overDraw;
+    b.h += s.overDraw;
+  }
+  return b;
+}
+
+TilePropsPtr tilePropsOf(const MapTileset& ts, int key) {
+  if (!ts.tileproperties) return nullptr;
+  auto it = ts.tileproperties->find(key);
+  return it != ts.tileproperties->end() ? it->second : nullptr;
+}
+
+// An animated tile for a cell, from the layer's pool or new, in `group`, scaled to the block.
+TileObjPtr animatedTileObj(const State& s, int layer, const TilePropsPtr& props, const platform::ImageSheetPtr& sheet,
+                           const platform::GroupPtr& group) {
+  platform::SpritePtr spr;
+  TileObjPtr t = takeAnimatedTile(layer, props.get(), sheet);
+  if (t) {
+    // As made: the first frame, paused, unturned and shown.
+    spr = t->sprite;
+    resetTileFields(*t);
+    group->insert(spr);
+    if (spr->numFrames() > 0) spr->setSequence(spr->sequence());
+    spr->rotation = 0;
+    spr->alpha = 1;
+    spr->visible = true;
+  } else {
+    t = std::make_shared<TileCell>();
+    const auto& sd = *props->sequenceData;
+    spr = platform::newSprite(group, sheet, {platform::Sequence{sd.name, sd.frames, sd.time, sd.loopCount}});
+  }
+  const double sx = layerScaleX(layer), sy = layerScaleY(layer);
+  spr->anchorX = spr->anchorY = 0.5;
+  spr->xScale = *s.blockScaleX * sx / (s.map->tilewidth > 0 ? s.map->tilewidth : 1);
+  // Staggered pictures scale like the x axis, as the tile images do.
+  spr->yScale = orientation() == 2 ? spr->xScale * sy / sx
+                                   : *s.blockScaleY * sy / (s.map->tileheight > 0 ? s.map->tileheight : 1);
+  t->sprite = spr;
+  t->node = spr;
+  t->image.reset();
+  return t;
+}
+
+// A still tile for a cell, from the layer's pool or new, showing `frame` at the tile's size.
+TileObjPtr stillTileObj(int layer, const platform::ImageSheetPtr& sheet, int frame, const TileBox& b,
+                        const platform::GroupPtr& group) {
+  TileObjPtr t = takeTile(layer);
+  resetTileFields(*t);
+  if (t->image) {
+    t->image->setFrame(sheet, frame);
+    t->image->setWidth(b.w);
+    t->image->setHeight(b.h);
+    group->insert(t->image);
+  } else {
+    t->image = platform::newImageRect(group, sheet, frame, b.w, b.h);
+  }
+  t->node = t->image;
+  t->node->rotation = 0;
+  t->node->xScale = t->node->yScale = 1;
+  t->node->alpha = 1;
+  t->node->visible = true;
+  t->node->anchorX = t->node->anchorY = 0.5;
+  return t;
+}
+
+// The tile's colour: lit at its loc with lighting on, else the layer's colour.
+void colourTile(const State& s, TileObj& t, int layer, long wx, long wy) {
+  if (s.enableLighting) {
+    t.color = litColor(layer, static_cast<int>(wx), static_cast<int>(wy), t.litBy);
+    t.node->fill = fillOf(*t.color);
+  } else {
+    t.color.reset();
+    t.litBy.clear();
+    t.node->fill = layerColour(layer);
+  }
+}
+
+// The tile's record of where it stands and what it shows, and its node placed on screen.
+void placeTile(TileObj& t, const TileBox& b, int layer, long wx, long wy, const GidTile& tile) {
+  const auto& gd = groupData(layer);
+  t.sX = b.px;
+  t.sY = b.py;
+  t.offsetX = b.offX;
+  t.offsetY = b.offY;
+  t.w = b.w;
+  t.h = b.h;
+  t.node->x = gd.sX + b.px + b.offX;
+  t.node->y = gd.sY + b.py - b.offY;
+  t.layer = layer;
+  t.level = layerLevel(layer);
+  t.locX = static_cast<int>(wx);
+  t.locY = static_cast<int>(wy);
+  t.index = tile.frame();
+  t.tileSet = tile.tileset;
+  t.localId = tile.localId;
+}
+
+// Turns and mirrors a tile's node by its cell's flip code from the map.
+void flipAndRotate(platform::DisplayObject& n, int code) {
+  switch (code) {
+    case 1: n.rotation = 90; n.yScale = -std::fabs(n.yScale); break;
+    case 2: n.yScale = -std::fabs(n.yScale); break;
+    case 3: n.rotation = 270; break;
+    case 4: n.xScale = -std::fabs(n.xScale); break;
+    case 5: n.rotation = 90; break;
+    case 6: n.rotation = 180; break;
+    case 7: n.rotation = -90; n.yScale = -std::fabs(n.yScale); break;
+    default: break;
+  }
+}
+
+// Property events, for the keys registered by property listeners.
+void announceTile(const State& s, const TileObjPtr& t, const TilePropertySet& props) {
+  if (s.view.propertyListeners.empty() || !s.masterGroup) return;
+  for (const auto& k : s.view.propertyListeners) {
+    if (!props.values.has(k)) continue;
+    cellOf(*t).handedOut = true;  // a listener may keep it
+    platform::Event e(k);
+    e.target = t->node.get();
+    e.setAny("tile", t);
+    s.masterGroup->dispatchEvent(e);
+  }
+}
+
+}  // namespace
+
 void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double posX, double posY, int gx,
                  int gy, int edge, int layer) {
   auto& s = state();
-  auto& vs = state().view;
   if (!validLayer(layer)) layer = referenceLayer();
   auto layerRec = s.map->layer(layer);
   auto& win = windowOf(layer);
   if (!layerRec || !win.rects.has(gx, gy)) return;
-  // Wrap
   const long wx = wrapLoc(locX, layerW(layer));
   const long wy = wrapLoc(locY, layerH(layer));
-  const bool wrappedX = wx != locX, wrappedY = wy != locY;
-  // Tile number
-  std::int64_t gid = 0;
-  if (block) gid = *block;
-  else if (layerRec->world.has(static_cast<int>(wx), static_cast<int>(wy)))
-    gid = layerRec->world.at(static_cast<int>(wx), static_cast<int>(wy));
-  // Beyond the edge of a layer that does not wrap
-  if ((wrappedX && !layerWrapsX(layer)) || (wrappedY && !layerWrapsY(layer))) gid = 0;
+  const std::int64_t gid = cellTileNumber(*layerRec, layer, locX, locY, wx, wy, block);
   if (gid < 0) return;
   if (gid == 0) {
     destroyCell(layer, gx, gy);
@@ -529,200 +728,41 @@ void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double
   const auto tile = gid <= UINT32_MAX ? tileOfGid(*s.map, static_cast<std::uint32_t>(gid)) : std::nullopt;
   if (!tile || tile->frame() > frameCount(tile->tileset)) {
     destroyCell(layer, gx, gy);
-    if (state().view.warnedGids.insert(gid).second)
+    if (s.view.warnedGids.insert(gid).second)
       platform::print("WARNING(updateBlock): Tile " + platform::fmtNum(static_cast<double>(gid)) +
                       " has no tileset frame; its cells stay empty.");
     return;
   }
-  const int tsIndex = tile->tileset, frame = tile->frame(), key = tile->localId;
-  const auto& ts = *s.map->tilesets[static_cast<std::size_t>(tsIndex) - 1];
+  const auto& ts = *s.map->tilesets[static_cast<std::size_t>(tile->tileset) - 1];
   // The cell's old tile goes first.
   destroyCell(layer, gx, gy);
-  // Size.
-  const double sx = layerScaleX(layer), sy = layerScaleY(layer);
-  const double bx = *s.blockScaleX, by = *s.blockScaleY;
-  const int orient = orientation();
-  double w = ts.tilewidth * *s.scaleFactorX * sx;
-  double h = ts.tileheight * *s.scaleFactorY * sy;
-  // Staggered rows stand a quarter block apart, so the y factor is a quarter of the block per map
-  // tile height; the picture itself scales like the x axis (Tiled draws a 64 x 64 tile of a 64 x 32
-  // staggered map 64 high at scale 1, where four times the y factor would make it 128).
-  if (orient == 2) h = ts.tileheight * *s.scaleFactorX * sy;
-  // Position.
-  double px = posX, py = posY;
-  if (orient == 1) {
-    double lx = (wx - 0.5) * bx, ly = (wy - 0.5) * by;
-    if (wrappedX || wrappedY) {
-      double ex = posX, ey = posY;
-      switch (edge) {
-        case 1: case 6: case 8: ey += by; break;
-        case 2: case 10: case 12: ey -= by; break;
-        case 3: ex += bx; break;
-        case 4: ex -= bx; break;
-        case 5: ex += bx; ey += by; break;
-        case 7: ex -= bx; ey += by; break;
-        case 9: ex += bx; ey -= by; break;
-        case 11: ex -= bx; ey -= by; break;
-        default: break;
-      }
-      const double T = bx * sx, U = by * sy;
-      lx = ((ex - (win.anchorX - T / 2)) / T + win.rect1LocX - 1) * bx;
-      ly = ((ey - (win.anchorY - U / 2)) / U + win.rect1LocY - 1) * by;
-    }
-    const auto& rc = cameraOf(referenceLayer());
-    const auto p = isoProject(lx, ly);
-    const double qx = p.x - rc.cameraXoffset, qy = p.y - rc.cameraYoffset;
-    const double T = bx * sx, U = by * sy;
-    px = (win.anchorX - T / 2) + (qx / bx - win.rect1LocX + 1) * T - w / 2;
-    py = (win.anchorY - U / 2) + (qy / by - win.rect1LocY + 1) * U;
-    switch (edge) {
-      case 1: case 6: case 8: py -= by; break;
-      case 2: case 10: case 12: py += by; break;
-      case 3: px -= bx; break;
-      case 4: px += bx; break;
-      case 5: px -= bx; py -= by; break;
-      case 7: px += bx; py -= by; break;
-      case 9: px -= bx; py += by; break;
-      case 11: px += bx; py += by; break;
-      default: break;
-    }
-  }
-  // Offsets.
-  double offX = w / 2 - bx * sx / 2;
-  double offY = h / 2 - by * sy / 2;
-  if (orient == 2 && (wy % 2) == 1) offX -= w / 2;
-  // Final size.
-  if (orient == 1) {
-    w = w / isoMod() + s.overDraw;
-    h = h / isoMod() + s.overDraw;
-    offY = offY / isoMod();
-  } else {
-    w += s.overDraw;
-    h += s.overDraw;
-  }
-  // The display object.
-  TilePropsPtr props;
-  if (ts.tileproperties) {
-    auto it = ts.tileproperties->find(key);
-    if (it != ts.tileproperties->end()) props = it->second;
-  }
-  const auto sheet = tilesetSheet(tsIndex);
-  if (!sheet) {
-    return;
-  }
+  const TileBox box = tileBox(s, ts, win, layer, wx, wy, wx != locX || wy != locY, posX, posY, edge);
+  const TilePropsPtr props = tilePropsOf(ts, tile->localId);
+  const auto sheet = tilesetSheet(tile->tileset);
+  if (!sheet) return;
   const double offsetZ = props ? props->values.number("offsetZ").value_or(0) : 0;
   const auto group = tileGroup(layer, wx, wy, offsetZ);
-  TileObjPtr t;
   const bool animated = props && props->sequenceData && !props->sequenceData->frames.empty();
-  if (animated) {
-    platform::SpritePtr spr;
-    t = takeAnimatedTile(layer, props.get(), sheet);
-    if (t) {
-      // As made: the first frame, paused, unturned and shown.
-      spr = t->sprite;
-      resetTileFields(*t);
-      group->insert(spr);
-      if (spr->numFrames() > 0) spr->setSequence(spr->sequence());
-      spr->rotation = 0;
-      spr->alpha = 1;
-      spr->visible = true;
-    } else {
-      t = std::make_shared<TileCell>();
-      platform::Sequence seq{props->sequenceData->name, props->sequenceData->frames, props->sequenceData->time,
-                             props->sequenceData->loopCount};
-      spr = platform::newSprite(group, sheet, {seq});
-    }
-    spr->anchorX = spr->anchorY = 0.5;
-    spr->xScale = bx * sx / (s.map->tilewidth > 0 ? s.map->tilewidth : 1);
-    // Staggered pictures scale like the x axis, as the tile images do.
-    spr->yScale = orient == 2 ? spr->xScale * sy / sx : by * sy / (s.map->tileheight > 0 ? s.map->tileheight : 1);
-    t->sprite = spr;
-    t->node = spr;
-    t->image.reset();
-    if (auto sync = props->values.number("animSync")) t->sync = static_cast<int>(*sync);
-    else t->sync = 1;
-  } else {
-    t = takeTile(layer);
-    resetTileFields(*t);
-    if (t->image) {
-      t->image->setFrame(sheet, frame);
-      t->image->setWidth(w);
-      t->image->setHeight(h);
-      group->insert(t->image);
-    } else {
-      t->image = platform::newImageRect(group, sheet, frame, w, h);
-    }
-    t->node = t->image;
-    t->node->rotation = 0;
-    t->node->xScale = t->node->yScale = 1;
-    t->node->alpha = 1;
-    t->node->visible = true;
-    t->node->anchorX = t->node->anchorY = 0.5;
-  }
+  TileObjPtr t = animated ? animatedTileObj(s, layer, props, sheet, group)
+                          : stillTileObj(layer, sheet, tile->frame(), box, group);
   // Tiles larger than their cell overlap their neighbours as the fill draws them.
   keepFillOrder(layer, gx, gy, t->node);
   t->properties = props;
   if (animated) {
     if (auto sync = props->values.number("animSync")) t->sync = static_cast<int>(*sync);
     else t->sync = 1;
-    vs.animatedTiles.add(t.get());
+    s.view.animatedTiles.add(t.get());
   }
-  // Colour.
-  if (s.enableLighting) {
-    t->color = litColor(layer, static_cast<int>(wx), static_cast<int>(wy), t->litBy);
-    t->node->fill = fillOf(*t->color);
-  } else {
-    t->color.reset();
-    t->litBy.clear();
-    t->node->fill = layerColour(layer);
-  }
-  // Fields.
-  const auto& gd = groupData(layer);
-  t->sX = px;
-  t->sY = py;
-  t->offsetX = offX;
-  t->offsetY = offY;
-  t->w = w;
-  t->h = h;
-  t->node->x = gd.sX + px + offX;
-  t->node->y = gd.sY + py - offY;
-  t->layer = layer;
-  t->level = layerLevel(layer);
-  t->locX = static_cast<int>(wx);
-  t->locY = static_cast<int>(wy);
-  t->index = frame;
-  t->tileSet = tsIndex;
-  t->localId = key;
-  // Flip and rotation.
+  colourTile(s, *t, layer, wx, wy);
+  placeTile(*t, box, layer, wx, wy, *tile);
   if (s.enableFlipRotation && layerRec->flipRotation &&
-      layerRec->flipRotation->has(static_cast<int>(wx), static_cast<int>(wy))) {
-    auto& n = *t->node;
-    switch (layerRec->flipRotation->at(static_cast<int>(wx), static_cast<int>(wy))) {
-      case 1: n.rotation = 90; n.yScale = -std::fabs(n.yScale); break;
-      case 2: n.yScale = -std::fabs(n.yScale); break;
-      case 3: n.rotation = 270; break;
-      case 4: n.xScale = -std::fabs(n.xScale); break;
-      case 5: n.rotation = 90; break;
-      case 6: n.rotation = 180; break;
-      case 7: n.rotation = -90; n.yScale = -std::fabs(n.yScale); break;
-      default: break;
-    }
-  }
+      layerRec->flipRotation->has(static_cast<int>(wx), static_cast<int>(wy)))
+    flipAndRotate(*t->node, layerRec->flipRotation->at(static_cast<int>(wx), static_cast<int>(wy)));
   win.rects.at(gx, gy) = t;
   ++win.totalRects;
   // Physics: a tile may get a static body, or leave the grid as a registered sprite
   if (props) tilePhysics(layer, *t, ts, gx, gy);
-  // Property events, for the keys registered by property listeners
-  if (props && !vs.propertyListeners.empty() && s.masterGroup) {
-    for (const auto& k : vs.propertyListeners) {
-      if (!props->values.has(k)) continue;
-      cellOf(*t).handedOut = true;  // a listener may keep it
-      platform::Event e(k);
-      e.target = t->node.get();
-      e.setAny("tile", t);
-      s.masterGroup->dispatchEvent(e);
-    }
-  }
+  if (props) announceTile(s, t, *props);
 }
 
 platform::DisplayObjectPtr updateTile(const UpdateTileInput& in) {

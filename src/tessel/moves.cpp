@@ -140,6 +140,80 @@ void moveSpriteTo(SpriteMove r) {
   moveSpriteToScaled(std::move(r));
 }
 
+namespace {
+
+// One axis of an eased move, in scaled units: where it starts and is to end, whether the world
+// wraps on it, its span and block, the constrain flags at its low and high end, and the sprite's
+// half size and offset on it.
+struct AxisMove {
+  bool isX = true;
+  double start = 0, target = 0;
+  bool wraps = false;
+  double span = 0, block = 0;
+  bool lowFlag = false, highFlag = false;
+  double half = 0, off = 0;
+};
+
+// Where an axis ends, and whether it ends by a jump (`far`: more than four blocks in one frame).
+struct AxisPlan {
+  bool far = false;
+  double target = 0;
+};
+
+// The steps of one axis of the move `r` over `frames` frames, written into the sprite's list in
+// place: held inside the map where it does not wrap; where it wraps, across the seam when that way
+// is shorter, or by a jump when far in one frame (the camera following a focus sprite). A jump or
+// an ignored move leaves the list unused (the sprite is idle, so nothing reads it).
+AxisPlan planAxis(const SpriteMove& r, int frames, bool focus, const AxisMove& a) {
+  MapSprite& sp = *r.sprite;
+  StepList& list = a.isX ? sp.deltaX : sp.deltaY;
+  AxisPlan out;
+  double target = a.target;
+  if (!a.wraps) {
+    if (a.highFlag && target > a.span - a.half - a.off) target = a.span - a.half - a.off;
+    if (a.lowFlag && target < a.half - a.off) target = a.half - a.off;
+    const double dist = target - a.start;
+    out.far = std::fabs(dist) > 4 * a.block && frames < 2;
+    out.target = target;
+    fillList(list, dist, frames, r.easing, target);
+    return out;
+  }
+  double t = target;
+  if (t > a.span) t -= a.span;
+  else if (t < 1) t += a.span;
+  const double t2 = a.start < t ? t - a.span : (t < a.start ? t + a.span : t);
+  if (std::fabs(a.start - t2) < std::fabs(a.start - t)) {
+    const double moved = a.start < t ? a.span : -a.span;
+    SpritePlacement p;
+    p.sprite = r.sprite;
+    p.levelPosX = a.isX ? a.start + moved : *sp.levelPosX;
+    p.levelPosY = a.isX ? *sp.levelPosY : a.start + moved;
+    sendSpriteToScaled(p, true);
+    if (focus) cameraFollowsJump(sp, a.isX ? moved : 0, a.isX ? 0 : moved);
+    const double from = a.start + moved;
+    out.target = t;
+    fillList(list, t - from, frames, r.easing, t);
+    return out;
+  }
+  const double dist = target - a.start;
+  if (std::fabs(dist) > 4 * a.block && frames < 2) {
+    SpritePlacement p;
+    p.sprite = r.sprite;
+    p.levelPosX = a.isX ? target : *sp.levelPosX;
+    p.levelPosY = a.isX ? *sp.levelPosY : target;
+    sendSpriteToScaled(p, false);
+    if (focus) cameraFollowsJump(sp, a.isX ? dist : 0, a.isX ? 0 : dist);
+    out.target = target;
+    fillList(list, 0, 1, "linear", target);
+    return out;
+  }
+  out.target = target;
+  fillList(list, dist, frames, r.easing, target);
+  return out;
+}
+
+}  // namespace
+
 void moveSpriteToScaled(SpriteMove r) {
   auto& s = state();
   auto& ms = state().motion;
@@ -152,7 +226,7 @@ void moveSpriteToScaled(SpriteMove r) {
   if (sp.isMoving || holdSpriteOf() == r.sprite) return;
   const int n = framesFor(r.time && *r.time >= 1 ? *r.time : 1, s.frameTime);
   const double bx = *s.blockScaleX, by = *s.blockScaleY;
-  // 3.-4. (a target needs both coordinates)
+  // The target level position, from a loc or the level position given (a target needs both coordinates).
   std::optional<double> tx, ty;
   if (finite(r.locX) && finite(r.locY)) {
     const XY p = IntCon("locToLevelPos", *r.locX, *r.locY, sp.layer, true, true);
@@ -174,65 +248,14 @@ void moveSpriteToScaled(SpriteMove r) {
   const double sfX = s.scaleFactorX.value_or(1), sfY = s.scaleFactorY.value_or(1);
   const bool focus = isFocus(sp);
 
-  struct Axis {
-    StepList* list;
-    bool far = false;
-    double target = 0;
-  };
-  // One axis; `wraps`, span, block, near/far flags and the sprite's half size and offset.
-  // The lists are written in place; a jump or an ignored move leaves them unused (the sprite is
-  // idle, so nothing reads them).
-  auto axis = [&](bool isX, double start, double target, bool wraps, double span, double b, bool lowFlag,
-                  bool highFlag, double half, double off) {
-    Axis a;
-    a.list = isX ? &sp.deltaX : &sp.deltaY;
-    if (!wraps) {
-      if (highFlag && target > span - half - off) target = span - half - off;
-      if (lowFlag && target < half - off) target = half - off;
-      const double dist = target - start;
-      a.far = std::fabs(dist) > 4 * b && n < 2;
-      a.target = target;
-      fillList(*a.list, dist, n, r.easing, target);
-      return a;
-    }
-    double t = target;
-    if (t > span) t -= span;
-    else if (t < 1) t += span;
-    const double t2 = start < t ? t - span : (t < start ? t + span : t);
-    if (std::fabs(start - t2) < std::fabs(start - t)) {
-      const double moved = start < t ? span : -span;
-      SpritePlacement p;
-      p.sprite = r.sprite;
-      p.levelPosX = isX ? start + moved : *sp.levelPosX;
-      p.levelPosY = isX ? *sp.levelPosY : start + moved;
-      sendSpriteToScaled(p, true);
-      if (focus) cameraFollowsJump(sp, isX ? moved : 0, isX ? 0 : moved);
-      const double from = start + moved;
-      a.target = t;
-      fillList(*a.list, t - from, n, r.easing, t);
-      return a;
-    }
-    const double dist = target - start;
-    if (std::fabs(dist) > 4 * b && n < 2) {
-      SpritePlacement p;
-      p.sprite = r.sprite;
-      p.levelPosX = isX ? target : *sp.levelPosX;
-      p.levelPosY = isX ? *sp.levelPosY : target;
-      sendSpriteToScaled(p, false);
-      if (focus) cameraFollowsJump(sp, isX ? dist : 0, isX ? 0 : dist);
-      a.target = target;
-      fillList(*a.list, 0, 1, "linear", target);
-      return a;
-    }
-    a.target = target;
-    fillList(*a.list, dist, n, r.easing, target);
-    return a;
-  };
   const bool iso = orientation() == 1;
-  Axis ax = axis(true, *sp.levelPosX, *tx, s.worldWrapX, layerW(L) * bx, bx, f[0], f[2], sp.levelWidth * sfX / 2,
-                 sp.offsetX * sfX);
-  Axis ay = axis(false, *sp.levelPosY, *ty, s.worldWrapY, layerH(L) * by, by, f[1], f[3],
-                 iso ? sp.levelWidth * sfX / 2 : sp.levelHeight * sfY / 2, iso ? sp.offsetX * sfX : sp.offsetY * sfY);
+  const AxisPlan ax = planAxis(r, n, focus,
+                               AxisMove{true, *sp.levelPosX, *tx, s.worldWrapX, layerW(L) * bx, bx, f[0], f[2],
+                                        sp.levelWidth * sfX / 2, sp.offsetX * sfX});
+  const AxisPlan ay = planAxis(r, n, focus,
+                               AxisMove{false, *sp.levelPosY, *ty, s.worldWrapY, layerH(L) * by, by, f[1], f[3],
+                                        iso ? sp.levelWidth * sfX / 2 : sp.levelHeight * sfY / 2,
+                                        iso ? sp.offsetX * sfX : sp.offsetY * sfY});
   // A jump
   if (ax.far || ay.far) {
     const double fromX = *sp.levelPosX, fromY = *sp.levelPosY;

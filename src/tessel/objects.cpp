@@ -354,6 +354,198 @@ std::optional<ObjectBody> objectBody(const MapObject& o, int layer, std::string*
 
 namespace {
 
+// A shape's place and size in map pixels, and the size its display object has before scaling.
+void levelBox(SpriteSetup& setup, double x, double y, double w, double h, double sourceW, double sourceH) {
+  setup.levelPosX = x;
+  setup.levelPosY = y;
+  setup.levelWidth = w;
+  setup.levelHeight = h;
+  setup.sourceWidth = sourceW;
+  setup.sourceHeight = sourceH;
+}
+
+// Width and height of the box around points; 0 for none.
+Point spanOf(const std::vector<Point>& P) {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    x0 = i ? std::min(x0, P[i].x) : P[i].x;
+    x1 = i ? std::max(x1, P[i].x) : P[i].x;
+    y0 = i ? std::min(y0, P[i].y) : P[i].y;
+    y1 = i ? std::max(y1, P[i].y) : P[i].y;
+  }
+  return {x1 - x0, y1 - y0};
+}
+
+// A line through the points in the object's line style, back to the first when `closed`; none for
+// fewer than two points.
+void outlineLine(const platform::GroupPtr& g, const std::vector<Point>& P, bool closed, const Style& st) {
+  if (P.size() < 2) return;
+  auto line = platform::newLine(g, P[0].x, P[0].y, P[1].x, P[1].y);
+  for (std::size_t i = 2; i < P.size(); ++i) line->append(P[i].x, P[i].y);
+  if (closed) line->append(P[0].x, P[0].y);
+  line->stroke = st.line;
+  line->strokeWidth = st.lineWidth;
+}
+
+// A tile object: its tile's image at the block size, placed by its centre. Null (with a line) for
+// a gid of no tileset or a frame its tileset does not have.
+platform::DisplayObjectPtr drawTileObject(const MapObject& o, int layer, const Frame& f,
+                                          const platform::GroupPtr& parent, SpriteSetup& setup) {
+  const State& s = state();
+  auto t = objectTile(o);
+  if (!t) {
+    print("WARNING(drawObject): object " + objectName(o) + " shows a gid of no tileset.");
+    return nullptr;
+  }
+  const MapTileset& ts = *s.map->tilesets[static_cast<std::size_t>(t->tileset) - 1];
+  auto sheet = tilesetSheet(t->tileset);
+  if (!sheet || !sheet->validFrame(t->frame())) {
+    print("WARNING(drawObject): object " + objectName(o) + " shows a frame its tileset does not have.");
+    return nullptr;
+  }
+  auto img = platform::newImageRect(parent, sheet, t->frame(), *s.blockScaleX * layerScaleX(layer),
+                                    *s.blockScaleY * layerScaleY(layer));
+  img->anchorX = img->anchorY = 0.5;
+  setup.kind = "imageRect";
+  if (f.iso) {
+    setup.levelWidth = tileLevelWidth(o, ts) / f.m;
+    setup.levelHeight = tileLevelHeight(o, ts) / f.m;
+    setup.levelPosX = o.x - f.T / 2;
+    setup.levelPosY = o.y - f.T / 2;
+  } else {
+    setup.levelWidth = tileLevelWidth(o, ts);
+    setup.levelHeight = tileLevelHeight(o, ts);
+    setup.levelPosX = o.x + setup.levelWidth / 2;
+    setup.levelPosY = o.y - setup.levelHeight / 2;
+  }
+  return img;
+}
+
+// An ellipse on an isometric map: the outline of its projected slices, upper edge then lower.
+void drawIsoEllipse(const platform::GroupPtr& g, const MapObject& o, const Frame& f, const Style& st,
+                    SpriteSetup& setup) {
+  std::vector<Point> U, D;
+  for (const auto& sl : ellipseSlices(o.width, o.height, o.height <= o.width ? 7 : 8, f.sfX, f.sfY))
+    for (int j = 0; j < 4; ++j) {
+      const Point p = sl[static_cast<std::size_t>(j)];
+      if (U.empty() || (p.x != U.back().x && p.y != U.back().y)) U.push_back(p);
+    }
+  for (const Point& p : U) D.push_back({p.x, o.height * f.sfY - p.y});
+  auto proj = [&](std::vector<Point>& v) {
+    for (Point& p : v) {
+      p = isoProjectPoint(p.x, p.y);
+      p.y += f.q;
+      p.x /= f.sfX;
+      p.y /= f.sfX;
+    }
+  };
+  proj(U);
+  proj(D);
+  // The upper edge, then the lower edge back from its second last point to its first.
+  std::vector<Point> ring = U;
+  if (U.size() >= 2)
+    for (std::size_t i = D.size() >= 2 ? D.size() - 1 : 0; i-- > 0;) ring.push_back(D[i]);
+  outlineLine(g, ring, false, st);
+  levelBox(setup, o.x + f.T / 2, o.y + f.T / 2, o.width, o.height, o.width, o.height);
+  setup.offsetY = -f.T / 2 * f.m;
+}
+
+// An ellipse: projected slices on isometric maps, else a circle, or for an oval a circle of its
+// smaller side at its corner.
+platform::DisplayObjectPtr drawEllipse(const MapObject& o, const Frame& f, const Style& st,
+                                       const platform::GroupPtr& parent, SpriteSetup& setup) {
+  auto g = platform::newGroup(parent);
+  if (f.iso) {
+    drawIsoEllipse(g, o, f, st, setup);
+  } else if (o.width == o.height) {
+    auto c = platform::newCircle(g, 0, 0, o.width / 2);
+    c->anchorX = c->anchorY = 0.5;
+    strokeAndFill(*c, st);
+    levelBox(setup, o.x + o.width / 2, o.y + o.height / 2, o.width, o.height, o.width, o.height);
+  } else {
+    const double c = std::min(o.width, o.height);
+    auto circle = platform::newCircle(g, c / 2, c / 2, c / 2);
+    circle->anchorX = circle->anchorY = 0.5;
+    strokeAndFill(*circle, st);
+    levelBox(setup, o.x, o.y, o.width, o.height, c, c);
+  }
+  return g;
+}
+
+// A polygon (closed) or a polyline: a line through its points, projected on isometric maps.
+platform::DisplayObjectPtr drawPointsObject(const MapObject& o, bool closed, const Frame& f, const Style& st,
+                                            const platform::GroupPtr& parent, SpriteSetup& setup) {
+  auto g = platform::newGroup(parent);
+  const auto P = outlinePoints(closed ? *o.polygon : *o.polyline, f);
+  outlineLine(g, P, closed, st);
+  const Point span = spanOf(P);
+  levelBox(setup, o.x + (f.iso ? f.T / 2 : 0), o.y + (f.iso ? f.T / 2 : 0), span.x, span.y, span.x, span.y);
+  return g;
+}
+
+// A rectangle: its projected corners joined on isometric maps, else a rectangle shape.
+platform::DisplayObjectPtr drawRectangle(const MapObject& o, const Frame& f, const Style& st,
+                                         const platform::GroupPtr& parent, SpriteSetup& setup) {
+  auto g = platform::newGroup(parent);
+  double w = o.width, h = o.height;
+  if (f.iso) {
+    const auto c = isoRectCorners(o.width, o.height, f);
+    outlineLine(g, c, true, st);
+    const Point span = spanOf(c);
+    w = span.x;
+    h = span.y;
+  } else {
+    auto r = platform::newRect(g, 0, 0, o.width, o.height);
+    r->anchorX = r->anchorY = 0;
+    strokeAndFill(*r, st);
+  }
+  levelBox(setup, o.x + (f.iso ? f.T / 2 : 0), o.y + (f.iso ? f.T / 2 : 0), w, h, w, h);
+  return g;
+}
+
+// The light an object's properties describe, given to its sprite; a bad light gets a line instead.
+void addObjectLight(const MapObject& o, MapSprite& sprite) {
+  const PropertyTable& p = *o.properties;
+  auto src = lightList(p, "lightSource", 3), range = lightList(p, "lightRange", 3),
+       falloff = lightList(p, "lightFalloff", 3);
+  if (!src || !range || !falloff) {
+    print("WARNING(drawObject): object " + objectName(o) + " has a bad light; no light.");
+    return;
+  }
+  auto light = std::make_shared<Light>();
+  light->source = *src;
+  light->range = *range;
+  light->falloff = *falloff;
+  light->arc = lightList(p, "lightArc", 2);
+  light->rays = lightList(p, "lightRays", 0);
+  light->layerFalloff = lightList(p, "lightLayerFalloff", 3);
+  light->levelFalloff = lightList(p, "lightLevelFalloff", 3);
+  if (auto ll = p.number("lightLayer")) {
+    if (*ll >= 1 && *ll <= static_cast<double>(state().map->layers.size()) && *ll == std::floor(*ll))
+      light->layer = static_cast<int>(*ll);
+    else
+      print("WARNING(drawObject): object " + objectName(o) + " names no light layer " + platform::fmtNum(*ll) +
+            "; its own layer is used.");
+  }
+  sprite.addLight(light);
+}
+
+// The draw event, for the names registered with addObjectDrawListener.
+void announceDraw(const MapObjectPtr& objPtr, const platform::DisplayObjectPtr& display) {
+  const State& s = state();
+  const auto& drawNames = objectDrawListeners();
+  const std::string& name = objPtr->name;
+  if (!s.masterGroup || name.empty() || std::find(drawNames.begin(), drawNames.end(), name) == drawNames.end())
+    return;
+  platform::Event e(name);
+  e.target = display.get();
+  e.setObject("target", display);
+  e.setAny("object", objPtr);
+  s.masterGroup->dispatchEvent(e);
+}
+
+// Draws one object as a registered sprite with its body and light; `failed` when its outline
+// cannot be cut into body parts.
 platform::DisplayObjectPtr drawOne(const MapObjectPtr& objPtr, int layer, bool& failed) {
   State& s = state();
   failed = false;
@@ -373,159 +565,15 @@ platform::DisplayObjectPtr drawOne(const MapObjectPtr& objPtr, int layer, bool& 
   setup.name = o.name;
   platform::DisplayObjectPtr display;
   const ObjKind kind = kindOf(o);
-
   switch (kind) {
-    case ObjKind::Tile: {
-      auto t = objectTile(o);
-      if (!t) {
-        print("WARNING(drawObject): object " + objectName(o) + " shows a gid of no tileset.");
-        return nullptr;
-      }
-      const MapTileset& ts = *s.map->tilesets[static_cast<std::size_t>(t->tileset) - 1];
-      auto sheet = tilesetSheet(t->tileset);
-      if (!sheet || !sheet->validFrame(t->frame())) {
-        print("WARNING(drawObject): object " + objectName(o) + " shows a frame its tileset does not have.");
-        return nullptr;
-      }
-      auto img = platform::newImageRect(parent, sheet, t->frame(), *s.blockScaleX * layerScaleX(layer),
-                                        *s.blockScaleY * layerScaleY(layer));
-      img->anchorX = img->anchorY = 0.5;
-      display = img;
-      setup.kind = "imageRect";
-      if (f.iso) {
-        setup.levelWidth = tileLevelWidth(o, ts) / f.m;
-        setup.levelHeight = tileLevelHeight(o, ts) / f.m;
-        setup.levelPosX = o.x - f.T / 2;
-        setup.levelPosY = o.y - f.T / 2;
-      } else {
-        setup.levelWidth = tileLevelWidth(o, ts);
-        setup.levelHeight = tileLevelHeight(o, ts);
-        setup.levelPosX = o.x + setup.levelWidth / 2;
-        setup.levelPosY = o.y - setup.levelHeight / 2;
-      }
+    case ObjKind::Tile:
+      display = drawTileObject(o, layer, f, parent, setup);
+      if (!display) return nullptr;
       break;
-    }
-    case ObjKind::Ellipse: {
-      auto g = platform::newGroup(parent);
-      display = g;
-      if (f.iso) {
-        std::vector<Point> U, D;
-        for (const auto& sl : ellipseSlices(o.width, o.height, o.height <= o.width ? 7 : 8, f.sfX, f.sfY))
-          for (int j = 0; j < 4; ++j) {
-            const Point p = sl[static_cast<std::size_t>(j)];
-            if (U.empty() || (p.x != U.back().x && p.y != U.back().y)) U.push_back(p);
-          }
-        for (const Point& p : U) D.push_back({p.x, o.height * f.sfY - p.y});
-        auto proj = [&](std::vector<Point>& v) {
-          for (Point& p : v) {
-            p = isoProjectPoint(p.x, p.y);
-            p.y += f.q;
-            p.x /= f.sfX;
-            p.y /= f.sfX;
-          }
-        };
-        proj(U);
-        proj(D);
-        if (U.size() >= 2) {
-          auto line = platform::newLine(g, U[0].x, U[0].y, U[1].x, U[1].y);
-          for (std::size_t i = 2; i < U.size(); ++i) line->append(U[i].x, U[i].y);
-          for (std::size_t i = D.size() >= 2 ? D.size() - 1 : 0; i-- > 0;) line->append(D[i].x, D[i].y);
-          line->stroke = st.line;
-          line->strokeWidth = st.lineWidth;
-        }
-        setup.levelPosX = o.x + f.T / 2;
-        setup.levelPosY = o.y + f.T / 2;
-        setup.levelWidth = o.width;
-        setup.levelHeight = o.height;
-        setup.sourceWidth = o.width;
-        setup.sourceHeight = o.height;
-        setup.offsetY = -f.T / 2 * f.m;
-      } else if (o.width == o.height) {
-        auto c = platform::newCircle(g, 0, 0, o.width / 2);
-        c->anchorX = c->anchorY = 0.5;
-        strokeAndFill(*c, st);
-        setup.levelPosX = o.x + o.width / 2;
-        setup.levelPosY = o.y + o.height / 2;
-        setup.levelWidth = o.width;
-        setup.levelHeight = o.height;
-        setup.sourceWidth = o.width;
-        setup.sourceHeight = o.height;
-      } else {
-        const double c = std::min(o.width, o.height);
-        auto circle = platform::newCircle(g, c / 2, c / 2, c / 2);
-        circle->anchorX = circle->anchorY = 0.5;
-        strokeAndFill(*circle, st);
-        setup.levelPosX = o.x;
-        setup.levelPosY = o.y;
-        setup.levelWidth = o.width;
-        setup.levelHeight = o.height;
-        setup.sourceWidth = c;
-        setup.sourceHeight = c;
-      }
-      break;
-    }
+    case ObjKind::Ellipse: display = drawEllipse(o, f, st, parent, setup); break;
     case ObjKind::Polygon:
-    case ObjKind::Polyline: {
-      auto g = platform::newGroup(parent);
-      display = g;
-      const bool closed = kind == ObjKind::Polygon;
-      const auto P = outlinePoints(closed ? *o.polygon : *o.polyline, f);
-      if (P.size() >= 2) {
-        auto line = platform::newLine(g, P[0].x, P[0].y, P[1].x, P[1].y);
-        for (std::size_t i = 2; i < P.size(); ++i) line->append(P[i].x, P[i].y);
-        if (closed) line->append(P[0].x, P[0].y);
-        line->stroke = st.line;
-        line->strokeWidth = st.lineWidth;
-      }
-      double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-      for (std::size_t i = 0; i < P.size(); ++i) {
-        x0 = i ? std::min(x0, P[i].x) : P[i].x;
-        x1 = i ? std::max(x1, P[i].x) : P[i].x;
-        y0 = i ? std::min(y0, P[i].y) : P[i].y;
-        y1 = i ? std::max(y1, P[i].y) : P[i].y;
-      }
-      setup.levelPosX = o.x + (f.iso ? f.T / 2 : 0);
-      setup.levelPosY = o.y + (f.iso ? f.T / 2 : 0);
-      setup.levelWidth = x1 - x0;
-      setup.levelHeight = y1 - y0;
-      setup.sourceWidth = setup.levelWidth;
-      setup.sourceHeight = setup.levelHeight;
-      break;
-    }
-    case ObjKind::Rectangle: {
-      auto g = platform::newGroup(parent);
-      display = g;
-      double w = o.width, h = o.height;
-      if (f.iso) {
-        auto c = isoRectCorners(o.width, o.height, f);
-        auto line = platform::newLine(g, c[0].x, c[0].y, c[1].x, c[1].y);
-        line->append(c[2].x, c[2].y);
-        line->append(c[3].x, c[3].y);
-        line->append(c[0].x, c[0].y);
-        line->stroke = st.line;
-        line->strokeWidth = st.lineWidth;
-        double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (const Point& p : c) {
-          x0 = std::min(x0, p.x);
-          x1 = std::max(x1, p.x);
-          y0 = std::min(y0, p.y);
-          y1 = std::max(y1, p.y);
-        }
-        w = x1 - x0;
-        h = y1 - y0;
-      } else {
-        auto r = platform::newRect(g, 0, 0, o.width, o.height);
-        r->anchorX = r->anchorY = 0;
-        strokeAndFill(*r, st);
-      }
-      setup.levelPosX = o.x + (f.iso ? f.T / 2 : 0);
-      setup.levelPosY = o.y + (f.iso ? f.T / 2 : 0);
-      setup.levelWidth = w;
-      setup.levelHeight = h;
-      setup.sourceWidth = w;
-      setup.sourceHeight = h;
-      break;
-    }
+    case ObjKind::Polyline: display = drawPointsObject(o, kind == ObjKind::Polygon, f, st, parent, setup); break;
+    case ObjKind::Rectangle: display = drawRectangle(o, f, st, parent, setup); break;
   }
   // Zero-sized outlines scale like the rest of the map, not by a division by zero.
   if (setup.sourceWidth && *setup.sourceWidth <= 0) setup.sourceWidth = setup.levelWidth = 0;
@@ -547,7 +595,6 @@ platform::DisplayObjectPtr drawOne(const MapObjectPtr& objPtr, int layer, bool& 
     display->x = sprite->sX + gd.sX;
     display->y = sprite->sY + gd.sY;
   }
-  // Body.
   std::string error;
   auto body = objectBody(o, layer, &error);
   if (!error.empty()) {
@@ -556,41 +603,8 @@ platform::DisplayObjectPtr drawOne(const MapObjectPtr& objPtr, int layer, bool& 
     return nullptr;
   }
   if (body) platform::physics().addBody(display, body->def);
-  // Light.
-  if (s.enableLighting && o.properties && o.properties->has("lightSource")) {
-    const PropertyTable& p = *o.properties;
-    auto src = lightList(p, "lightSource", 3), range = lightList(p, "lightRange", 3),
-         falloff = lightList(p, "lightFalloff", 3);
-    if (!src || !range || !falloff) {
-      print("WARNING(drawObject): object " + objectName(o) + " has a bad light; no light.");
-    } else {
-      auto light = std::make_shared<Light>();
-      light->source = *src;
-      light->range = *range;
-      light->falloff = *falloff;
-      light->arc = lightList(p, "lightArc", 2);
-      light->rays = lightList(p, "lightRays", 0);
-      light->layerFalloff = lightList(p, "lightLayerFalloff", 3);
-      light->levelFalloff = lightList(p, "lightLevelFalloff", 3);
-      if (auto ll = p.number("lightLayer")) {
-        if (*ll >= 1 && *ll <= static_cast<double>(s.map->layers.size()) && *ll == std::floor(*ll))
-          light->layer = static_cast<int>(*ll);
-        else
-          print("WARNING(drawObject): object " + objectName(o) + " names no light layer " + platform::fmtNum(*ll) +
-                "; its own layer is used.");
-      }
-      sprite->addLight(light);
-    }
-  }
-  // Draw event, for the names registered with addObjectDrawListener.
-  const auto& drawNames = objectDrawListeners();
-  if (s.masterGroup && !o.name.empty() && std::find(drawNames.begin(), drawNames.end(), o.name) != drawNames.end()) {
-    platform::Event e(o.name);
-    e.target = display.get();
-    e.setObject("target", display);
-    e.setAny("object", objPtr);
-    s.masterGroup->dispatchEvent(e);
-  }
+  if (s.enableLighting && o.properties && o.properties->has("lightSource")) addObjectLight(o, *sprite);
+  announceDraw(objPtr, display);
   return display;
 }
 

@@ -38,7 +38,8 @@ void setLayerProperties(std::optional<int> layerIn, PropertyTablePtr table) {
     layer = 1;
   }
   auto& l = *m.layers[static_cast<std::size_t>(layer) - 1];
-  // 3.-4.
+  // Without a table: level, scales and parallax 1. A given table: its level (1 when none), its
+  // "scale" on both axes, an axis scale it lacks 1.
   if (!table) {
     table = makeTable();
     table->set("level", 1);
@@ -132,7 +133,7 @@ void refresh() {
     platform::print("WARNING(refresh): No map is placed.");
     return;
   }
-  // 1.-2.
+  // The map's properties and every layer's, read again.
   setMapProperties(m.properties);
   for (int i = 1; i <= static_cast<int>(m.layers.size()); ++i) setLayerProperties(i, m.layers[i - 1]->properties);
   // Sequences and sync groups (existing groups stay)

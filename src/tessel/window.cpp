@@ -221,7 +221,7 @@ void gotoView(GotoOptions o) {
     pivotAtViewCentre(*s.masterGroup);
     vs.masterSupplied = true;
   }
-  // 2.-6.
+  // Overdraw and block size from the options, then the scale factors they give.
   if (finite(o.overDraw)) s.overDraw = *o.overDraw;
   takeBlockSize(o.blockScale, o.blockScaleX, o.blockScaleY);
   if (!placeable("goto")) return;
@@ -310,64 +310,77 @@ void gotoLayer(const PlaceOptions& o, int layer) {
   renewIsoOffsets(layer);
 }
 
-void gotoLayerCore(const CoreParams& p) {
-  auto& s = state();
-  auto& vs = state().view;
-  int L = p.layer;
-  if (!validLayer(L)) {
-    platform::print("WARNING(goto): Layer out of bounds. Defaulting to layer " +
-                    platform::fmtNum(referenceLayer()) + ".");
-    L = referenceLayer();
-  }
-  ensureLayerRecords();
-  auto& cam = cameraOf(L);
-  auto& win = windowOf(L);
-  BusyScope busy;
-  // 1.-4.
-  cam.parallaxToggle = true;
-  const double bx = *s.blockScaleX, by = *s.blockScaleY;
-  s.scaleFactorX = bx / mapTileW();
-  s.scaleFactorY = orientation() == 1 ? *s.scaleFactorX : by / mapTileH();
-  // Layer shape, a list or the JSON text a map file gives
-  if (auto layerRec = s.map->layer(L); layerRec && layerRec->properties) {
-    if (auto shape = lightList(*layerRec->properties, "shape", 0); shape && shape->size() >= 6 && shape->size() % 2 == 0) {
-      for (std::size_t i = 0; i < shape->size(); ++i) (*shape)[i] *= (i % 2 == 0) ? *s.scaleFactorX : *s.scaleFactorY;
-      s.physicsData.layer[L].defaultShape = std::move(*shape);
-    }
-  }
-  // Target loc and remainder
-  double remX = 0, remY = 0;
+namespace {
+
+// Where the core puts a layer's camera: a whole loc, and what a level position has beyond it.
+struct CoreTarget {
   int tx = 0, ty = 0;
+  double remX = 0, remY = 0;
+};
+
+CoreTarget coreTarget(const CoreParams& p, double bx, double by) {
+  CoreTarget t;
   if (p.levelPosX && p.levelPosY) {
     const double vx = std::isfinite(*p.levelPosX) ? *p.levelPosX : 0;
     const double vy = std::isfinite(*p.levelPosY) ? *p.levelPosY : 0;
-    tx = clampToWhole<int>(std::ceil(std::round(vx) / bx));
-    ty = clampToWhole<int>(std::ceil(std::round(vy) / by));
-    remX = vx - tx * bx;
-    remY = vy - ty * by;
+    t.tx = clampToWhole<int>(std::ceil(std::round(vx) / bx));
+    t.ty = clampToWhole<int>(std::ceil(std::round(vy) / by));
+    t.remX = vx - t.tx * bx;
+    t.remY = vy - t.ty * by;
   } else {
-    tx = clampToWhole<int>(p.locX.value_or(1));
-    ty = clampToWhole<int>(p.locY.value_or(1));
+    t.tx = clampToWhole<int>(p.locX.value_or(1));
+    t.ty = clampToWhole<int>(p.locY.value_or(1));
   }
-  // Previous camera
-  std::optional<std::pair<double, double>> prevCam;
-  if (cam.cameraX && *cam.cameraX != 0) prevCam = std::make_pair(*cam.cameraX, cam.cameraY.value_or(0));
-  // 9.-10. margins and rotation offsets
+  return t;
+}
+
+// The layer's "shape" property, a list or the JSON text a map file gives, becomes the default body
+// shape of its tiles in scaled units.
+void takeLayerShape(int L) {
+  auto& s = state();
+  const auto layerRec = s.map->layer(L);
+  if (!layerRec || !layerRec->properties) return;
+  auto shape = lightList(*layerRec->properties, "shape", 0);
+  if (!shape || shape->size() < 6 || shape->size() % 2 != 0) return;
+  for (std::size_t i = 0; i < shape->size(); ++i) (*shape)[i] *= (i % 2 == 0) ? *s.scaleFactorX : *s.scaleFactorY;
+  s.physicsData.layer[L].defaultShape = std::move(*shape);
+}
+
+// The culling margin (the last goto's unless one is given) and the rotation offsets, which widen
+// the covered area to the circle a turned view sweeps.
+Margins takeMargins(const CoreParams& p, const ViewMetrics& vm) {
+  auto& s = state();
+  auto& vs = state().view;
   if (!s.cullingMargin) s.cullingMargin = Margins{};
   if (p.cullingMargin) s.cullingMargin = *p.cullingMargin;
-  const Margins m = *s.cullingMargin;
-  const auto vm = viewMetrics();
   vs.rotOffX = vs.rotOffY = 0;
   if (p.rotationMargin) {
     const double r = std::sqrt(vm.width * vm.width / 4 + vm.height * vm.height / 4);
     vs.rotOffX = r - vm.width / 2;
     vs.rotOffY = r - vm.height / 2;
   }
-  // The layer's sprites keep their native positions; screen positions against the old window
+  return *s.cullingMargin;
+}
+
+// The area the windows cover and the screen rectangle sprites show in, for these margins.
+void coverMargins(const Margins& mm, const ViewMetrics& vm) {
+  auto& s = state();
+  s.displayWidth = vm.width - 2 * vm.originX + mm.left + mm.right;
+  s.displayHeight = vm.height - 2 * vm.originY + mm.top + mm.bottom;
+  s.screen = Margins{vm.originX - mm.left, vm.originY - mm.top, vm.width - vm.originX + mm.right,
+                     vm.height - vm.originY + mm.bottom};
+}
+
+// The layer's sprites keep their native positions at the new scale, their screen positions taken
+// against the old window; each body rests until the next update places its sprite against the new one.
+void rescaleLayerSprites(int L) {
+  auto& s = state();
+  const auto& win = windowOf(L);
   const double sfX = *s.scaleFactorX, sfY = *s.scaleFactorY;
+  const bool rescale = s.prevScaleFactorX && s.prevScaleFactorY && *s.prevScaleFactorX > 0 && *s.prevScaleFactorY > 0;
   for (const auto& sp : s.objects) {
     if (!sp || sp->removed || sp->layer != L) continue;
-    if (s.prevScaleFactorX && s.prevScaleFactorY && *s.prevScaleFactorX > 0 && *s.prevScaleFactorY > 0) {
+    if (rescale) {
       if (sp->levelPosX) *sp->levelPosX *= sfX / *s.prevScaleFactorX;
       if (sp->levelPosY) *sp->levelPosY *= sfY / *s.prevScaleFactorY;
     }
@@ -379,77 +392,81 @@ void gotoLayerCore(const CoreParams& p) {
         sp->sY = *q.y + sp->offsetY * sfY;
       }
     }
-    // Its body rests until the next update places the sprite against the new window.
     if (sp->display)
       if (auto body = platform::physics().bodyFor(sp->display.get()); body && body->valid()) body->setActive(false);
   }
-  // 11.-12.
-  cam.cameraX = cam.cameraY = 0;
-  cam.cameraLocX = cam.cameraLocY = cam.prevLocX = cam.prevLocY = 0;
-  s.displayWidth = vm.width - 2 * vm.originX + m.left + m.right;
-  s.displayHeight = vm.height - 2 * vm.originY + m.top + m.bottom;
-  const double T = bx * layerScaleX(L), U = by * layerScaleY(L);
-  auto setScreen = [&](const Margins& mm) {
-    s.screen = Margins{vm.originX - mm.left, vm.originY - mm.top, vm.width - vm.originX + mm.right,
-                       vm.height - vm.originY + mm.bottom};
-  };
-  // The old window leaves the screen
-  for (int x = 1; x <= win.rects.width; ++x)
-    for (int y = 1; y <= win.rects.height; ++y) destroyCell(L, x, y);
-  win.totalRects = 0;
-  auto placeCamera = [&](const WindowGeometry& g) {
-    win.rectsWidth = g.rectsWidth;
-    win.rectsHeight = g.rectsHeight;
-    win.rectsOffsetX = g.rectsOffsetX;
-    win.rectsOffsetY = g.rectsOffsetY;
-    win.anchorX = g.anchorX;
-    win.anchorY = g.anchorY;
-    cam.cameraLocX = tx;
-    cam.cameraLocY = ty;
-    cam.cameraX = tx * bx;
-    cam.cameraY = ty * by;
-    cam.prevLocX = cam.tempLocX = tx;
-    cam.prevLocY = cam.tempLocY = ty;
-    renewIsoOffsets(L);
-    win.rect1LocX = 1 + tx - win.rectsOffsetX;
-    win.rect1LocY = 1 + ty - win.rectsOffsetY;
-  };
-  // Isometric margin correction
-  if (orientation() == 1) {
-    WindowGeometry g0 = windowGeometry(s.displayWidth, s.displayHeight, T, U, vm.originX, vm.originY, m,
-                                       vs.rotOffX, vs.rotOffY);
-    if (g0.ok) {
-      placeCamera(g0);
-      auto screenToLevel = [&](double px, double py) {
-        // internal screenPosToLevelPos on layer 1, then the inverse projection about the camera
-        const auto& w1 = windowOf(1);
-        const double t1 = bx * layerScaleX(1), u1 = by * layerScaleY(1);
-        const double qx = ((px - (w1.anchorX - t1 / 2)) / t1 + w1.rect1LocX - 1) * bx;
-        const double qy = ((py - (w1.anchorY - u1 / 2)) / u1 + w1.rect1LocY - 1) * by;
-        const auto& rc = cameraOf(referenceLayer());
-        const double cx = s.worldSizeX.value_or(0) * bx / 2, cy = s.worldSizeY.value_or(0) * by / 2;
-        const double u = qx + bx / 2 + rc.cameraXoffset - cx, w = 2 * (qy + rc.cameraYoffset - cy);
-        const double h = isoMod();
-        return platform::Point{(cx + (u + w) * h) / *s.scaleFactorX, (cy + (w - u) * h) / *s.scaleFactorY};
-      };
-      const auto P = screenToLevel(vm.width, 1);
-      const auto Q = screenToLevel(1, 1);
-      Margins mm = m;
-      const double dy = *cam.cameraY - P.y * *s.scaleFactorY - s.displayHeight / 2;
-      const double dx = *cam.cameraX - Q.x * *s.scaleFactorX - s.displayWidth / 2;
-      if (std::isfinite(dx) && std::isfinite(dy)) {
-        mm.top += dy;
-        mm.bottom += dy;
-        mm.left += dx;
-        mm.right += dx;
-        s.cullingMargin = mm;
-        s.displayWidth = vm.width - 2 * vm.originX + mm.left + mm.right;
-        s.displayHeight = vm.height - 2 * vm.originY + mm.top + mm.bottom;
-      }
-    }
-  }
-  setScreen(*s.cullingMargin);
-  // Window geometry and a new grid
+}
+
+// The window takes its geometry and the camera stands on the target loc.
+void placeCamera(int L, const WindowGeometry& g, int tx, int ty) {
+  const double bx = *state().blockScaleX, by = *state().blockScaleY;
+  auto& cam = cameraOf(L);
+  auto& win = windowOf(L);
+  win.rectsWidth = g.rectsWidth;
+  win.rectsHeight = g.rectsHeight;
+  win.rectsOffsetX = g.rectsOffsetX;
+  win.rectsOffsetY = g.rectsOffsetY;
+  win.anchorX = g.anchorX;
+  win.anchorY = g.anchorY;
+  cam.cameraLocX = tx;
+  cam.cameraLocY = ty;
+  cam.cameraX = tx * bx;
+  cam.cameraY = ty * by;
+  cam.prevLocX = cam.tempLocX = tx;
+  cam.prevLocY = cam.tempLocY = ty;
+  renewIsoOffsets(L);
+  win.rect1LocX = 1 + tx - win.rectsOffsetX;
+  win.rect1LocY = 1 + ty - win.rectsOffsetY;
+}
+
+// A screen position as a native level position on an isometric map: through layer 1's window to a
+// camera coordinate, then the inverse projection about the camera.
+platform::Point isoScreenToLevel(double px, double py) {
+  const auto& s = state();
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  const auto& w1 = windowOf(1);
+  const double t1 = bx * layerScaleX(1), u1 = by * layerScaleY(1);
+  const double qx = ((px - (w1.anchorX - t1 / 2)) / t1 + w1.rect1LocX - 1) * bx;
+  const double qy = ((py - (w1.anchorY - u1 / 2)) / u1 + w1.rect1LocY - 1) * by;
+  const auto& rc = cameraOf(referenceLayer());
+  const double cx = s.worldSizeX.value_or(0) * bx / 2, cy = s.worldSizeY.value_or(0) * by / 2;
+  const double u = qx + bx / 2 + rc.cameraXoffset - cx, w = 2 * (qy + rc.cameraYoffset - cy);
+  const double h = isoMod();
+  return platform::Point{(cx + (u + w) * h) / *s.scaleFactorX, (cy + (w - u) * h) / *s.scaleFactorY};
+}
+
+// On isometric maps the margins shift so that the covered area centres on the camera: a trial
+// window places the camera, and the level positions under the screen's top corners tell how far
+// off the centre lies.
+void correctIsoMargins(int L, const CoreTarget& t, double T, double U, const Margins& m, const ViewMetrics& vm) {
+  auto& s = state();
+  const auto& vs = state().view;
+  const WindowGeometry g0 =
+      windowGeometry(s.displayWidth, s.displayHeight, T, U, vm.originX, vm.originY, m, vs.rotOffX, vs.rotOffY);
+  if (!g0.ok) return;
+  placeCamera(L, g0, t.tx, t.ty);
+  const auto P = isoScreenToLevel(vm.width, 1);
+  const auto Q = isoScreenToLevel(1, 1);
+  const auto& cam = cameraOf(L);
+  const double dy = *cam.cameraY - P.y * *s.scaleFactorY - s.displayHeight / 2;
+  const double dx = *cam.cameraX - Q.x * *s.scaleFactorX - s.displayWidth / 2;
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  Margins mm = m;
+  mm.top += dy;
+  mm.bottom += dy;
+  mm.left += dx;
+  mm.right += dx;
+  s.cullingMargin = mm;
+  coverMargins(mm, vm);
+}
+
+// A new grid at the window's geometry, the camera on it and every cell drawn in the fill's order.
+// False (with a line, the window left empty) when the layer cannot be drawn at this block size and
+// scale.
+bool fillWindow(int L, const CoreTarget& t, double T, double U, const ViewMetrics& vm) {
+  const auto& s = state();
+  const auto& vs = state().view;
+  auto& win = windowOf(L);
   const WindowGeometry g = windowGeometry(s.displayWidth, s.displayHeight, T, U, vm.originX, vm.originY,
                                           *s.cullingMargin, vs.rotOffX, vs.rotOffY);
   if (!g.ok) {
@@ -457,22 +474,102 @@ void gotoLayerCore(const CoreParams& p) {
                     " cannot be drawn at this block size and scale; its window stays empty.");
     win.rects.reset(0, 0);
     win.rectsWidth = win.rectsHeight = 0;
-    placeCamera(WindowGeometry{});
-    return;
+    placeCamera(L, WindowGeometry{}, t.tx, t.ty);
+    return false;
   }
   win.rects.reset(g.rectsWidth, g.rectsHeight);
-  // Camera placement
-  placeCamera(g);
-  // Fill, in the fill's order
+  placeCamera(L, g, t.tx, t.ty);
   if (layerW(L) > 0 && layerH(L) > 0) {
     for (int i = 0; i < win.rectsWidth * win.rectsHeight; ++i) {
       const auto [x, y] = fillCell(win.rectsWidth, win.rectsHeight, i);
-      updateBlock(static_cast<long>(x) + tx - win.rectsOffsetX, static_cast<long>(y) + ty - win.rectsOffsetY,
+      updateBlock(static_cast<long>(x) + t.tx - win.rectsOffsetX, static_cast<long>(y) + t.ty - win.rectsOffsetY,
                   std::nullopt, win.anchorX + (x - 1) * T, win.anchorY + (y - 1) * U, x, y, 0, L);
     }
   }
+  return true;
+}
+
+// The remainder of the target past its loc, moved in camera steps of at most a fifth of a tile.
+void stepRemainder(int L, double remX, double remY) {
+  const double stepX = *state().blockScaleX / 5, stepY = *state().blockScaleY / 5;
+  for (int guard = 0; (remX != 0 || remY != 0) && guard < 64; ++guard) {
+    const double vx = std::copysign(std::min(stepX, std::fabs(remX)), remX);
+    const double vy = std::copysign(std::min(stepY, std::fabs(remY)), remY);
+    moveCameraProc(L, remX != 0 ? vx : 0, remY != 0 ? vy : 0, orientation() == 1);
+    remX = std::fabs(remX) <= stepX ? 0 : remX - vx;
+    remY = std::fabs(remY) <= stepY ? 0 : remY - vy;
+  }
+}
+
+// An image layer gets its sprite once.
+void placeImageLayer(int L) {
+  auto& s = state();
+  const auto layerRec = s.map->layer(L);
+  if (!layerRec || !layerRec->image || layerRec->image->empty()) return;
+  const std::string name = *layerRec->image + std::to_string(L);
+  SpriteFilter f;
+  f.name = name;
+  if (!getSprites(f).empty()) return;
+  const auto size = platform::imageSize(*layerRec->image);
+  if (size.x <= 0 || size.y <= 0) return;
+  auto parent = layerGroup(L);
+  auto rect = platform::newImageRect(parent ? parent : masterGroup(), *layerRec->image, size.x, size.y);
+  // Placed by its centre, so that its top-left lies on the map's origin (the top-left corner,
+  // or where Tiled's origin moved to when an infinite map became finite).
+  rect->anchorX = rect->anchorY = 0.5;
+  s.view.tempObjects.push_back(rect);
+  SpriteSetup setup;
+  setup.layer = L;
+  setup.kind = "imageRect";
+  setup.levelPosX = s.map->originX * s.map->tilewidth + size.x / 2;
+  setup.levelPosY = s.map->originY * s.map->tileheight + size.y / 2;
+  setup.levelWidth = size.x;
+  setup.levelHeight = size.y;
+  setup.name = name;
+  addSprite(rect, setup);
+}
+
+}  // namespace
+
+void gotoLayerCore(const CoreParams& p) {
+  auto& s = state();
+  int L = p.layer;
+  if (!validLayer(L)) {
+    platform::print("WARNING(goto): Layer out of bounds. Defaulting to layer " +
+                    platform::fmtNum(referenceLayer()) + ".");
+    L = referenceLayer();
+  }
+  ensureLayerRecords();
+  auto& cam = cameraOf(L);
+  BusyScope busy;
+  // The layer's camera follows parallax; the scale factors come from the block (one factor for
+  // both axes on isometric maps).
+  cam.parallaxToggle = true;
+  const double bx = *s.blockScaleX, by = *s.blockScaleY;
+  s.scaleFactorX = bx / mapTileW();
+  s.scaleFactorY = orientation() == 1 ? *s.scaleFactorX : by / mapTileH();
+  takeLayerShape(L);
+  const CoreTarget target = coreTarget(p, bx, by);
+  // Where the camera stood, for the layer's sprites to follow it.
+  std::optional<std::pair<double, double>> prevCam;
+  if (cam.cameraX && *cam.cameraX != 0) prevCam = std::make_pair(*cam.cameraX, cam.cameraY.value_or(0));
+  const auto vm = viewMetrics();
+  const Margins m = takeMargins(p, vm);
+  rescaleLayerSprites(L);
+  // The camera starts from the origin, over the area the margins cover.
+  cam.cameraX = cam.cameraY = 0;
+  cam.cameraLocX = cam.cameraLocY = cam.prevLocX = cam.prevLocY = 0;
+  coverMargins(m, vm);
+  const double T = bx * layerScaleX(L), U = by * layerScaleY(L);
+  // The old window leaves the screen.
+  auto& win = windowOf(L);
+  for (int x = 1; x <= win.rects.width; ++x)
+    for (int y = 1; y <= win.rects.height; ++y) destroyCell(L, x, y);
+  win.totalRects = 0;
+  if (orientation() == 1) correctIsoMargins(L, target, T, U, m, vm);
+  if (!fillWindow(L, target, T, U, vm)) return;
   stockTiles(L);
-  // Sprites follow a camera that moved on (right or down)
+  // Sprites follow a camera that moved on (right or down).
   if (prevCam) {
     const double dx = *cam.cameraX - prevCam->first, dy = *cam.cameraY - prevCam->second;
     for (const auto& sp : s.objects) {
@@ -481,41 +578,8 @@ void gotoLayerCore(const CoreParams& p) {
       if (dy > 0) sp->sY -= dy;
     }
   }
-  // The remainder, in steps of at most a fifth of a tile
-  const double stepX = bx / 5, stepY = by / 5;
-  for (int guard = 0; (remX != 0 || remY != 0) && guard < 64; ++guard) {
-    const double vx = std::copysign(std::min(stepX, std::fabs(remX)), remX);
-    const double vy = std::copysign(std::min(stepY, std::fabs(remY)), remY);
-    moveCameraProc(L, remX != 0 ? vx : 0, remY != 0 ? vy : 0, orientation() == 1);
-    remX = std::fabs(remX) <= stepX ? 0 : remX - vx;
-    remY = std::fabs(remY) <= stepY ? 0 : remY - vy;
-  }
-  // An image layer gets its sprite once
-  if (auto layerRec = s.map->layer(L); layerRec && layerRec->image && !layerRec->image->empty()) {
-    const std::string name = *layerRec->image + std::to_string(L);
-    SpriteFilter f;
-    f.name = name;
-    if (getSprites(f).empty()) {
-      const auto size = platform::imageSize(*layerRec->image);
-      if (size.x > 0 && size.y > 0) {
-        auto parent = layerGroup(L);
-        auto rect = platform::newImageRect(parent ? parent : masterGroup(), *layerRec->image, size.x, size.y);
-        // Placed by its centre, so that its top-left lies on the map's origin (the top-left corner,
-        // or where Tiled's origin moved to when an infinite map became finite).
-        rect->anchorX = rect->anchorY = 0.5;
-        vs.tempObjects.push_back(rect);
-        SpriteSetup setup;
-        setup.layer = L;
-        setup.kind = "imageRect";
-        setup.levelPosX = s.map->originX * s.map->tilewidth + size.x / 2;
-        setup.levelPosY = s.map->originY * s.map->tileheight + size.y / 2;
-        setup.levelWidth = size.x;
-        setup.levelHeight = size.y;
-        setup.name = name;
-        addSprite(rect, setup);
-      }
-    }
-  }
+  stepRemainder(L, target.remX, target.remY);
+  placeImageLayer(L);
 }
 
 }  // namespace tessel

@@ -1,5 +1,5 @@
-// The battle scene, the defeat scene and the victory scene: the enemy group drawn from the
-// map's pool, battles played headless with the shipped catalogue, and the screens they show.
+// The battle scene: the enemy group drawn from the map's pool, and battles played headless with the
+// shipped catalogue through to the screens that follow them.
 #include <filesystem>
 #include <map>
 
@@ -21,6 +21,7 @@
 #include "platform/database.hpp"
 #include "platform/scenes.hpp"
 #include "platform/widgets.hpp"
+#include "scene_flow_fixture.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -122,68 +123,6 @@ TEST_F(EnemyGroup, DrawIsUniformOverTheGroups) {
 
 // ---- the scenes, with the shipped catalogue and images -------------------------------------
 
-class SceneFlow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::resetScenes();
-    platform::resetStage();
-    resetWorldData();
-    worldData().db = platform::Database::open(std::filesystem::path(harness::buildDir()) / "assets" / "gale.db");
-    ASSERT_TRUE(worldData().db);
-    player() = Player::create("Human", Unit::create("Valkyrie", 20));
-    platform::setPurgeOnSceneChange(true);
-    bs::registerScene();
-    defeat::registerScene();
-    victory::registerScene();
-    // A stand-in for the world map, which only counts its entries.
-    platform::registerScene("world", [this](platform::Scene& s) {
-      s.addEventListener("create", [this](platform::Event&) {
-        ++worldEntries;
-        return true;
-      });
-    });
-  }
-  void TearDown() override {
-    platform::setFontResolver(nullptr);
-    platform::resetScenes();
-    platform::resetStage();
-    player().reset();
-    resetWorldData();
-  }
-
-  static void pool(const char* group) {
-    worldData().enemyPool = std::map<int, std::string>{{1, group}};
-    worldData().enemyPoolLength = 1;
-    worldData().lastEnemyGroup = 1;
-  }
-
-  void enterBattle() {
-    ASSERT_TRUE(platform::gotoScene("battleScene"));
-    ASSERT_TRUE(bs::battle());
-    battle = bs::battle();
-  }
-
-  // Orders every ready party stack to attack the first living enemy, as a player would: touch
-  // the stack, release its first action button, touch the enemy.
-  void orderAttacks() {
-    if (!BattleInspect::enemies(*battle)) return;
-    for (auto& [slot, u] : player()->getBattleParty()) {
-      if (!u || u->isDead() || !UnitInspect::actionReady(*u)) continue;
-      UnitPtr target;
-      for (const auto& e : *BattleInspect::enemies(*battle))
-        if (!e->isDead()) target = e;
-      if (!target) return;
-      app.tap(u->x + 16, u->y + 16);
-      app.tap(u->x - 32, u->y);
-      app.tap(target->x + 16, target->y + 16);
-    }
-  }
-
-  harness::Platform app;
-  BattlePtr battle;
-  int worldEntries = 0;
-};
-
 TEST_F(SceneFlow, ABattlePlayedToVictoryPaysAndReturnsToTheWorld) {
   pool("Slime:2 Slime:3");
   const std::int64_t hearts = player()->getHearts(), xp = player()->getCurXP();
@@ -227,52 +166,6 @@ TEST_F(SceneFlow, ABattlePlayedToVictoryPaysAndReturnsToTheWorld) {
   EXPECT_EQ(worldEntries, 1);  // asked for once
 }
 
-TEST_F(SceneFlow, ADefeatLeadsToTheDefeatScreenAndItsExitStartsAgain) {
-  Player::Party& party = player()->getBattleParty();
-  for (auto& [slot, u] : party) u->cleanup();
-  party.clear();
-  party[1] = Unit::create("Archer", 1);
-  player()->setLastLocation(5, 6);
-  worldData().prevMap = "humanKingdom";
-  pool("Troll:2");
-  const std::int64_t hearts = player()->getHearts(), xp = player()->getCurXP();
-  enterBattle();
-  int frames = 0;
-  for (; !battle->getOutcome() && frames < 1000; ++frames) app.frames(1);
-  ASSERT_EQ(battle->getOutcome(), "defeat");
-  // The record's defeat follows in the same frame: every stack is gone.
-  EXPECT_TRUE(player()->getBattleParty().empty());
-  EXPECT_TRUE(player()->getReserves().empty());
-  app.advance(520);
-  ASSERT_EQ(platform::currentSceneName(), "defeat");
-  EXPECT_FALSE(worldData().currentBattle);
-  EXPECT_TRUE(app.printed("288256"));
-  const platform::TextPtr title = harness::findText("DEFEAT!");
-  ASSERT_TRUE(title);
-  EXPECT_EQ(title->x, 160);
-  EXPECT_EQ(title->y, 24);
-  EXPECT_EQ(title->fontSize(), 24);
-  EXPECT_TRUE(app.matchesGolden("defeat"));
-
-  const platform::ButtonPtr exitButton = defeat::exitButton();
-  app.tap(288, 256);
-  ASSERT_EQ(player()->getBattleParty().size(), 1u);
-  EXPECT_EQ(player()->getBattleParty().at(1)->dump(), "Valkyrie\t1");  // as many as the level
-  EXPECT_TRUE(player()->getReserves().empty());
-  EXPECT_EQ(player()->getHearts(), hearts);
-  EXPECT_EQ(player()->getCurXP(), xp);
-  EXPECT_EQ(player()->getLevel(), 1);
-  EXPECT_FALSE(worldData().prevMap);
-  EXPECT_EQ(worldData().nextMap, "kingdom");
-  EXPECT_FALSE(PlayerInspect::lastLocX(*player()));
-  EXPECT_FALSE(PlayerInspect::lastLocY(*player()));
-  EXPECT_EQ(worldEntries, 0);
-  app.advance(260);
-  EXPECT_EQ(worldEntries, 1);
-  EXPECT_TRUE(exitButton->removed());
-  EXPECT_FALSE(defeat::exitButton());
-}
-
 // The battle is lost in its first frame, while the fade into it still runs and refuses every
 // request; the defeat screen follows once that change is over.
 TEST_F(SceneFlow, ABattleLostDuringItsFadeInStillReachesTheDefeatScreen) {
@@ -300,23 +193,6 @@ TEST_F(SceneFlow, ABattleLostDuringItsFadeInStillReachesTheDefeatScreen) {
   EXPECT_TRUE(defeat::exitButton()->isOnStage());
 }
 
-TEST_F(SceneFlow, DefeatExitByFaction) {
-  struct Case {
-    const char* faction;
-    const char* kind;
-  } cases[] = {{"Human", "Valkyrie"}, {"Imp", "Archer"}, {"Golem", "CogGolem"}};
-  for (const auto& c : cases) {
-    player() = Player::create(c.faction, Unit::create(c.kind, 20));
-    player()->rewardXP(100);  // level 2
-    player()->defeated();
-    platform::Event e("release");
-    EXPECT_TRUE(defeat::onExitBtnRelease(e));
-    ASSERT_EQ(player()->getBattleParty().size(), 1u);
-    EXPECT_EQ(player()->getBattleParty().at(1)->dump(), std::string(c.kind) + "\t2") << c.faction;
-  }
-  EXPECT_EQ(defeat::starterKind("Elf"), "");
-}
-
 TEST_F(SceneFlow, BattleScreenLooksRight) {
   Player::Party& party = player()->getBattleParty();
   party[3] = Unit::create("DemonMother", 5);
@@ -330,33 +206,6 @@ TEST_F(SceneFlow, BattleScreenLooksRight) {
   ASSERT_EQ(BattleInspect::targets(*battle).size(), 3u);
   app.frames(1);
   EXPECT_TRUE(app.matchesGolden("battle"));
-}
-
-TEST_F(SceneFlow, VictorySceneLeadsIntoABattle) {
-  ASSERT_TRUE(platform::gotoScene("victory"));
-  const platform::GroupPtr view = platform::getScene("victory")->view();
-  ASSERT_EQ(view->numChildren(), 4);
-  EXPECT_EQ(view->child(0)->width(), 480);
-  EXPECT_EQ(view->child(0)->height(), 320);
-  EXPECT_EQ(static_cast<platform::Text&>(*view->child(1)).text(), "VICTORY!");
-  EXPECT_EQ(view->child(1)->x, 160);
-  const platform::Bounds button = view->child(2)->contentBounds();
-  const platform::Bounds heart = view->child(3)->contentBounds();
-  EXPECT_DOUBLE_EQ((button.xMin + button.xMax) / 2, 384);
-  EXPECT_DOUBLE_EQ((button.yMin + button.yMax) / 2, 288);
-  EXPECT_DOUBLE_EQ((heart.xMin + heart.xMax) / 2, 144);
-  EXPECT_DOUBLE_EQ((heart.yMin + heart.yMax) / 2, 100);
-  EXPECT_EQ(heart.width(), 32);
-  app.frames(1);
-  // No pool on this map: the battle that follows has no enemies and is won at once.
-  app.tap(384, 288);
-  app.advance(520);
-  ASSERT_EQ(platform::currentSceneName(), "battleScene");
-  EXPECT_TRUE(app.printed("the map has no enemy groups"));
-  app.frames(1);
-  ASSERT_TRUE(bs::battle());
-  EXPECT_FALSE(BattleInspect::enemies(*bs::battle()));
-  EXPECT_EQ(BattleInspect::hearts(*bs::battle()), 0);
 }
 
 TEST_F(SceneFlow, LeavingAnUnfinishedBattleLetsGoOfTheParty) {

@@ -5,7 +5,7 @@
 #include "game/battle.hpp"
 #include "game/battle_inspect.hpp"
 #include "game/player.hpp"
-#include "game/startup.hpp"
+#include "game/metrics.hpp"
 #include "game/timebar.hpp"
 #include "game/unit.hpp"
 #include "game/unit_inspect.hpp"

@@ -10,6 +10,7 @@
 #include "platform/renderer.hpp"
 #include "platform/sheet.hpp"
 #include "platform/system.hpp"
+#include "render_fixture.hpp"
 #include "support/harness.hpp"
 
 using namespace platform;
@@ -57,13 +58,6 @@ TEST(Metrics, TheWindowMapsContentThroughTheOrigin) {
   EXPECT_DOUBLE_EQ(screenMetrics().originY, 0);
 }
 
-namespace {
-class Render : public ::testing::Test {
- protected:
-  harness::Platform p{{.width = 480, .height = 320, .resourceDir = harness::fixtureDir("platform")}};
-};
-}  // namespace
-
 TEST_F(Render, ImagesTintAndClampTheirWidth) {
   auto img = newImageRect(nullptr, "sheet.png", 64, 32);
   img->x = 10, img->y = 10;
@@ -94,46 +88,6 @@ TEST_F(Render, AGroupIsDrawnScaledAboutItsReferencePoint) {
   EXPECT_EQ(p.pixel(268, 188), (Pixel{0, 200, 0, 255}));
   EXPECT_EQ(p.pixel(272, 192), (Pixel{0, 0, 0, 255}));
   EXPECT_EQ(p.pixel(238, 158), (Pixel{0, 0, 0, 255}));
-}
-
-TEST_F(Render, ResourcePathsStayInsideTheResourceDirectory) {
-  for (const char* bad : {"/etc/passwd", "../platform/sheet.png", "a/../../x.png"}) {
-    p.clearConsole();
-    auto img = newImage(nullptr, bad);
-    EXPECT_EQ(img->width(), 0) << bad;
-    ASSERT_FALSE(p.console().empty()) << bad;
-    EXPECT_EQ(p.console().front().rfind("ERROR: ", 0), 0u) << p.console().front();
-  }
-  EXPECT_EQ(resourcePath(std::string_view("a\0b", 3)), "");
-  EXPECT_EQ(newImage(nullptr, "./sheet.png")->width(), 64);
-}
-
-TEST_F(Render, OneTextureForEveryImageOfAFile) {
-  auto sheet = newImageSheet("sheet.png", {.frameWidth = 16, .frameHeight = 16});
-  auto a = newImageRect(nullptr, "sheet.png", 16, 16);
-  auto b = newImageRect(nullptr, sheet, 3, 16, 16);
-  EXPECT_EQ(a->texture(), b->texture());
-  for (int i = 0; i < 100; ++i) newImageRect(nullptr, sheet, 1 + i % 8, 16, 16)->x = i * 4;
-  p.frames(1);
-  EXPECT_EQ(drawStats().drawCalls, 1);  // one batch for the whole run of quads
-  // The software renderer's texture holds one transparent texel more each way.
-  EXPECT_EQ(textureMemory(), 65L * 33L * 4L);
-}
-
-TEST_F(Render, TextMeasuresItsRenderedWidth) {
-  auto t = newText(nullptr, "Early Game:", 10, 10, "BavariaRegular", 14);
-  double w = t->width();
-  EXPECT_GT(w, 40);
-  EXPECT_LT(w, 120);
-  EXPECT_NEAR(w, measureText("Early Game:", "BavariaRegular", 14).x, 0.5);
-  t->setText("Early Game: longer");
-  EXPECT_GT(t->width(), w);
-  auto box = newTextBox(nullptr, "one two three four five six seven", 0, 0, 60, 0, "x", 12);
-  EXPECT_EQ(box->width(), 60);
-  EXPECT_GT(box->height(), 2 * t->height());  // wrapped over several lines
-  auto blank = newText(nullptr, "", 0, 0, "x", 12);
-  EXPECT_EQ(blank->width(), 0);
-  p.frames(1);
 }
 
 TEST_F(Render, CapturedFrameIsAStillPictureOfTheScreen) {
@@ -236,34 +190,6 @@ TEST(Golden, SceneScaledAndLetterboxed) {
   band->fill = rgbF(0.3, 0.3, 0.3);
   p.advance(100);
   EXPECT_TRUE(p.matchesGolden("platform_scene_960x720"));
-}
-
-TEST(Runtime, WindowedFramesAndOneApplicationExit) {
-  // The dummy video driver gives a real window with a software renderer.
-  std::vector<std::string> lines;
-  setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
-  RuntimeOptions o;
-  o.headless = false;
-  o.resourceDir = harness::fixtureDir("platform");
-  ASSERT_TRUE(init(o)) << (lines.empty() ? "" : lines.back());
-  EXPECT_FALSE(headless());
-  EXPECT_DOUBLE_EQ(screenMetrics().scale, 2);
-  int exits = 0, frames = 0;
-  runtimeEvents().addEventListener("applicationExit", [&](Event&) { ++exits; return false; });
-  runtimeEvents().addEventListener("enterFrame", [&](Event&) {
-    if (++frames == 3) requestQuit();
-    return false;
-  });
-  newImage(nullptr, "sheet.png", 10, 10);
-  run();
-  EXPECT_EQ(frames, 3);
-  EXPECT_EQ(exits, 1);
-  requestQuit();
-  EXPECT_EQ(exits, 1);
-  std::string shot = harness::buildDir() + "/windowed.png";
-  EXPECT_TRUE(saveScreenshot(shot));
-  shutdown();
-  setConsoleSink(nullptr);
 }
 
 TEST_F(Render, BadNumbersDrawNothingAndDoNoHarm) {

@@ -64,4 +64,26 @@ TEST(EasingSchedule, UnknownCurveWarnsAndIsLinear) {
   EXPECT_EQ(lines[0], "WARNING(easingHelper): Unknown easing \"bounce\". Using linear.");
 }
 
+// A fade's list ends exactly on its target, never a float residue away from it.
+TEST(StepTaking, EndsExactlyOnTheTarget) {
+  const struct { double from, to; int frames; const char* kind; } cases[] = {
+      {1, 0, 3, "linear"}, {0, 1, 9, "inOutQuad"}, {1, 10, 6, "linear"}, {255, 7, 7, "outExpo"}, {0.3, 0.1, 3, "inQuad"}};
+  for (const auto& c : cases) {
+    auto l = tessel::towards(c.from, c.to, c.frames, c.kind);
+    double v = c.from;
+    int n = 0;
+    while (!l.done()) {
+      v = tessel::takeStep(l, v);
+      ++n;
+    }
+    EXPECT_EQ(n, c.frames);
+    EXPECT_EQ(v, c.to) << c.from << " -> " << c.to;
+  }
+  // Plain subtraction leaves a residue for the first case (1 - 3 x 1/3 is not 0).
+  auto l = tessel::towards(1, 0, 3, "linear");
+  double v = 1;
+  for (double s : l.steps) v -= s;
+  EXPECT_NE(v, 0.0);
+}
+
 }  // namespace

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     bench::writeStructuredMap(dir, "legacy", kSide, bench::MapForm::Legacy, false);
     bench::writeStructuredMap(dir, "tiled", kSide, bench::MapForm::Tiled, false);
     bench::writeStructuredMap(dir, "tiled2048", 2 * kSide, bench::MapForm::Tiled, false);
-    const std::string self = bench::siblingProgram("bench_map_load");
+    const std::string self = bench::siblingProgram("bench_map_load_json");
     const auto pair = bench::floorPairs({self, "--load-child", dir.string(), "maps/tiled.json"},
                                         {bench::siblingProgram("floor_json"), (dir / "maps/tiled.json").string()}, 11);
     bench::floorFigure("json_load_floor_ratio", pair, 1.3);

@@ -1,12 +1,9 @@
-// The split and information overlays, opened over the army menu with the parameters it gives.
-#include "game/menu_scene.hpp"
-#include "game/menu_scene_inspect.hpp"
+// The split overlay, opened over the army menu with the parameters it gives.
 #include "game/split_unit_scene.hpp"
 #include "game/split_unit_scene_inspect.hpp"
-#include "game/unit_info_scene.hpp"
-#include "game/unit_info_scene_inspect.hpp"
 #include "game/unit_inspect.hpp"
 #include "menu_fixture.hpp"
+#include "overlay_fixture.hpp"
 
 namespace {
 
@@ -23,46 +20,6 @@ std::string reservesText() {
     out += (out.empty() ? "" : ",") + u->getName() + " " + std::to_string(u->getArmySize());
   return out;
 }
-
-// The line a read of the kind from the catalogue prints: id, name, attack and hit points.
-std::string catalogueLine(const Unit& u) {
-  return std::to_string(u.getID()) + u.getName() + std::to_string(u.getAtk()) + std::to_string(u.getMaxHP());
-}
-
-class Overlays : public MenuFixture {
- protected:
-  void SetUp() override {
-    MenuFixture::SetUp();
-    open("menuScene");
-  }
-
-  void showSplit(const UnitPtr& u, int slot, bool reserveSlot, bool reserveUnit) {
-    platform::OverlayOptions o;
-    o.isModal = true;
-    o.effect = "fade";
-    o.time = 200;
-    o.params.object("unit", u).number("slot", slot).flag("reserveSlot", reserveSlot).flag("reserveUnit", reserveUnit);
-    ASSERT_TRUE(platform::showOverlay("splitUnitScene", o));
-    app.advance(250);
-  }
-  void showInfo(const UnitPtr& u) {
-    platform::OverlayOptions o;
-    o.isModal = true;
-    o.effect = "fade";
-    o.time = 200;
-    o.params.object("unit", u);
-    ASSERT_TRUE(platform::showOverlay("unitInfoScene", o));
-    app.advance(250);
-  }
-  // "+" and "-" of the stepper, centred on (120, 200), then "Ok".
-  void press(const std::string& keys) {
-    for (char k : keys) app.tap(k == '+' ? 145 : 95, 200);
-  }
-  void ok() {
-    app.tap(352, 214);
-    app.frames(1);
-  }
-};
 
 TEST_F(Overlays, TheStepperMovesSoldiersWithinTheStack) {
   const UnitPtr archer = player()->getReserves().at(0);  // "Archer" 2
@@ -204,58 +161,6 @@ TEST_F(Overlays, ClosedWithoutOkTheSoldiersStayWithTheirStack) {
   EXPECT_EQ(player()->getReserves().size(), 10u);
 }
 
-TEST_F(Overlays, InformationLines) {
-  struct Case {
-    const char* kind;
-    std::int64_t count;
-    std::int64_t damage;
-  } cases[] = {{"DemonMother", 50, 0}, {"Valkyrie", 20, 3}, {"FireGolem", 2, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.kind);
-    UnitPtr u = Unit::create(c.kind, c.count);
-    if (c.damage) u->takeDamage(c.damage);
-    ASSERT_EQ(u->getArmySize(), c.count);  // damage below one soldier's hit points
-    if (c.damage) {
-      EXPECT_LT(u->getCurHP(), u->getMaxHP());
-    }
-    const std::string want = std::string(c.kind) + "\nArmy Size:" + std::to_string(c.count) + "\nHP:" +
-                             std::to_string(u->getCurHP()) + "/" + std::to_string(u->getMaxHP()) +
-                             "\nAttack: " + std::to_string(u->getAtk()) + "\nDefense:" + std::to_string(u->getDef()) +
-                             "\nAgility: " + std::to_string(u->getAgi()) + "\nBlock % : " +
-                             platform::fmtNum(u->getBlock()) + "\nMagic Block % : " + platform::fmtNum(u->getMagicBlock());
-    EXPECT_EQ(unitInfoScene::statisticsText(*u), want);
-    app.clearConsole();
-    showInfo(u);
-    EXPECT_TRUE(app.printed(catalogueLine(*u)));  // the copy is a new stack read from the catalogue
-    const auto& v = unitInfoScene::view();
-    EXPECT_EQ(v.statistics->text(), want);
-    ASSERT_TRUE(v.copy);
-    EXPECT_NE(v.copy, u);
-    EXPECT_EQ(v.copy->getArmySize(), c.count);
-    EXPECT_EQ(v.copy->x, 288);
-    EXPECT_EQ(v.copy->y, 80);
-    ASSERT_TRUE(UnitInspect::animation(*v.copy));
-    EXPECT_EQ(UnitInspect::animation(*v.copy)->sequence(), "attack");
-    const std::int64_t hp = u->getCurHP();
-    ok();
-    EXPECT_EQ(platform::overlayName(), "");
-    EXPECT_EQ(u->getArmySize(), c.count);
-    EXPECT_EQ(u->getCurHP(), hp);
-    EXPECT_FALSE(UnitInspect::animation(*u));
-  }
-  EXPECT_TRUE(app.printed("inside the inside of the inside status"));
-}
-
-TEST_F(Overlays, NothingBelowTheOverlayTakesTouches) {
-  showInfo(player()->getBattleParty().at(1));
-  menuScene::displayArmyInfo();  // even a view built under the overlay stays out of reach
-  app.tap(48, 150);
-  EXPECT_FALSE(menuScene::view().selectedSlot);
-  app.tap(432, 304);  // "Exit" of the menu
-  EXPECT_EQ(platform::currentSceneName(), "menuScene");
-  EXPECT_EQ(platform::overlayName(), "unitInfoScene");
-}
-
 // Opened from the menu, which clears its army view first.
 TEST_F(Overlays, SplitLooksRight) {
   app.tap(48, 150);
@@ -265,16 +170,6 @@ TEST_F(Overlays, SplitLooksRight) {
   press("+++++");
   app.advance(100);
   EXPECT_TRUE(app.matchesGolden("split_overlay"));
-}
-
-TEST_F(Overlays, InfoLooksRight) {
-  const platform::Bounds b = menuScene::view().reserveSlots.at(1)->contentBounds();
-  app.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-  app.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-  ASSERT_EQ(platform::overlayName(), "unitInfoScene");
-  app.advance(250);
-  app.advance(100);
-  EXPECT_TRUE(app.matchesGolden("info_overlay"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The title: its screen, the catalogue copy it opens, and the runs it refuses or repairs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,144 +23,20 @@
 #include "platform/scenes.hpp"
 #include "platform/system.hpp"
 #include "platform/widgets.hpp"
+#include "start_fixture.hpp"
 #include "support/harness.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh documents folder (and, when asked, resource folder) for one test.
-struct TempRoots {
-  fs::path base;
-  explicit TempRoots(const std::string& tag) {
-    base = fs::temp_directory_path() / ("gale-title-" + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(base);
-    fs::create_directories(base / "documents");
-    platform::setDirectory(platform::Dir::Documents, base / "documents");
-  }
-  ~TempRoots() {
-    platform::setDirectory(platform::Dir::Documents, {});
-    platform::setDirectory(platform::Dir::Resource, {});
-    std::error_code ec;
-    fs::remove_all(base, ec);
-  }
-  // Resources holding only what the test puts there.
-  fs::path resources() {
-    fs::create_directories(base / "resources");
-    platform::setDirectory(platform::Dir::Resource, base / "resources");
-    return base / "resources";
-  }
-};
+using startfix::Game;
 
 void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
-struct Game {
-  harness::Platform p;
-  TempRoots roots{testName()};
-  explicit Game(harness::Options o = {}) : p(o) {
-    platform::resetScenes();
-    resetWorldData();
-  }
-  ~Game() {
-    platform::resetScenes();
-    resetWorldData();
-  }
-  platform::GroupPtr titleView() { return platform::getScene("menu")->view(); }
-};
 
 struct Title : ::testing::Test {
   Game g;
 };
-
-TEST(StartUp, MetricsFromTheScreenOrigin) {
-  struct Case {
-    double ox, oy;
-    int pw, ph;
-    const char* line;
-  };
-  const Case cases[] = {
-      {0, 0, 960, 640, "0 0 480 320 480 320 0 0"},
-      {0, -20, 480, 360, "0 -20 480 340 480 360 0 40"},
-      {-16, 0, 512, 320, "-16 0 496 320 512 320 32 0"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(game::metricsLine(game::computeMetrics(480, 320, c.ox, c.oy, c.pw, c.ph)), c.line) << c.line;
-}
-
-TEST(StartUp, FaceByPlatformName) {
-  EXPECT_EQ(font::getFontFor("Win"), "Bavaria Regular");
-  EXPECT_EQ(font::getFontFor("Android"), "BavariaRegular");
-  EXPECT_EQ(font::getFontFor("Linux"), "BavariaRegular");
-  EXPECT_EQ(font::getFont(), font::getFontFor(platform::platformName()));
-}
-
-TEST(StartUp, WorldDataStartsEmpty) {
-  resetWorldData();
-  const WorldData& w = worldData();
-  EXPECT_FALSE(w.db);
-  EXPECT_FALSE(w.prevMap);
-  EXPECT_FALSE(w.nextMap);
-  EXPECT_FALSE(w.enemyPool);
-  EXPECT_FALSE(w.enemyPoolLength);
-  EXPECT_FALSE(w.lastEnemyGroup);
-  EXPECT_FALSE(w.npcs);
-  EXPECT_FALSE(w.currentBattle);
-}
-
-TEST(StartUp, PrintsMetricsAndFontsThenOpensTheTitle) {
-  Game g;
-  game::startUp();
-  const auto& lines = g.p.console();
-  auto at = [&](std::string_view text) {
-    auto it = std::find(lines.begin(), lines.end(), text);
-    return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
-  };
-  const auto fonts = platform::installedFontNames();
-  const int metricsAt = at("0 0 480 320 480 320 0 0");
-  const int countAt = at("\rFont count = " + platform::fmtNum(static_cast<double>(fonts.size())));
-  ASSERT_GE(metricsAt, 0);
-  EXPECT_GT(countAt, metricsAt);
-  // Both game faces hold "ba"; every name that does follows the count, in list order.
-  std::vector<std::string> shown;
-  for (int i = countAt + 1; i < static_cast<int>(lines.size()); ++i)
-    if (lines[i].rfind("fontname = ", 0) == 0) shown.push_back(lines[i].substr(11));
-  std::vector<std::string> want;
-  for (const auto& f : fonts) {
-    std::string l = f;
-    for (auto& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (l.find("ba") != std::string::npos) want.push_back(f);
-  }
-  EXPECT_EQ(shown, want);
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "BavariaRegular"), shown.end());
-  EXPECT_EQ(platform::currentSceneName(), "menu");
-  EXPECT_TRUE(platform::purgeOnSceneChange());
-  EXPECT_FALSE(platform::sceneTransitionRunning());  // no effect
-  // Texts reach the game's face, not the platform's default.
-  EXPECT_NE(platform::fontFileFor("BavariaRegular"), platform::systemFontFile());
-}
-
-TEST(StartUp, TallerWindowGivesANegativeOrigin) {
-  Game g({960, 720});
-  game::startUp();
-  EXPECT_TRUE(g.p.printed("0 -20 480 340 480 360 0 80"));
-  EXPECT_EQ(game::metrics().maximumY, 360);
-  auto bg = g.titleView()->child(0);
-  EXPECT_EQ(bg->y, -20);
-  EXPECT_EQ(bg->height(), 360);
-}
-
-TEST(StartUp, EveryGameSceneNameIsKnown) {
-  const std::vector<std::string_view> want = {
-      "menu",      "new_player_scene", "world",         "battleScene",   "defeat",
-      "menuScene", "splitUnitScene",   "unitInfoScene", "unitShopScene", "victory"};
-  auto names = game::sceneNames();
-  std::sort(names.begin(), names.end());
-  auto sorted = want;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(names, sorted);
-}
 
 TEST_F(Title, GeometryOfTheContentArea) {
   game::startUp();
