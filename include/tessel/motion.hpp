@@ -24,7 +24,7 @@ void update();
 struct SpriteMove {
   MapSpritePtr sprite;
   std::optional<double> locX, locY;            // a tile (wins over a level position)
-  std::optional<double> levelPosX, levelPosY;  // map pixels (scaled units in the *Scaled forms)
+  std::optional<double> levelPosX, levelPosY;  // map pixels
   std::optional<double> time;                  // ms; absent or below 1 is one frame
   std::string easing;                          // empty: "linear"
   std::function<void()> onComplete;
@@ -68,7 +68,8 @@ void moveCameraTo(CameraMove request);
 // Moves a layer's camera (default the reference layer) by a velocity (map pixels per frame) over
 // one frame. A velocity that is not finite prints a warning; with no placed map nothing happens.
 void moveCamera(double velX, double velY, std::optional<int> layer = std::nullopt);
-// Stops the camera moves of a layer, or of every layer (absent, or while a move runs for all).
+// Stops the camera moves of a layer, or of every layer (layer absent, or while a move of every
+// layer runs).
 void cancelCameraMove(std::optional<int> layer = std::nullopt);
 
 // ---- camera constraints ----

@@ -32,7 +32,7 @@ void preloadMap(std::string_view src, std::string_view dir = "");
 
 // The cache keys of every map read so far (paths as given, ".json" added where the load added it).
 std::vector<std::string> getLoadedMaps();
-// Drops a map from the cache by its key; an unknown key does nothing. The current map stays drawn.
+// Drops a map from the cache by its key; an unknown key does nothing. The current map stays current.
 void unloadMap(std::string_view path);
 
 // ---- normalisation ----
