@@ -66,9 +66,6 @@ MapSpritePtr makeSprite(const TileObj& tile);
 void setCameraFocus(const MapSpritePtr& sprite);
 // The focus sprite; null when there is none or it was unregistered.
 MapSpritePtr cameraFocus();
-// The focus sprite's display position (content pixels) when it was made the focus, renewed each
-// frame while a physics body carries it.
-platform::Point focusPrevPos();
 // Moves a registered sprite to another layer of the map (numbered from 1). An unregistered sprite,
 // or a layer that does not exist, prints a warning and changes nothing.
 void changeSpriteLayer(const MapSpritePtr& sprite, std::optional<int> layer);

@@ -89,6 +89,9 @@ void stockTiles(int layer);
 void clearAllWindows(bool dropPools);
 
 // ---- camera (camera.cpp) ----
+// The focus sprite's display position (content pixels) when it was made the focus, renewed each
+// frame while a physics body carries it.
+platform::Point focusPrevPos();
 // One sub-step of a sprite move (scaled units); the camera follows the focus sprite within its
 // layer's bounds.
 void moveSpriteStep(MapSprite& sprite, double dx, double dy);
