@@ -23,7 +23,7 @@ void makeMap(int side) {
   auto l = std::make_shared<MapLayer>();
   l->width = l->height = side;
   l->world.assign(side, side, 1);
-  l->lighting.emplace().assign(side, side);
+  tessel::newLightGrid(*l).assign(side, side);
   l->properties->set("level", 1.0);
   m->layers.push_back(l);
   m->lightToggleWidth = m->lightToggleHeight = side;

@@ -2,13 +2,11 @@
 // Readers (JSON, TMX) fill these records; normalisation and the view work on them in place.
 #pragma once
 #include <array>
-#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +102,7 @@ class PropertyTable {
 };
 using PropertyTablePtr = std::shared_ptr<PropertyTable>;
 
+// A new empty property table.
 inline PropertyTablePtr makeTable() { return std::make_shared<PropertyTable>(); }
 
 // A grid over locs: columns 1..width, rows 1..height, stored flat row after row.
@@ -135,6 +134,7 @@ inline constexpr std::uint32_t kGidMask = 0x0FFFFFFFu;
 // flipRotation code of a loc whose value carried no flip bits.
 inline constexpr std::uint8_t kNoFlip = 0xFF;
 
+// A vertex of an object's polygon or polyline, in map pixels from the object's position.
 struct Point {
   double x = 0;
   double y = 0;
@@ -178,6 +178,7 @@ using TilePropsPtr = std::shared_ptr<TilePropertySet>;
 // Named by a tileset's physicsSource; made by the view.
 struct ShapeSource;
 
+// One tileset of a map: its image sheet's geometry (map pixels) and its tiles' properties.
 struct MapTileset {
   std::uint32_t firstgid = 1;
   std::string name;
@@ -196,121 +197,19 @@ struct MapTileset {
 };
 using MapTilesetPtr = std::shared_ptr<MapTileset>;
 
-// The colour one light leaves at one loc.
-struct LightColor {
-  double r = 0, g = 0, b = 0;
-};
-// A layer's light entries: at each loc, the colour that each light leaves there, in the order the
-// entries were made. Memory follows the lit cells: a per-loc index, made at the first entry, into
-// one pool of entries shared by the whole layer.
-class LightGrid {
- public:
-  int width = 0;
-  int height = 0;
-
-  // An empty grid of w x h locs.
-  void assign(int w, int h);
-  bool has(int x, int y) const { return x >= 1 && y >= 1 && x <= width && y <= height; }
-  // The entry of light `id` at a loc of the grid, or null.
-  LightColor* find(int x, int y, int id);
-  const LightColor* find(int x, int y, int id) const { return const_cast<LightGrid*>(this)->find(x, y, id); }
-  // The entry of light `id` at a loc of the grid; a new one (black) is appended when there is
-  // none, and `added` tells which. The reference holds until the entry is removed or the grid
-  // cleared.
-  LightColor& entry(int x, int y, int id, bool& added) {
-    if (head_.empty()) makeIndex();
-    std::uint32_t* link = &head_[index(x, y)];
-    for (std::uint32_t n = *link; n != 0; n = *link) {
-      Node& e = node(n);
-      if (e.id == id) {
-        added = false;
-        return e.colour;
-      }
-      link = &e.next;
-    }
-    added = true;
-    return append(*link, id);
-  }
-  // Takes the entry of light `id` out of a loc of the grid; false when there was none.
-  bool remove(int x, int y, int id);
-  // f(id, colour) for every entry at a loc of the grid, in the order they were made.
-  template <class F>
-  void visit(int x, int y, F&& f) const {
-    if (head_.empty()) return;
-    for (std::uint32_t n = head_[index(x, y)]; n != 0; n = node(n).next) f(node(n).id, node(n).colour);
-  }
-  // No entries left; the size stays.
-  void clear();
-  std::size_t entries() const { return live_; }
-  std::size_t bytes() const;
-
- private:
-  struct Node {
-    int id = 0;
-    std::uint32_t next = 0;  // 1 + the next node of the loc, 0 for none
-    LightColor colour;
-  };
-  // The pool grows in blocks that never move: block k holds kFirstBlock << k nodes, so growing
-  // copies nothing and touches no memory before it is used.
-  static constexpr unsigned kFirstBlockBits = 6;
-  static constexpr std::uint32_t kFirstBlock = 1u << kFirstBlockBits;
-  static constexpr int kBlocks = 33 - static_cast<int>(kFirstBlockBits);  // enough for every uint32 node
-  struct FreeBlock {
-    void operator()(Node* p) const noexcept { ::operator delete(p); }
-  };
-  // The block of node i (counted from 0), and the first node it holds.
-  static int blockOf(std::uint32_t i) { return static_cast<int>(std::bit_width((i >> kFirstBlockBits) + 1)) - 1; }
-  static std::uint32_t blockStart(int k) { return ((1u << k) - 1) << kFirstBlockBits; }
-  // Node n, counted from 1.
-  Node& node(std::uint32_t n) const {
-    const std::uint32_t i = n - 1;
-    const int k = blockOf(i);
-    return blocks_[static_cast<std::size_t>(k)].get()[i - blockStart(k)];
-  }
-  std::size_t index(int x, int y) const {
-    return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x - 1);
-  }
-  void makeIndex();
-  // A new black entry of light `id`, linked in at `link` (the end of a loc's chain).
-  LightColor& append(std::uint32_t& link, int id) {
-    Node* slot = nullptr;
-    std::uint32_t fresh = free_;
-    if (fresh != 0) {
-      slot = &node(fresh);
-      free_ = slot->next;
-    } else {
-      const int k = blockOf(used_);
-      Node* block = blocks_[static_cast<std::size_t>(k)].get();
-      if (!block) block = addBlock(k);
-      slot = block + (used_ - blockStart(k));
-      fresh = ++used_;
-    }
-    link = fresh;
-    ++live_;
-    return (new (slot) Node{id, 0, LightColor{}})->colour;
-  }
-  Node* addBlock(int k);
-  std::vector<std::uint32_t> head_;  // per loc, 1 + its first node, 0 for none; empty while unlit
-  std::array<std::unique_ptr<Node, FreeBlock>, kBlocks> blocks_;
-  std::uint32_t used_ = 0;  // nodes handed out from the blocks, free ones included
-  std::uint32_t free_ = 0;  // 1 + the first unused node, chained through `next`
-  std::size_t live_ = 0;
+// A layer's light entries, kept by the lighting code.
+class LightGrid;
+struct LightGridFree {
+  void operator()(LightGrid* grid) const noexcept;
 };
 
-// Where the objects of an object layer lie, for the object query at a loc: each loc an object
-// covers, with the object's position in the layer's list, sorted by loc; objects covering many
-// locs are kept apart and tested on every query. Made at load for the tile size of the cover test,
-// made again when that size or the list changes.
-struct ObjectCellIndex {
-  bool valid = false;
-  double tileWidth = 0, tileHeight = 0;
-  std::size_t count = 0;                                   // the list's size when made
-  const void* front = nullptr;                             // the list's first and last object
-  const void* back = nullptr;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;  // (loc key, position)
-  std::vector<std::uint32_t> wide;                         // positions, ascending
+// Where the objects of an object layer lie, kept by the object queries.
+struct ObjectCellIndex;
+struct ObjectCellIndexFree {
+  void operator()(ObjectCellIndex* index) const noexcept;
 };
 
+// One layer of a map: its tile grid, objects or image, properties and what the load derives.
 struct MapLayer {
   std::string name;
   std::string type;  // "tilelayer", "objectgroup", "imagelayer" as written; may be empty
@@ -322,16 +221,18 @@ struct MapLayer {
   std::optional<std::vector<std::uint32_t>> data;  // gids as written, row after row; tile layers only
   std::optional<std::string> image;                // image layers
   std::optional<std::vector<MapObjectPtr>> objects;  // object layers, in file order
-  ObjectCellIndex objectIndex;                       // of `objects`, kept by the object queries
+  std::unique_ptr<ObjectCellIndex, ObjectCellIndexFree> objectIndex;  // of `objects`
   PropertyTablePtr properties = makeTable();
   double parallaxX = 1, parallaxY = 1;
   Grid<std::int32_t> world;                  // gid of each loc, 0 for none
   std::optional<Grid<std::uint8_t>> flipRotation;  // 0..7 or kNoFlip; only with flips enabled
-  std::optional<LightGrid> lighting;         // with lighting on
+  std::unique_ptr<LightGrid, LightGridFree> lighting;  // with lighting on
   double redLight = 255, greenLight = 255, blueLight = 255;
 };
 using MapLayerPtr = std::shared_ptr<MapLayer>;
 
+// A loaded map: size (tiles), tile size (map pixels), tilesets, layers and what the load derives.
+// The cached record is the live one: changes to the current map stay in the cache.
 struct MapRecord : std::enable_shared_from_this<MapRecord> {
   int width = 0, height = 0;
   double tilewidth = 0, tileheight = 0;

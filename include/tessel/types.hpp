@@ -91,11 +91,15 @@ struct MapSprite {
   bool toggleRemoveLight = false;
   bool removed = false;  // unregistered; the display object is gone
 
+  // The level position in map pixels; 0 without one or before a placement.
   double getLevelPosX() const;
   double getLevelPosY() const;
+  // The screen position of its last placement, before its layer's scroll (content pixels).
   double getX() const { return sX; }
   double getY() const { return sY; }
+  // Gives the sprite a light and casts it; null does nothing.
   void addLight(const LightPtr& light);
+  // Clears the light's entries from the grids and drops it; without a light, nothing.
   void removeLight();
 };
 using MapSpritePtr = std::shared_ptr<MapSprite>;
@@ -132,12 +136,9 @@ struct TileObj {
   std::array<StepList, 3> deltaTint;
   std::optional<std::array<double, 3>> currentColor;
 
-  // Set membership (position in the set's vector, -1 outside).
-  int animSlot = -1, fadeSlot = -1, tintSlot = -1;
-  bool inCell = false;   // held by a window cell
-  bool handedOut = false;  // given to a caller (listener target, keepObject): never pooled
-
+  // The local tile id as text.
   std::string tile() const { return std::to_string(localId); }
+  // The display object's position on the content (content pixels); 0 without one.
   double getX() const;
   double getY() const;
 };

@@ -6,6 +6,7 @@
 #include "platform/console.hpp"
 #include "tessel/easing_steps.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"
 #include "tessel/view.hpp"
 #include "tessel/view_internal.hpp"

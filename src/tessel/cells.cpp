@@ -49,7 +49,7 @@ TileObjPtr takeTile(int layer) {
     pool.pop_back();
     return t;
   }
-  return std::make_shared<TileObj>();
+  return std::make_shared<TileCell>();
 }
 
 // An animated tile of these properties and sheet from the layer's pool, or null.
@@ -78,7 +78,7 @@ void resetTileFields(TileObj& t) {
   t.tempAlpha = 1;
   for (auto& d : t.deltaTint) d = StepList{};
   t.currentColor.reset();
-  t.handedOut = false;
+  cellOf(t).handedOut = false;
 }
 
 // Shapes from a JSON file "<name>.json" in the resource directory: an object from shape id to a
@@ -274,8 +274,7 @@ bool tilePhysics(int layer, TileObj& t, const MapTileset& ts, int gx, int gy) {
   vs.tempObjects.push_back(t.node);
   win.rects.at(gx, gy).reset();
   win.totalRects = std::max(0, win.totalRects - 1);
-  t.inCell = false;
-  t.handedOut = true;
+  cellOf(t).handedOut = true;
   registerTileSprite(t.node, t, layer);
   standOnTile(*t.node, t, layer);
   platform::physics().addBody(t.node, def);
@@ -328,24 +327,24 @@ MapSpritePtr makeSprite(const TileObj& t) {
 void TileSet::reserve(std::size_t n) { items_.reserve(n); }
 
 void TileSet::add(TileObj* t) {
-  if (!t || t->*slot_ >= 0) return;
-  t->*slot_ = static_cast<int>(items_.size());
+  if (!t || cellOf(*t).*slot_ >= 0) return;
+  cellOf(*t).*slot_ = static_cast<int>(items_.size());
   items_.push_back(t);
 }
 
 void TileSet::remove(TileObj* t) {
-  if (!t || t->*slot_ < 0) return;
-  const auto i = static_cast<std::size_t>(t->*slot_);
+  if (!t || cellOf(*t).*slot_ < 0) return;
+  const auto i = static_cast<std::size_t>(cellOf(*t).*slot_);
   if (i < items_.size() && items_[i] == t) {
     items_[i] = items_.back();
-    items_[i]->*slot_ = static_cast<int>(i);
+    cellOf(*items_[i]).*slot_ = static_cast<int>(i);
     items_.pop_back();
   }
-  t->*slot_ = -1;
+  cellOf(*t).*slot_ = -1;
 }
 
 void TileSet::clear() {
-  for (auto* t : items_) t->*slot_ = -1;
+  for (auto* t : items_) cellOf(*t).*slot_ = -1;
   items_.clear();
 }
 
@@ -363,17 +362,16 @@ void leaveSets(TileObj* t) {
 static void releaseTile(int layer, TileObjPtr t, bool keepOnScreen) {
   if (!t) return;
   leaveSets(t.get());
-  t->inCell = false;
   if (t->body && !keepOnScreen) {
     t->body->remove();
     t->body.reset();
   }
   if (keepOnScreen) {
-    t->handedOut = true;
+    cellOf(*t).handedOut = true;
     return;
   }
   if (t->node) t->node->removeSelf();
-  if (t->handedOut || (!t->image && !t->sprite)) {
+  if (cellOf(*t).handedOut || (!t->image && !t->sprite)) {
     return;  // not reused: a caller may still hold it
   }
   auto& lv = state().view.layers[static_cast<std::size_t>(layer)];
@@ -440,7 +438,7 @@ void stockTiles(int layer) {
   for (TileSet* set : {&vs.animatedTiles, &vs.fadingTiles, &vs.tintingTiles}) set->reserve(allCells);
   const std::size_t live = static_cast<std::size_t>(std::max(0, win.totalRects));
   while (lv.pool.size() + live < cells) {
-    auto t = std::make_shared<TileObj>();
+    TileObjPtr t = std::make_shared<TileCell>();
     t->image = std::make_shared<platform::Image>(nullptr, platform::FrameRect{}, 0, 0);
     lv.pool.push_back(std::move(t));
   }
@@ -461,7 +459,7 @@ void stockTiles(int layer) {
     if (!sheet) continue;
     const auto& sd = *k.props->sequenceData;
     for (std::size_t n = have(k.props.get()), want = std::min(k.tiles, cells); n < want && lv.animatedPool.size() < kPoolMost; ++n) {
-      auto t = std::make_shared<TileObj>();
+      TileObjPtr t = std::make_shared<TileCell>();
       t->sprite = std::make_shared<platform::Sprite>(
           sheet, std::vector<platform::Sequence>{platform::Sequence{sd.name, sd.frames, sd.time, sd.loopCount}});
       t->node = t->sprite;
@@ -613,7 +611,7 @@ TileObjPtr animatedTileObj(const State& s, int layer, const TilePropsPtr& props,
     spr->alpha = 1;
     spr->visible = true;
   } else {
-    t = std::make_shared<TileObj>();
+    t = std::make_shared<TileCell>();
     const auto& sd = *props->sequenceData;
     spr = platform::newSprite(group, sheet, {platform::Sequence{sd.name, sd.frames, sd.time, sd.loopCount}});
   }
@@ -681,7 +679,6 @@ void placeTile(TileObj& t, const TileBox& b, int layer, long wx, long wy, const 
   t.index = tile.frame();
   t.tileSet = tile.tileset;
   t.localId = tile.localId;
-  t.inCell = true;
 }
 
 // Turns and mirrors a tile's node by its cell's flip code from the map.
@@ -703,7 +700,7 @@ void announceTile(const State& s, const TileObjPtr& t, const TilePropertySet& pr
   if (s.view.propertyListeners.empty() || !s.masterGroup) return;
   for (const auto& k : s.view.propertyListeners) {
     if (!props.values.has(k)) continue;
-    t->handedOut = true;  // a listener may keep it
+    cellOf(*t).handedOut = true;  // a listener may keep it
     platform::Event e(k);
     e.target = t->node.get();
     e.setAny("tile", t);

@@ -5,6 +5,7 @@
 
 #include "platform/console.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"

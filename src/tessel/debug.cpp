@@ -13,6 +13,7 @@
 #include "tessel/internal.hpp"
 #include "tessel/loc_wrap.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view.hpp"

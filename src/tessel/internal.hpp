@@ -46,6 +46,14 @@ struct MapFileName {
 };
 MapFileName mapFileName(std::string_view src);
 
+// Builds the sheet of the current map's tileset `index` (1-based), merging the tile properties of
+// its registration.
+void loadTileSetSheet(int index);
+
+// The x and y scale of a tile picture of `native` map pixels drawn on `layer`.
+double findScaleX(double native, int layer);
+double findScaleY(double native, int layer);
+
 // Frames of a tileset laid out as Tiled writes it (margin around the block, spacing between).
 struct TileSheetLayout {
   int columns = 0, rows = 0;
@@ -79,6 +87,21 @@ std::string fullPathText(std::string_view path, std::string_view dir);
 void normaliseMap(MapRecord& m);
 // Builds the object layers' cell indexes of the current map (the object query keeps them after).
 void indexObjects(MapRecord& m);
+
+// Where the objects of an object layer lie, for the object query at a loc: each loc an object
+// covers, with the object's position in the layer's list, sorted by loc; objects covering many
+// locs are kept apart and tested on every query. Made at load for the tile size of the cover test,
+// made again when that size or the list changes.
+struct ObjectCellIndex {
+  bool valid = false;
+  double tileWidth = 0, tileHeight = 0;
+  std::size_t count = 0;                                   // the list's size when made
+  const void* front = nullptr;                             // the list's first and last object
+  const void* back = nullptr;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;  // (loc key, position)
+  std::vector<std::uint32_t> wide;                         // positions, ascending
+};
+
 // A layer's parallax per axis from its parallax and scale properties.
 std::pair<double, double> layerParallax(const PropertyTable& t);
 // Layer sizes from the file, the size properties and the crop; `report` prints refusals.

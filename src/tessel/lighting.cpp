@@ -12,6 +12,8 @@
 
 namespace tessel {
 
+void LightGridFree::operator()(LightGrid* grid) const noexcept { delete grid; }
+
 void LightGrid::assign(int w, int h) {
   width = w > 0 ? w : 0;
   height = h > 0 ? h : 0;
@@ -528,7 +530,7 @@ void emptyLightGrid(MapLayer& layer) {
   if (layer.lighting && layer.lighting->width == layer.width && layer.lighting->height == layer.height)
     layer.lighting->clear();
   else
-    layer.lighting.emplace().assign(layer.width, layer.height);
+    newLightGrid(layer).assign(layer.width, layer.height);
 }
 
 namespace {

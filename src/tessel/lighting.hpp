@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "tessel/light_grid.hpp"
 #include "tessel/state.hpp"
 
 namespace tessel {

@@ -1,9 +1,21 @@
 // Internal operations of the motion code shared by update.cpp, moves.cpp and sprite_pass.cpp.
 #pragma once
 #include "platform/display.hpp"
+#include "tessel/motion.hpp"
 #include "tessel/state.hpp"
 
 namespace tessel {
+
+// The cores of the sprite moves and placements, level positions in scaled units. `toggle1` leaves
+// the display position of a sprite with a body alone.
+void moveSpriteToScaled(SpriteMove request);
+void sendSpriteToScaled(const SpritePlacement& request, bool toggle1 = false);
+// The core of the camera moves, level positions in scaled units.
+void moveCameraTo2(const CameraMove& request);
+// The sprite a constraint move holds in place, or null.
+MapSpritePtr heldSprite();
+// The map-object names that raise events as objects are drawn.
+const std::vector<std::string>& objectDrawListeners();
 
 // The sprite pass of the frame update: every registered sprite is placed or read back.
 void spritePass();

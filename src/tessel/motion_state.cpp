@@ -2,6 +2,7 @@
 
 #include "tessel/lighting.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/motion_internal.hpp"
 #include "tessel/state.hpp"
 
 namespace tessel {

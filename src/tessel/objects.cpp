@@ -10,6 +10,7 @@
 #include "tessel/internal.hpp"
 #include "tessel/lighting.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/motion_internal.hpp"
 #include "tessel/shapes.hpp"
 #include "tessel/tessel.hpp"
 #include "tessel/view_internal.hpp"

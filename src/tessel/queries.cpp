@@ -9,6 +9,9 @@
 #include "tessel/tessel.hpp"
 
 namespace tessel {
+
+void ObjectCellIndexFree::operator()(ObjectCellIndex* index) const noexcept { delete index; }
+
 namespace {
 
 using platform::fmtNum;
@@ -63,7 +66,8 @@ std::uint64_t locKey(std::int64_t x, std::int64_t y) {
 bool indexable(double v) { return v == std::trunc(v) && std::fabs(v) < 1e9; }
 
 void buildObjectIndex(MapLayer& l, double tw, double th) {
-  ObjectCellIndex& ix = l.objectIndex;
+  if (!l.objectIndex) l.objectIndex.reset(new ObjectCellIndex());
+  ObjectCellIndex& ix = *l.objectIndex;
   const std::vector<MapObjectPtr>& objs = *l.objects;
   ix.valid = true;
   ix.tileWidth = tw;
@@ -93,7 +97,8 @@ void buildObjectIndex(MapLayer& l, double tw, double th) {
 }
 
 bool indexCurrent(const MapLayer& l, double tw, double th) {
-  const ObjectCellIndex& ix = l.objectIndex;
+  if (!l.objectIndex) return false;
+  const ObjectCellIndex& ix = *l.objectIndex;
   const std::vector<MapObjectPtr>& objs = *l.objects;
   return ix.valid && ix.tileWidth == tw && ix.tileHeight == th && ix.count == objs.size() &&
          ix.front == (objs.empty() ? nullptr : objs.front().get()) &&
@@ -113,7 +118,7 @@ std::pair<double, double> coverTileSize() {
 void objectsAt(MapLayer& l, int layerIndex, double locX, double locY, double tw, double th,
                std::vector<MapObjectPtr>& found) {
   if (!indexCurrent(l, tw, th)) buildObjectIndex(l, tw, th);
-  const ObjectCellIndex& ix = l.objectIndex;
+  const ObjectCellIndex& ix = *l.objectIndex;
   const std::vector<MapObjectPtr>& objs = *l.objects;
   const auto key = locKey(static_cast<std::int64_t>(locX), static_cast<std::int64_t>(locY));
   auto cell = std::lower_bound(ix.cells.begin(), ix.cells.end(), std::make_pair(key, std::uint32_t{0}));
@@ -311,7 +316,7 @@ void addObject(int layer, MapObjectPtr object) {
   }
   if (!l->objects) l->objects.emplace();
   l->objects->push_back(std::move(object));
-  l->objectIndex.valid = false;
+  if (l->objectIndex) l->objectIndex->valid = false;
 }
 
 void removeObject(std::string_view name, std::optional<int> layer) {
@@ -321,7 +326,7 @@ void removeObject(std::string_view name, std::optional<int> layer) {
     for (auto it = l.objects->begin(); it != l.objects->end(); ++it) {
       if (*it && (*it)->name == name) {
         l.objects->erase(it);
-        l.objectIndex.valid = false;
+        if (l.objectIndex) l.objectIndex->valid = false;
         return true;
       }
     }

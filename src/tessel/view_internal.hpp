@@ -70,6 +70,8 @@ void holdByBounds(int layer, double& vx, double& vy, std::optional<platform::Poi
 void renewIsoOffsets(int layer);
 
 // ---- cells (cells.cpp) ----
+// The tile drawn in a cell of a layer's window, or null.
+TileObj* cellTile(int layer, int gx, int gy);
 // Draws one cell; `block` absent takes the layer's world grid.
 void updateBlock(long locX, long locY, std::optional<std::int64_t> block, double posX, double posY,
                  int gx, int gy, int edge, int layer);
@@ -87,12 +89,26 @@ void stockTiles(int layer);
 void clearAllWindows(bool dropPools);
 
 // ---- camera (camera.cpp) ----
+// The focus sprite's display position (content pixels) when it was made the focus, renewed each
+// frame while a physics body carries it.
+platform::Point focusPrevPos();
+// One sub-step of a sprite move (scaled units); the camera follows the focus sprite within its
+// layer's bounds.
+void moveSpriteStep(MapSprite& sprite, double dx, double dy);
 int moveCameraProc(int layer, double velX, double velY, bool toggle1 = false);
 void moveCameraLayer(int layer, double velX, double velY);
 // One sub-step of a layer's pending camera move (scaled units, before parallax).
 void moveCameraLayerStep(int layer, double velX, double velY);
 
 // ---- window (window.cpp) ----
+// Placement of every layer (or one) at a camera coordinate or a loc; sprite and camera jumps.
+struct PlaceOptions {
+  std::optional<double> locX, locY;            // a loc
+  std::optional<double> levelPosX, levelPosY;  // a camera coordinate (scaled units)
+  bool disableParallax = false;
+};
+void gotoAll(const PlaceOptions& options);
+void gotoLayer(const PlaceOptions& options, int layer);
 struct CoreParams {
   int layer = 1;
   std::optional<double> levelPosX, levelPosY;  // a camera coordinate

@@ -33,20 +33,30 @@ void registerShapeSource(std::string name, ShapeSourceFactory factory);
 // The source of a property value at a scale, or null (with a warning naming `fn`).
 std::shared_ptr<ShapeSource> findShapeSource(std::string_view value, double scale, std::string_view fn);
 
-// A set of tiles with O(1) insert and removal; each tile keeps its slot.
+// A drawn tile as the view makes it: the public record and the view's bookkeeping. Every tile the
+// view draws is one, so the view's own code casts a TileObj it drew back with cellOf.
+struct TileCell : TileObj {
+  // Set membership (position in the set's vector, -1 outside).
+  int animSlot = -1, fadeSlot = -1, tintSlot = -1;
+  bool handedOut = false;  // given to a caller (listener target, keepObject): never pooled
+};
+inline TileCell& cellOf(TileObj& t) { return static_cast<TileCell&>(t); }
+inline const TileCell& cellOf(const TileObj& t) { return static_cast<const TileCell&>(t); }
+
+// A set of drawn tiles with O(1) insert and removal; each tile keeps its slot.
 class TileSet {
  public:
-  explicit TileSet(int TileObj::*slot) : slot_(slot) {}
+  explicit TileSet(int TileCell::*slot) : slot_(slot) {}
   void add(TileObj* t);
   void remove(TileObj* t);
-  bool has(const TileObj* t) const { return t && t->*slot_ >= 0; }
+  bool has(const TileObj* t) const { return t && cellOf(*t).*slot_ >= 0; }
   void clear();
   void reserve(std::size_t n);
   std::size_t size() const { return items_.size(); }
   const std::vector<TileObj*>& items() const { return items_; }
 
  private:
-  int TileObj::*slot_;
+  int TileCell::*slot_;
   std::vector<TileObj*> items_;
 };
 
@@ -78,9 +88,9 @@ struct ViewState {
   bool masterSupplied = false;  // given by the caller through goto's parentGroup
   std::vector<std::string> propertyListeners;   // tile property keys that raise events
   std::vector<LayerView> layers;  // index 0 unused
-  TileSet animatedTiles{&TileObj::animSlot};
-  TileSet fadingTiles{&TileObj::fadeSlot};
-  TileSet tintingTiles{&TileObj::tintSlot};
+  TileSet animatedTiles{&TileCell::animSlot};
+  TileSet fadingTiles{&TileCell::fadeSlot};
+  TileSet tintingTiles{&TileCell::tintSlot};
   std::vector<std::weak_ptr<platform::DisplayObject>> tempObjects;
   bool firstGotoDone = false;
   // Shape sources named by tiles' "physicsSource", by name: the scale they were made at and the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "motion_fixture.hpp"
+#include "tessel/motion_internal.hpp"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "platform/physics.hpp"
 #include "tessel/motion.hpp"
+#include "tessel/internal.hpp"
 #include "tessel/seams.hpp"
 #include "tessel/tessel.hpp"
 #include "view_fixture.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "motion_fixture.hpp"
+#include "tessel/motion_internal.hpp"
 #include "platform/physics.hpp"
 
 namespace {

@@ -41,7 +41,7 @@ class LightingTest : public ::testing::Test {
       l->width = w;
       l->height = h;
       l->world.assign(w, h, 0);
-      l->lighting.emplace().assign(w, h);
+      tessel::newLightGrid(*l).assign(w, h);
       const double level = static_cast<std::size_t>(i) <= levels.size() ? levels[static_cast<std::size_t>(i) - 1] : 1;
       l->properties->set("level", level);
       l->redLight = l->greenLight = l->blueLight = 20;

@@ -1,4 +1,5 @@
 #include "fixture.hpp"
+#include "tessel/light_grid.hpp"
 
 using namespace tessel;
 

@@ -1,0 +1,123 @@
+// A layer's light grid: the entries the lights leave at its locs, in a pool that follows the lit
+// cells. The lighting code, its tests and benches use it; a map layer holds it by pointer.
+#pragma once
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "tessel/model.hpp"
+
+namespace tessel {
+
+// The colour one light leaves at one loc.
+struct LightColor {
+  double r = 0, g = 0, b = 0;
+};
+// A layer's light entries: at each loc, the colour that each light leaves there, in the order the
+// entries were made. Memory follows the lit cells: a per-loc index, made at the first entry, into
+// one pool of entries shared by the whole layer.
+class LightGrid {
+ public:
+  int width = 0;
+  int height = 0;
+
+  // An empty grid of w x h locs.
+  void assign(int w, int h);
+  bool has(int x, int y) const { return x >= 1 && y >= 1 && x <= width && y <= height; }
+  // The entry of light `id` at a loc of the grid, or null.
+  LightColor* find(int x, int y, int id);
+  const LightColor* find(int x, int y, int id) const { return const_cast<LightGrid*>(this)->find(x, y, id); }
+  // The entry of light `id` at a loc of the grid; a new one (black) is appended when there is
+  // none, and `added` tells which. The reference holds until the entry is removed or the grid
+  // cleared.
+  LightColor& entry(int x, int y, int id, bool& added) {
+    if (head_.empty()) makeIndex();
+    std::uint32_t* link = &head_[index(x, y)];
+    for (std::uint32_t n = *link; n != 0; n = *link) {
+      Node& e = node(n);
+      if (e.id == id) {
+        added = false;
+        return e.colour;
+      }
+      link = &e.next;
+    }
+    added = true;
+    return append(*link, id);
+  }
+  // Takes the entry of light `id` out of a loc of the grid; false when there was none.
+  bool remove(int x, int y, int id);
+  // f(id, colour) for every entry at a loc of the grid, in the order they were made.
+  template <class F>
+  void visit(int x, int y, F&& f) const {
+    if (head_.empty()) return;
+    for (std::uint32_t n = head_[index(x, y)]; n != 0; n = node(n).next) f(node(n).id, node(n).colour);
+  }
+  // No entries left; the size stays.
+  void clear();
+  std::size_t entries() const { return live_; }
+  std::size_t bytes() const;
+
+ private:
+  struct Node {
+    int id = 0;
+    std::uint32_t next = 0;  // 1 + the next node of the loc, 0 for none
+    LightColor colour;
+  };
+  // The pool grows in blocks that never move: block k holds kFirstBlock << k nodes, so growing
+  // copies nothing and touches no memory before it is used.
+  static constexpr unsigned kFirstBlockBits = 6;
+  static constexpr std::uint32_t kFirstBlock = 1u << kFirstBlockBits;
+  static constexpr int kBlocks = 33 - static_cast<int>(kFirstBlockBits);  // enough for every uint32 node
+  struct FreeBlock {
+    void operator()(Node* p) const noexcept { ::operator delete(p); }
+  };
+  // The block of node i (counted from 0), and the first node it holds.
+  static int blockOf(std::uint32_t i) { return static_cast<int>(std::bit_width((i >> kFirstBlockBits) + 1)) - 1; }
+  static std::uint32_t blockStart(int k) { return ((1u << k) - 1) << kFirstBlockBits; }
+  // Node n, counted from 1.
+  Node& node(std::uint32_t n) const {
+    const std::uint32_t i = n - 1;
+    const int k = blockOf(i);
+    return blocks_[static_cast<std::size_t>(k)].get()[i - blockStart(k)];
+  }
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x - 1);
+  }
+  void makeIndex();
+  // A new black entry of light `id`, linked in at `link` (the end of a loc's chain).
+  LightColor& append(std::uint32_t& link, int id) {
+    Node* slot = nullptr;
+    std::uint32_t fresh = free_;
+    if (fresh != 0) {
+      slot = &node(fresh);
+      free_ = slot->next;
+    } else {
+      const int k = blockOf(used_);
+      Node* block = blocks_[static_cast<std::size_t>(k)].get();
+      if (!block) block = addBlock(k);
+      slot = block + (used_ - blockStart(k));
+      fresh = ++used_;
+    }
+    link = fresh;
+    ++live_;
+    return (new (slot) Node{id, 0, LightColor{}})->colour;
+  }
+  Node* addBlock(int k);
+  std::vector<std::uint32_t> head_;  // per loc, 1 + its first node, 0 for none; empty while unlit
+  std::array<std::unique_ptr<Node, FreeBlock>, kBlocks> blocks_;
+  std::uint32_t used_ = 0;  // nodes handed out from the blocks, free ones included
+  std::uint32_t free_ = 0;  // 1 + the first unused node, chained through `next`
+  std::size_t live_ = 0;
+};
+
+// Gives a layer a new light grid and returns it (empty, of no size until assigned).
+inline LightGrid& newLightGrid(MapLayer& layer) {
+  layer.lighting.reset(new LightGrid());
+  return *layer.lighting;
+}
+
+}  // namespace tessel
