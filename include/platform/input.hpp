@@ -37,9 +37,4 @@ RectPtr newTouchBlocker(const GroupPtr& parent = nullptr);
 // Largest distance in content units between began and ended for a tap.
 inline constexpr double kTapSlop = 10;
 
-// Internal: forget the touch state (runtime start, stage reset).
-void resetInput();
-// Internal: called when an object is removed or stops listening.
-void inputObjectGone(const DisplayObject* obj);
-
 }  // namespace platform
