@@ -32,12 +32,15 @@ class Group;
 struct Texture;
 
 enum class Kind { Group, Image, Rect, RoundedRect, Circle, Line, Polygon, Text, Sprite };
+// The kind's name in lower camel case ("roundedRect"); "?" for a value outside the enum.
 const char* kindName(Kind k);
 
+// A point or a size, in the units of the coordinates it belongs to (content units mostly).
 struct Point {
   double x = 0, y = 0;
 };
 
+// An axis-aligned box, empty until a point is added; add() grows it to hold the point or box.
 struct Bounds {
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
   bool empty = true;
@@ -91,6 +94,8 @@ class ObjectName {
   std::unique_ptr<std::string> text_;
 };
 
+// Every object of the display tree: position, scale, rotation (degrees), anchor, alpha, colours
+// and visibility, with its events. Sizes and positions are in its parent's units.
 class DisplayObject : public EventTarget, public std::enable_shared_from_this<DisplayObject> {
  public:
   ~DisplayObject() override;
@@ -163,6 +168,7 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 
+// An object holding others, drawn in order (the last on top); its size is its children's bounds.
 class Group : public DisplayObject {
  public:
   Group();
@@ -212,6 +218,8 @@ class BoxObject : public DisplayObject {
   double w_ = 0, h_ = 0;
 };
 
+// A rectangle of a texture (its source rectangle, in texture pixels) stretched over the box; without
+// a texture it draws nothing.
 class Image : public BoxObject {
  public:
   Image(std::shared_ptr<Texture> tex, FrameRect src, double w, double h);
@@ -226,17 +234,20 @@ class Image : public BoxObject {
   FrameRect src_;
 };
 
+// A filled, optionally stroked rectangle.
 class Rect : public BoxObject {
  public:
   Rect(double w, double h) : BoxObject(Kind::Rect, w, h) {}
 };
 
+// A rectangle whose corners are quarter circles of `radius` (clamped to half the shorter side).
 class RoundedRect : public BoxObject {
  public:
   RoundedRect(double w, double h, double radius) : BoxObject(Kind::RoundedRect, w, h), radius(radius) {}
   double radius = 0;
 };
 
+// A circle of `radius` about the centre of its box; a radius not above 0 draws nothing.
 class Circle : public DisplayObject {
  public:
   explicit Circle(double r);
@@ -315,13 +326,14 @@ class Text : public DisplayObject {
   mutable TextAlign texAlign_ = TextAlign::Left;
 };
 
+// A named run of sheet frames for a sprite.
 struct Sequence {
   std::string name;
   std::vector<int> frames;   // sheet frame numbers
   double time = 0;           // ms per pass; 0: one frame per frame tick
   int loopCount = 0;         // 0: for ever
 };
-// frames start, start+1, ..., start+count-1
+// frames start, start+1, ..., start+count-1; empty for a count not above 0.
 std::vector<int> frameRange(int start, int count);
 
 // Animated sprite. Starts paused on the first frame of its first sequence. Dispatches "sprite"
@@ -372,7 +384,8 @@ const GroupPtr& stage();
 void resetStage();
 
 // Anchor given to objects made from now on (start-up default 0, 0).
-void setDefaultAnchor(double ax, double ay);
+void setDefaultAnchor(double ax, double ay);  // a value that is not a number is taken as 0
+// The anchor new objects get (fractions of their box).
 Point defaultAnchor();
 
 // Factories. parent nullptr means the stage. x, y set the position of the anchor.
@@ -381,15 +394,26 @@ GroupPtr newGroup(const GroupPtr& parent = nullptr);
 // gives an image that draws nothing.
 ImagePtr newImage(const GroupPtr& parent, std::string_view path, double x = 0, double y = 0);
 ImagePtr newImageRect(const GroupPtr& parent, std::string_view path, double w, double h);
+// A frame of a sheet stretched to w x h; a missing sheet or a frame outside it prints a line and
+// gives an image that draws nothing.
 ImagePtr newImageRect(const GroupPtr& parent, const ImageSheetPtr& sheet, int frame, double w, double h);
+// Content units throughout. A position that is not a number is taken as 0, a size or radius not
+// above 0 as 0 (the shape then draws nothing).
 RectPtr newRect(const GroupPtr& parent, double x, double y, double w, double h);
 RoundedRectPtr newRoundedRect(const GroupPtr& parent, double x, double y, double w, double h, double radius);
 CirclePtr newCircle(const GroupPtr& parent, double x, double y, double radius);
+// A line from (x1, y1), its position, to (x2, y2).
 LinePtr newLine(const GroupPtr& parent, double x1, double y1, double x2, double y2);
+// A polygon of vertices relative to (x, y); vertices that are not numbers are dropped, and fewer
+// than three fill nothing.
 PolygonPtr newPolygon(const GroupPtr& parent, double x, double y, std::vector<Point> vertices, bool closed = true);
+// One line of text in a face at a size in content units (12 when the size is not above 0).
 TextPtr newText(const GroupPtr& parent, std::string_view text, double x, double y, std::string_view face, double size);
+// Text wrapped to a box of boxWidth, cut at boxHeight (0 for either: no limit that way).
 TextPtr newTextBox(const GroupPtr& parent, std::string_view text, double x, double y, double boxWidth,
                    double boxHeight, std::string_view face, double size);
+// A sprite of the sheet's frames; a missing sheet, frames outside it and empty sequences print a
+// line and are left out.
 SpritePtr newSprite(const GroupPtr& parent, const ImageSheetPtr& sheet, std::vector<Sequence> sequences);
 
 // Pixels one image file may hold; a larger one is refused from its header, before decoding.

@@ -17,6 +17,7 @@ class DisplayObject;
 // An extra field of an event: number, text, flag, display object or any other value.
 using EventValue = std::variant<double, bool, std::string, std::shared_ptr<DisplayObject>, std::any>;
 
+// What a listener receives: the name, the touch fields where they apply and named extra fields.
 struct Event {
   std::string name;
   std::string phase;             // "began", "moved", "ended", "cancelled" for touches
@@ -51,6 +52,7 @@ struct Event {
 using Listener = std::function<bool(Event&)>;
 using ListenerToken = std::uint64_t;  // 0 is never a valid token
 
+// Something listeners can be added to, by event name; display objects and the runtime are ones.
 class EventTarget {
  public:
   EventTarget() = default;

@@ -31,6 +31,7 @@ std::optional<std::filesystem::path> pathFor(std::string_view name, Dir dir = Di
 // A name relative to the folder of another name in the same root ("maps/a.tsx" + "../img/t.png"
 // -> "img/t.png"), still confined to the root.
 std::optional<std::string> nameBeside(std::string_view fromName, std::string_view name);
+// nameBeside's name as pathFor gives it; nullopt when either refuses it.
 std::optional<std::filesystem::path> pathBeside(std::string_view fromName, std::string_view name,
                                                 Dir dir = Dir::Resource);
 

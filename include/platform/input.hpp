@@ -10,20 +10,22 @@
 namespace platform {
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
+// "began", "moved", "ended", "cancelled"; "?" for a value outside the enum.
 const char* phaseName(TouchPhase p);
 
-void setFocus(const DisplayObjectPtr& obj);  // nullptr clears
-DisplayObjectPtr focus();
-bool isFocused(const DisplayObject* obj);
+// nullptr clears; a removed object prints a line and clears the focus.
+void setFocus(const DisplayObjectPtr& obj);
+DisplayObjectPtr focus();  // the focused object, or nullptr (also once it is removed)
+bool isFocused(const DisplayObject* obj);  // false for nullptr
 
 // While blocked, touches reach nothing; blocking cancels the touch under way.
 void setInputBlocked(bool blocked);
-bool inputBlocked();
+bool inputBlocked();  // whether touches are blocked now
 
 // Feeds one touch event (the runtime calls this for SDL mouse and finger events; tests call it
 // directly). A began while another touch is down is ignored.
 void sendTouch(TouchPhase phase, double x, double y);
-bool touchActive();
+bool touchActive();  // a touch is under way (began, not yet ended or cancelled)
 // Ends the touch under way with "cancelled" at its last point (the window lost the focus).
 void cancelTouch();
 

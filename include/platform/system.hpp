@@ -17,7 +17,7 @@ std::vector<std::string> installedFontNames();
 
 // Makes a face name stand for a font file (a bundled font). Later registrations replace.
 void registerFont(std::string face, std::filesystem::path file);
-void clearFontRegistry();
+void clearFontRegistry();  // forgets every registered face
 // Registers the faces of a list of "face<TAB>file" lines (blank lines and "#" lines skipped).
 // A relative file lies beside the list and may not climb out of its folder; an absolute file
 // must lie in a system font folder. Bad lines print a line and are skipped. Gives the number of
@@ -34,7 +34,7 @@ std::string systemFontFile();
 
 // Texture memory in use, in bytes; the renderer reports each texture it makes and frees.
 void addTextureMemory(long delta);
-long textureMemory();
+long textureMemory();  // bytes of the textures alive now
 
 // Bytes of heap the program's own data holds (the resident size where the heap cannot tell).
 long programMemory();
