@@ -23,13 +23,15 @@ void setInputBlocked(bool blocked);
 bool inputBlocked();  // whether touches are blocked now
 
 // Feeds one touch event (the runtime calls this for SDL mouse and finger events; tests call it
-// directly). A began while another touch is down is ignored.
+// directly), in content units. A began while another touch is down, a phase with no touch under
+// way and a point that is not a number are ignored.
 void sendTouch(TouchPhase phase, double x, double y);
 bool touchActive();  // a touch is under way (began, not yet ended or cancelled)
 // Ends the touch under way with "cancelled" at its last point (the window lost the focus).
 void cancelTouch();
 
-// Objects whose box holds the content point, top-most first (visible or hit-testable ones).
+// Objects whose box holds the content point, top-most first (visible or hit-testable ones); none
+// for a point that is not a number.
 std::vector<DisplayObjectPtr> hitTest(double x, double y);
 
 // An invisible, hit-testable rectangle over the whole window that takes every touch and tap

@@ -35,7 +35,8 @@ const ScreenMetrics& screenMetrics();  // of the current window
 using FontResolver = std::function<std::string(std::string_view face)>;
 void setFontResolver(FontResolver resolver);  // nullptr restores the default
 std::string resolveFont(std::string_view face);
-// Size of a single line in content units at the current scale.
+// Size of a single line in content units at the current scale; a size not above 0 is 12, and (0, 0)
+// when no font opens.
 Point measureText(std::string_view text, std::string_view face, double size);
 
 // Colour drawn behind the content (black again at every runtime start).
@@ -48,7 +49,7 @@ struct Pixel {
   bool operator==(const Pixel&) const = default;
 };
 Pixel readPixel(int px, int py);  // window pixels; all 0 outside the frame or without one
-// The window pixel under a content point.
+// The window pixel under a content point (all 0 outside the frame).
 Pixel readContentPixel(double cx, double cy);
 // Saves the last drawn frame as PNG. False with a console line on failure.
 bool saveScreenshot(const std::string& path);

@@ -50,7 +50,8 @@ const std::string& resourceDir();  // of this run; empty before init and after s
 // absolute paths, ".." escapes and NUL bytes.
 std::string resourcePath(std::string_view relative);
 
-// Resizes the window (headless: the memory target) and recomputes the metrics.
+// Resizes the window (headless: the memory target) and recomputes the metrics; sizes in pixels,
+// clamped to 1..16384. Before init only the metrics change.
 void resizeWindow(int width, int height);
 
 }  // namespace platform

@@ -106,7 +106,8 @@ struct OverlayOptions {
   SceneParams params;
 };
 
-// Registers (or replaces, before its first use) the load step of a scene.
+// Registers (or replaces, before its first use) the load step of a scene; a scene already loaded
+// keeps its step, with a line.
 void registerScene(std::string name, SceneLoad load);
 bool sceneRegistered(std::string_view name);  // whether registerScene named it
 // The scene object of a registered name (made on first request), or nullptr.
@@ -119,7 +120,8 @@ bool purgeOnSceneChange();  // whether a change purges the scene left
 // False, with a console line, when the request is ignored (unregistered name, change running).
 bool gotoScene(std::string_view name, const SceneOptions& options = {});
 // Shows an overlay over the current scene. A modal one first puts a full-screen touch blocker on
-// top of the stage; the overlay's view goes above it. A shown overlay is hidden first.
+// top of the stage; the overlay's view goes above it. A shown overlay is hidden first. False, with
+// a line, for an unregistered name, no current scene or a change under way.
 bool showOverlay(std::string_view name, const OverlayOptions& options = {});
 // Runs the overlay's exit, then overlayEnded in the scene below, then the overlay's destroy
 // (its view removed), then removes the blocker. Nothing without an overlay.

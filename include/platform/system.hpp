@@ -9,7 +9,8 @@ namespace platform {
 
 // "Linux", "Win" (SDL's "Windows"), "Mac OS X", "Android" ...
 std::string platformName();
-// Maps an SDL platform text to ours; split out so the mapping can be checked anywhere.
+// Maps an SDL platform text to ours (any other text stays as it is); split out so the mapping can
+// be checked anywhere.
 std::string platformNameFrom(std::string_view sdlName);
 
 // Installed font family names (fontconfig) and the faces of the registry, sorted, no repeats.

@@ -18,7 +18,8 @@ std::uint64_t frameCount();      // frames run so far
 
 using TimerId = std::uint64_t;   // 0 is never a valid id
 // Calls fn in the first frame whose time reaches now + ms, `iterations` times (0: for ever).
-// With a bound object, the call ends without firing once the object is removed.
+// With a bound object, the call ends without firing once the object is removed. No fn gives 0; a
+// delay below 0 or not a number prints a line and is 0; iterations below 0 are 1.
 TimerId timer(double ms, std::function<void()> fn, const DisplayObjectPtr& bound = nullptr, int iterations = 1);
 void cancelTimer(TimerId id);  // an unknown or finished id does nothing
 // Whether the call has yet to fire (false for an unknown id, or once its bound object is removed).
@@ -40,7 +41,8 @@ struct TweenOptions {
 };
 using TweenId = std::uint64_t;
 // Moves the given properties from their values when the tween starts to the targets. A removed
-// object ends its tweens without the completion call.
+// object ends its tweens without the completion call. No object prints a line and gives 0; a
+// target that is not a number prints a line and is left out.
 TweenId transitionTo(const DisplayObjectPtr& obj, const TweenProps& props, TweenOptions options = {});
 void cancelTween(TweenId id);  // an unknown or finished id does nothing
 void cancelTweens(const DisplayObject* obj);  // every tween of the object
