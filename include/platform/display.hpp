@@ -99,7 +99,7 @@ class ObjectName {
 class DisplayObject : public EventTarget, public std::enable_shared_from_this<DisplayObject> {
  public:
   ~DisplayObject() override;
-  Kind kind() const { return kind_; }
+  Kind kind() const { return kind_; }  // fixed at creation
 
   // A frame's walk reads every object on screen: what it reads comes first, and the fields are in
   // an order that leaves no padding, so the objects of a long list lie close together.
@@ -127,11 +127,13 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   virtual void setWidth(double) {}
   virtual void setHeight(double) {}
 
-  Group* parent() const { return parent_; }
-  bool removed() const { return removed_; }
+  Group* parent() const { return parent_; }  // nullptr for the stage and detached objects
+  bool removed() const { return removed_; }  // since removeSelf, until inserted again
   // True when the parent chain reaches the stage.
   bool isOnStage() const;
+  // Detaches the object and marks it and everything under it removed; the stage stays, with a line.
   void removeSelf();
+  // On top of, or below, its siblings; nothing without a parent.
   void toFront();
   void toBack();
 
@@ -143,7 +145,10 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
     return composedTransform();
   }
   Affine contentTransform() const;
+  // localTransform's full path, rotation and reference point included.
   Affine composedTransform() const;
+  // Local units to content units and back; through a transform that scales to nothing, the way
+  // back gives the point unchanged.
   Point localToContent(double lx, double ly) const;
   Point contentToLocal(double cx, double cy) const;
   // The object's box (a group: its children's) in local coordinates, before its own transform.
@@ -152,7 +157,7 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   Bounds contentBounds() const;
 
   bool dispatchEvent(Event& e) override;  // nothing for a removed object
-  std::uint64_t removalCount() const { return removalCount_; }
+  std::uint64_t removalCount() const { return removalCount_; }  // removals so far
 
  protected:
   explicit DisplayObject(Kind k);
@@ -279,7 +284,7 @@ class Polygon : public DisplayObject {
  public:
   Polygon(std::vector<Point> vertices, bool closed);
   bool closed = true;
-  void setVertices(std::vector<Point> vertices);
+  void setVertices(std::vector<Point> vertices);  // vertices that are not numbers are dropped
   const std::vector<Point>& vertices() const { return vertices_; }
   // Triangle indices of the fill (ear clipping), kept until the vertices change.
   const std::vector<int>& triangles() const;
@@ -304,7 +309,7 @@ class Text : public DisplayObject {
   const std::string& text() const { return text_; }
   const std::string& face() const { return face_; }
   double fontSize() const { return size_; }
-  void setFont(std::string face, double size);
+  void setFont(std::string face, double size);  // a size not above 0, or not a number, is 12
   TextAlign align = TextAlign::Left;
   double boxWidth() const { return boxW_; }
   // Measured size in content units (the box size where one is set).
@@ -342,6 +347,8 @@ class Sprite : public BoxObject {
  public:
   Sprite(ImageSheetPtr sheet, std::vector<Sequence> sequences);
   ~Sprite() override;
+  // Runs the current sequence from where it rests (a finished one from its start); nothing for a
+  // removed sprite or one without sequences.
   void play();
   void pause();
   bool isPlaying() const { return playing_; }

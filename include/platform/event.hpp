@@ -31,6 +31,7 @@ struct Event {
   Event() = default;
   explicit Event(std::string n) : name(std::move(n)) {}
 
+  // Sets a named field, replacing one of the same key.
   void setNumber(std::string_view key, double v);
   void setText(std::string_view key, std::string v);
   void setFlag(std::string_view key, bool v);
@@ -39,6 +40,7 @@ struct Event {
 
   const EventValue* field(std::string_view key) const;  // nullptr when absent
   bool has(std::string_view key) const { return field(key) != nullptr; }
+  // A field of that kind, or the fallback when it is absent or of another kind.
   double number(std::string_view key, double fallback = 0) const;
   std::string text(std::string_view key, std::string_view fallback = {}) const;
   bool flag(std::string_view key, bool fallback = false) const;

@@ -159,7 +159,7 @@ class PhysicsWorld {
   // Metres per second squared, y down; default (0, 9.8).
   void setGravity(double gx, double gy);
   std::pair<double, double> gravity() const;
-  void setIterations(int velocity, int position);
+  void setIterations(int velocity, int position);  // Box2D's solver passes, each clamped to 1..100
 
   // Makes a body at the target's pose. Parts that cannot be made are skipped with a line; the
   // body exists even when none is left.

@@ -63,6 +63,7 @@ class Button : public Widget {
   void setLabel(std::string_view text);
   std::string label() const;
   bool isPressed() const { return pressed_; }
+  // A disabled button takes no presses; disabling a pressed one shows it released.
   void setEnabled(bool enabled);
   bool isEnabled() const { return enabled_; }
 
@@ -159,6 +160,8 @@ class Scroller : public Widget {
   const GroupPtr& content() const { return content_; }
   // Content offset: where the content's origin sits in the view.
   Point scrollPosition() const { return {offsetX_, offsetY_}; }
+  // Moves the content's origin to (x, y) in the view, clamped to the scroll limits; a disabled
+  // direction keeps its offset. Stops a fling.
   void scrollTo(double x, double y);
   // A child's touch handler calls this on "moved" to hand the touch to the view, which then
   // scrolls; the child gets "cancelled".
@@ -265,8 +268,8 @@ struct RowOptions {
 class TableView : public Scroller {
  public:
   explicit TableView(const TableViewOptions& options);
-  void insertRow(const RowOptions& row);
-  void deleteAllRows();
+  void insertRow(const RowOptions& row);  // at the bottom
+  void deleteAllRows();  // removes every row and scrolls back to the top
   int numRows() const { return static_cast<int>(rows_.size()); }
   TableRowPtr row(int index) const;  // 1-based, nullptr outside
 
