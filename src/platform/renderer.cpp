@@ -19,8 +19,8 @@
 
 namespace platform {
 namespace {
-// The frame's vertex and index lists: grown, never shrunk, and written in place without the
-// zero fill a std::vector's resize would spend on every quad.
+// The frame's vertex and index lists: grown, never shrunk while the platform runs, and written in
+// place without the zero fill a std::vector's resize would spend on every quad.
 template <class T>
 class Batch {
  public:
