@@ -272,11 +272,9 @@ TEST(Runtime, WindowedFramesAndOneApplicationExit) {
 
 // shutdown() brings every module back to its start: what a run set up does not reach the next.
 TEST(Runtime, ShutdownBringsEveryModuleBackToItsStart) {
+  const RuntimeOptions o{.headless = true, .resourceDir = harness::fixtureDir("platform")};
   std::vector<std::string> lines;
   setConsoleSink([&](std::string_view l) { lines.emplace_back(l); });
-  RuntimeOptions o;
-  o.headless = true;
-  o.resourceDir = harness::fixtureDir("platform");
   ASSERT_TRUE(init(o));
   const std::filesystem::path temporary = directory(Dir::Temporary);
   setDefaultAnchor(0.5, 0.5);
