@@ -21,8 +21,8 @@ struct RuntimeOptions {
 
 // Starts SDL, the window or the headless target, and a fresh stage, clock, touch state and game
 // world; a running platform is stopped first. What was set before (console sink, the Documents
-// and Temporary directories, scenes, font resolver, default anchor, random seed) stays. False with a console line when SDL
-// cannot start.
+// and Temporary directories, scenes, font resolver, default anchor, random seed) stays. False
+// with a console line when SDL cannot start.
 bool init(const RuntimeOptions& options);
 // Stops the platform and brings every module back to its state at program start: no scenes,
 // stage, timers, tweens, bodies, listeners, cached images or fonts, directories, font faces or
@@ -42,7 +42,8 @@ void advanceFrames(int n);  // n steps; none for n below 1
 void requestQuit();
 bool quitRequested();  // whether requestQuit ran (or the window closed) in this run
 
-// The target of "enterFrame" and "applicationExit"; its listeners stay until shutdown.
+// The target of "enterFrame" and "applicationExit"; its listeners stay until the platform stops
+// (shutdown, or init over a running platform).
 EventTarget& runtimeEvents();
 
 const std::string& resourceDir();  // of this run; empty before init and after shutdown
