@@ -11,7 +11,8 @@ void print(std::string_view line);
 // Prints one line to standard error (and to the sink): a failure that stops the program.
 void printError(std::string_view line);
 
-// Whole numbers print without a decimal point; others with up to 14 significant digits.
+// Whole numbers print without a decimal point; others with up to 14 significant digits; NaN and
+// the infinities as "nan", "inf", "-inf".
 std::string fmtNum(double value);
 
 // Tests capture console lines; the sink sees every printed line. Pass nullptr to restore.

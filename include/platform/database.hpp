@@ -17,6 +17,7 @@ struct sqlite3_stmt;
 
 namespace platform {
 
+// The NULL of a column.
 struct DbNull {
   bool operator==(const DbNull&) const = default;
 };
@@ -74,6 +75,7 @@ class DbRow {
   std::vector<DbValue> values_;
 };
 
+// A read-only SQLite database: queries give rows of DbValue; a failing query prints a line.
 class Database {
  public:
   // Opens an existing database read-only. A missing or unreadable file, or one that is not a

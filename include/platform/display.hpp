@@ -32,12 +32,15 @@ class Group;
 struct Texture;
 
 enum class Kind { Group, Image, Rect, RoundedRect, Circle, Line, Polygon, Text, Sprite };
+// The kind's name in lower camel case ("roundedRect"); "?" for a value outside the enum.
 const char* kindName(Kind k);
 
+// A point or a size, in the units of the coordinates it belongs to (content units mostly).
 struct Point {
   double x = 0, y = 0;
 };
 
+// An axis-aligned box, empty until a point is added; add() grows it to hold the point or box.
 struct Bounds {
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
   bool empty = true;
@@ -91,10 +94,12 @@ class ObjectName {
   std::unique_ptr<std::string> text_;
 };
 
+// Every object of the display tree: position, scale, rotation (degrees), anchor, alpha, colours
+// and visibility, with its events. Sizes and positions are in its parent's units.
 class DisplayObject : public EventTarget, public std::enable_shared_from_this<DisplayObject> {
  public:
   ~DisplayObject() override;
-  Kind kind() const { return kind_; }
+  Kind kind() const { return kind_; }  // fixed at creation
 
   // A frame's walk reads every object on screen: what it reads comes first, and the fields are in
   // an order that leaves no padding, so the objects of a long list lie close together.
@@ -122,11 +127,13 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   virtual void setWidth(double) {}
   virtual void setHeight(double) {}
 
-  Group* parent() const { return parent_; }
-  bool removed() const { return removed_; }
+  Group* parent() const { return parent_; }  // nullptr for the stage and detached objects
+  bool removed() const { return removed_; }  // since removeSelf, until inserted again
   // True when the parent chain reaches the stage.
   bool isOnStage() const;
+  // Detaches the object and marks it and everything under it removed; the stage stays, with a line.
   void removeSelf();
+  // On top of, or below, its siblings; nothing without a parent.
   void toFront();
   void toBack();
 
@@ -138,7 +145,10 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
     return composedTransform();
   }
   Affine contentTransform() const;
+  // localTransform's full path, rotation and reference point included.
   Affine composedTransform() const;
+  // Local units to content units and back; through a transform that scales to nothing, the way
+  // back gives the point unchanged.
   Point localToContent(double lx, double ly) const;
   Point contentToLocal(double cx, double cy) const;
   // The object's box (a group: its children's) in local coordinates, before its own transform.
@@ -147,7 +157,7 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   Bounds contentBounds() const;
 
   bool dispatchEvent(Event& e) override;  // nothing for a removed object
-  std::uint64_t removalCount() const { return removalCount_; }
+  std::uint64_t removalCount() const { return removalCount_; }  // removals so far
 
  protected:
   explicit DisplayObject(Kind k);
@@ -163,6 +173,7 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 
+// An object holding others, drawn in order (the last on top); its size is its children's bounds.
 class Group : public DisplayObject {
  public:
   Group();
@@ -212,6 +223,8 @@ class BoxObject : public DisplayObject {
   double w_ = 0, h_ = 0;
 };
 
+// A rectangle of a texture (its source rectangle, in texture pixels) stretched over the box; without
+// a texture it draws nothing.
 class Image : public BoxObject {
  public:
   Image(std::shared_ptr<Texture> tex, FrameRect src, double w, double h);
@@ -226,17 +239,20 @@ class Image : public BoxObject {
   FrameRect src_;
 };
 
+// A filled, optionally stroked rectangle.
 class Rect : public BoxObject {
  public:
   Rect(double w, double h) : BoxObject(Kind::Rect, w, h) {}
 };
 
+// A rectangle whose corners are quarter circles of `radius` (clamped to half the shorter side).
 class RoundedRect : public BoxObject {
  public:
   RoundedRect(double w, double h, double radius) : BoxObject(Kind::RoundedRect, w, h), radius(radius) {}
   double radius = 0;
 };
 
+// A circle of `radius` about the centre of its box; a radius not above 0 draws nothing.
 class Circle : public DisplayObject {
  public:
   explicit Circle(double r);
@@ -268,7 +284,7 @@ class Polygon : public DisplayObject {
  public:
   Polygon(std::vector<Point> vertices, bool closed);
   bool closed = true;
-  void setVertices(std::vector<Point> vertices);
+  void setVertices(std::vector<Point> vertices);  // vertices that are not numbers are dropped
   const std::vector<Point>& vertices() const { return vertices_; }
   // Triangle indices of the fill (ear clipping), kept until the vertices change.
   const std::vector<int>& triangles() const;
@@ -293,7 +309,7 @@ class Text : public DisplayObject {
   const std::string& text() const { return text_; }
   const std::string& face() const { return face_; }
   double fontSize() const { return size_; }
-  void setFont(std::string face, double size);
+  void setFont(std::string face, double size);  // a size not above 0, or not a number, is 12
   TextAlign align = TextAlign::Left;
   double boxWidth() const { return boxW_; }
   // Measured size in content units (the box size where one is set).
@@ -315,13 +331,14 @@ class Text : public DisplayObject {
   mutable TextAlign texAlign_ = TextAlign::Left;
 };
 
+// A named run of sheet frames for a sprite.
 struct Sequence {
   std::string name;
   std::vector<int> frames;   // sheet frame numbers
   double time = 0;           // ms per pass; 0: one frame per frame tick
   int loopCount = 0;         // 0: for ever
 };
-// frames start, start+1, ..., start+count-1
+// frames start, start+1, ..., start+count-1; empty for a count not above 0.
 std::vector<int> frameRange(int start, int count);
 
 // Animated sprite. Starts paused on the first frame of its first sequence. Dispatches "sprite"
@@ -330,6 +347,8 @@ class Sprite : public BoxObject {
  public:
   Sprite(ImageSheetPtr sheet, std::vector<Sequence> sequences);
   ~Sprite() override;
+  // Runs the current sequence from where it rests (a finished one from its start); nothing for a
+  // removed sprite or one without sequences.
   void play();
   void pause();
   bool isPlaying() const { return playing_; }
@@ -372,7 +391,8 @@ const GroupPtr& stage();
 void resetStage();
 
 // Anchor given to objects made from now on (start-up default 0, 0).
-void setDefaultAnchor(double ax, double ay);
+void setDefaultAnchor(double ax, double ay);  // a value that is not a number is taken as 0
+// The anchor new objects get (fractions of their box).
 Point defaultAnchor();
 
 // Factories. parent nullptr means the stage. x, y set the position of the anchor.
@@ -381,15 +401,26 @@ GroupPtr newGroup(const GroupPtr& parent = nullptr);
 // gives an image that draws nothing.
 ImagePtr newImage(const GroupPtr& parent, std::string_view path, double x = 0, double y = 0);
 ImagePtr newImageRect(const GroupPtr& parent, std::string_view path, double w, double h);
+// A frame of a sheet stretched to w x h; a missing sheet or a frame outside it prints a line and
+// gives an image that draws nothing.
 ImagePtr newImageRect(const GroupPtr& parent, const ImageSheetPtr& sheet, int frame, double w, double h);
+// Content units throughout. A position that is not a number is taken as 0, a size or radius not
+// above 0 as 0 (the shape then draws nothing).
 RectPtr newRect(const GroupPtr& parent, double x, double y, double w, double h);
 RoundedRectPtr newRoundedRect(const GroupPtr& parent, double x, double y, double w, double h, double radius);
 CirclePtr newCircle(const GroupPtr& parent, double x, double y, double radius);
+// A line from (x1, y1), its position, to (x2, y2).
 LinePtr newLine(const GroupPtr& parent, double x1, double y1, double x2, double y2);
+// A polygon of vertices relative to (x, y); vertices that are not numbers are dropped, and fewer
+// than three fill nothing.
 PolygonPtr newPolygon(const GroupPtr& parent, double x, double y, std::vector<Point> vertices, bool closed = true);
+// One line of text in a face at a size in content units (12 when the size is not above 0).
 TextPtr newText(const GroupPtr& parent, std::string_view text, double x, double y, std::string_view face, double size);
+// Text wrapped to a box of boxWidth, cut at boxHeight (0 for either: no limit that way).
 TextPtr newTextBox(const GroupPtr& parent, std::string_view text, double x, double y, double boxWidth,
                    double boxHeight, std::string_view face, double size);
+// A sprite of the sheet's frames; a missing sheet, frames outside it and empty sequences print a
+// line and are left out.
 SpritePtr newSprite(const GroupPtr& parent, const ImageSheetPtr& sheet, std::vector<Sequence> sequences);
 
 // Pixels one image file may hold; a larger one is refused from its header, before decoding.

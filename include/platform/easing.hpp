@@ -7,6 +7,7 @@ namespace platform {
 using EasingFn = double (*)(double t, double d, double b, double c);
 
 namespace easing {
+// t and d in ms; t is clamped to 0..d, and a d not above 0 gives the end value b + c.
 double linear(double t, double d, double b, double c);
 double inQuad(double t, double d, double b, double c);
 double outQuad(double t, double d, double b, double c);

@@ -17,6 +17,7 @@ class DisplayObject;
 // An extra field of an event: number, text, flag, display object or any other value.
 using EventValue = std::variant<double, bool, std::string, std::shared_ptr<DisplayObject>, std::any>;
 
+// What a listener receives: the name, the touch fields where they apply and named extra fields.
 struct Event {
   std::string name;
   std::string phase;             // "began", "moved", "ended", "cancelled" for touches
@@ -30,6 +31,7 @@ struct Event {
   Event() = default;
   explicit Event(std::string n) : name(std::move(n)) {}
 
+  // Sets a named field, replacing one of the same key.
   void setNumber(std::string_view key, double v);
   void setText(std::string_view key, std::string v);
   void setFlag(std::string_view key, bool v);
@@ -38,6 +40,7 @@ struct Event {
 
   const EventValue* field(std::string_view key) const;  // nullptr when absent
   bool has(std::string_view key) const { return field(key) != nullptr; }
+  // A field of that kind, or the fallback when it is absent or of another kind.
   double number(std::string_view key, double fallback = 0) const;
   std::string text(std::string_view key, std::string_view fallback = {}) const;
   bool flag(std::string_view key, bool fallback = false) const;
@@ -51,6 +54,7 @@ struct Event {
 using Listener = std::function<bool(Event&)>;
 using ListenerToken = std::uint64_t;  // 0 is never a valid token
 
+// Something listeners can be added to, by event name; display objects and the runtime are ones.
 class EventTarget {
  public:
   EventTarget() = default;

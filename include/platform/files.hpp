@@ -29,8 +29,9 @@ std::optional<std::string> confineName(std::string_view name);
 std::optional<std::filesystem::path> pathFor(std::string_view name, Dir dir = Dir::Resource);
 
 // A name relative to the folder of another name in the same root ("maps/a.tsx" + "../img/t.png"
-// -> "img/t.png"), still confined to the root.
+// -> "img/t.png"), still confined to the root; nullopt, with a line, when either is refused.
 std::optional<std::string> nameBeside(std::string_view fromName, std::string_view name);
+// nameBeside's name as pathFor gives it; nullopt when either refuses it.
 std::optional<std::filesystem::path> pathBeside(std::string_view fromName, std::string_view name,
                                                 Dir dir = Dir::Resource);
 

@@ -10,24 +10,28 @@
 namespace platform {
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
+// "began", "moved", "ended", "cancelled"; "?" for a value outside the enum.
 const char* phaseName(TouchPhase p);
 
-void setFocus(const DisplayObjectPtr& obj);  // nullptr clears
-DisplayObjectPtr focus();
-bool isFocused(const DisplayObject* obj);
+// nullptr clears; a removed object prints a line and clears the focus.
+void setFocus(const DisplayObjectPtr& obj);
+DisplayObjectPtr focus();  // the focused object, or nullptr (also once it is removed)
+bool isFocused(const DisplayObject* obj);  // false for nullptr
 
 // While blocked, touches reach nothing; blocking cancels the touch under way.
 void setInputBlocked(bool blocked);
-bool inputBlocked();
+bool inputBlocked();  // whether touches are blocked now
 
 // Feeds one touch event (the runtime calls this for SDL mouse and finger events; tests call it
-// directly). A began while another touch is down is ignored.
+// directly), in content units. A began while another touch is down, a phase with no touch under
+// way and a point that is not a number are ignored.
 void sendTouch(TouchPhase phase, double x, double y);
-bool touchActive();
+bool touchActive();  // a touch is under way (began, not yet ended or cancelled)
 // Ends the touch under way with "cancelled" at its last point (the window lost the focus).
 void cancelTouch();
 
-// Objects whose box holds the content point, top-most first (visible or hit-testable ones).
+// Objects whose box holds the content point, top-most first (visible or hit-testable ones); none
+// for a point that is not a number.
 std::vector<DisplayObjectPtr> hitTest(double x, double y);
 
 // An invisible, hit-testable rectangle over the whole window that takes every touch and tap
@@ -36,10 +40,5 @@ RectPtr newTouchBlocker(const GroupPtr& parent = nullptr);
 
 // Largest distance in content units between began and ended for a tap.
 inline constexpr double kTapSlop = 10;
-
-// Internal: forget the touch state (runtime start, stage reset).
-void resetInput();
-// Internal: called when an object is removed or stops listening.
-void inputObjectGone(const DisplayObject* obj);
 
 }  // namespace platform

@@ -93,6 +93,7 @@ class JsonValue {
   };
 };
 
+// A decoded value, or why the text is not JSON.
 struct JsonResult {
   JsonValue value;
   std::string error;  // empty on success, else why the text is not JSON

@@ -24,6 +24,7 @@ class DisplayObject;
 enum class BodyType { Static, Dynamic, Kinematic };
 // "static", "dynamic", "kinematic"; anything else gives nullopt.
 std::optional<BodyType> bodyTypeFromName(std::string_view name);
+// The name bodyTypeFromName reads; "static" for a value outside the enum.
 const char* bodyTypeName(BodyType type);
 
 // Collision filter fields as map data gives them (numbers, each optional). A value that does not
@@ -46,6 +47,7 @@ struct BodyPart {
   bool sensor = false;
 };
 
+// How a body is made: its type, parts and Box2D's flags; damping per second, gravity as a factor.
 struct BodyDef {
   BodyType type = BodyType::Dynamic;
   std::vector<BodyPart> parts;  // none: one default part
@@ -58,6 +60,7 @@ struct BodyDef {
   double gravityScale = 1;
 };
 
+// Where a body or object stands: position in content units, rotation in degrees.
 struct Pose {
   double x = 0, y = 0;
   double rotation = 0;  // degrees clockwise
@@ -144,6 +147,7 @@ using ConvexPart = std::vector<std::pair<double, double>>;
 std::vector<ConvexPart> convexParts(const std::vector<double>& flat, double unitsPerMetre,
                                     std::string* why = nullptr);
 
+// A Box2D world in content units (pixelsPerMetre of them to a metre; a scale not above 0 is 30).
 class PhysicsWorld {
  public:
   explicit PhysicsWorld(double pixelsPerMetre = 30);
@@ -155,7 +159,7 @@ class PhysicsWorld {
   // Metres per second squared, y down; default (0, 9.8).
   void setGravity(double gx, double gy);
   std::pair<double, double> gravity() const;
-  void setIterations(int velocity, int position);
+  void setIterations(int velocity, int position);  // Box2D's solver passes, each clamped to 1..100
 
   // Makes a body at the target's pose. Parts that cannot be made are skipped with a line; the
   // body exists even when none is left.

@@ -4,6 +4,7 @@
 
 namespace platform {
 
+// Restarts the sequence: the same seed gives the same numbers (1 before any seeding).
 void seedRandom(std::uint64_t seed);
 // Start-up seeding: the clock in whole seconds, then two draws thrown away.
 void seedRandomFromClock();

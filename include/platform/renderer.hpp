@@ -16,6 +16,8 @@ namespace platform {
 inline constexpr double kContentWidth = 480;
 inline constexpr double kContentHeight = 320;
 
+// How the 480 x 320 content maps onto the window: scaled by the smaller of the two ratios, extra
+// height split above and below, extra width on the right.
 struct ScreenMetrics {
   double contentWidth = kContentWidth, contentHeight = kContentHeight;
   double scale = 1;                 // window pixels per content unit
@@ -24,6 +26,7 @@ struct ScreenMetrics {
   int pixelWidth = 480, pixelHeight = 320;
 };
 
+// The metrics of a window of that many pixels; a size below 1 is taken as 1.
 ScreenMetrics computeMetrics(int pixelWidth, int pixelHeight);
 const ScreenMetrics& screenMetrics();  // of the current window
 
@@ -32,7 +35,8 @@ const ScreenMetrics& screenMetrics();  // of the current window
 using FontResolver = std::function<std::string(std::string_view face)>;
 void setFontResolver(FontResolver resolver);  // nullptr restores the default
 std::string resolveFont(std::string_view face);
-// Size of a single line in content units at the current scale.
+// Size of a single line in content units at the current scale; a size not above 0 is 12, and (0, 0)
+// when no font opens.
 Point measureText(std::string_view text, std::string_view face, double size);
 
 // Colour drawn behind the content (black again at every runtime start).
@@ -44,8 +48,8 @@ struct Pixel {
   std::uint8_t r = 0, g = 0, b = 0, a = 0;
   bool operator==(const Pixel&) const = default;
 };
-Pixel readPixel(int px, int py);
-// The window pixel under a content point.
+Pixel readPixel(int px, int py);  // window pixels; all 0 outside the frame or without one
+// The window pixel under a content point (all 0 outside the frame).
 Pixel readContentPixel(double cx, double cy);
 // Saves the last drawn frame as PNG. False with a console line on failure.
 bool saveScreenshot(const std::string& path);
@@ -67,6 +71,6 @@ struct DrawStats {
   int quads = 0;
   int objects = 0;
 };
-const DrawStats& drawStats();
+const DrawStats& drawStats();  // counts of the last drawStage, zero before the first
 
 }  // namespace platform

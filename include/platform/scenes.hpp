@@ -30,6 +30,8 @@
 
 namespace platform {
 
+// A named scene: its view group and the listeners of its create, willEnter, enter, exit,
+// destroy and overlayEnded events.
 class Scene : public EventTarget {
  public:
   explicit Scene(std::string name) : name_(std::move(name)) {}
@@ -89,12 +91,14 @@ struct SceneParams {
   }
 };
 
+// How gotoScene changes scene: at once, or with a fade of `time` ms (not above 0: at once).
 struct SceneOptions {
   std::string effect;  // "" for none, or "fade"
   double time = 500;   // ms, the whole fade
   SceneParams params;  // copied into the fields of create, willEnter and enter
 };
 
+// How showOverlay shows an overlay: modal or not, with a fade of `time` ms (not above 0: at once).
 struct OverlayOptions {
   bool isModal = false;
   std::string effect;  // "" or "fade": the overlay's view fades in
@@ -102,20 +106,22 @@ struct OverlayOptions {
   SceneParams params;
 };
 
-// Registers (or replaces, before its first use) the load step of a scene.
+// Registers (or replaces, before its first use) the load step of a scene; a scene already loaded
+// keeps its step, with a line.
 void registerScene(std::string name, SceneLoad load);
-bool sceneRegistered(std::string_view name);
+bool sceneRegistered(std::string_view name);  // whether registerScene named it
 // The scene object of a registered name (made on first request), or nullptr.
 ScenePtr getScene(std::string_view name);
 
 // Purge the scene being left on every change (off at start).
 void setPurgeOnSceneChange(bool purge);
-bool purgeOnSceneChange();
+bool purgeOnSceneChange();  // whether a change purges the scene left
 
 // False, with a console line, when the request is ignored (unregistered name, change running).
 bool gotoScene(std::string_view name, const SceneOptions& options = {});
 // Shows an overlay over the current scene. A modal one first puts a full-screen touch blocker on
-// top of the stage; the overlay's view goes above it. A shown overlay is hidden first.
+// top of the stage; the overlay's view goes above it. A shown overlay is hidden first. False, with
+// a line, for an unregistered name, no current scene or a change under way.
 bool showOverlay(std::string_view name, const OverlayOptions& options = {});
 // Runs the overlay's exit, then overlayEnded in the scene below, then the overlay's destroy
 // (its view removed), then removes the blocker. Nothing without an overlay.
@@ -123,9 +129,9 @@ void hideOverlay();
 
 // "" when none.
 std::string currentSceneName();
-std::string previousSceneName();
-std::string overlayName();
-bool sceneTransitionRunning();
+std::string previousSceneName();  // the scene left by the last change; "" before one
+std::string overlayName();        // the overlay shown; "" when none
+bool sceneTransitionRunning();    // a change or an overlay fade is under way
 // The modal blocker while one is up (tests look at it).
 DisplayObjectPtr overlayBlocker();
 

@@ -9,10 +9,13 @@ namespace platform {
 
 struct Texture;
 
+// A rectangle of a sheet: position and size (content units of the sheet, or image pixels where
+// a function says so).
 struct FrameRect {
   double x = 0, y = 0, width = 0, height = 0;  // content units of the sheet
 };
 
+// A sheet cut into equal frames, left to right, then top to bottom.
 struct UniformSheetOptions {
   double frameWidth = 0, frameHeight = 0;  // content units
   int numFrames = 0;                       // 0: every whole frame that fits
@@ -21,6 +24,7 @@ struct UniformSheetOptions {
   double sheetContentHeight = 0;
 };
 
+// An image and its frames, numbered from 1.
 class ImageSheet {
  public:
   int frameCount() const { return static_cast<int>(frames_.size()); }

@@ -9,7 +9,8 @@ namespace platform {
 
 // "Linux", "Win" (SDL's "Windows"), "Mac OS X", "Android" ...
 std::string platformName();
-// Maps an SDL platform text to ours; split out so the mapping can be checked anywhere.
+// Maps an SDL platform text to ours (any other text stays as it is); split out so the mapping can
+// be checked anywhere.
 std::string platformNameFrom(std::string_view sdlName);
 
 // Installed font family names (fontconfig) and the faces of the registry, sorted, no repeats.
@@ -17,7 +18,7 @@ std::vector<std::string> installedFontNames();
 
 // Makes a face name stand for a font file (a bundled font). Later registrations replace.
 void registerFont(std::string face, std::filesystem::path file);
-void clearFontRegistry();
+void clearFontRegistry();  // forgets every registered face
 // Registers the faces of a list of "face<TAB>file" lines (blank lines and "#" lines skipped).
 // A relative file lies beside the list and may not climb out of its folder; an absolute file
 // must lie in a system font folder. Bad lines print a line and are skipped. Gives the number of
@@ -34,7 +35,7 @@ std::string systemFontFile();
 
 // Texture memory in use, in bytes; the renderer reports each texture it makes and frees.
 void addTextureMemory(long delta);
-long textureMemory();
+long textureMemory();  // bytes of the textures alive now
 
 // Bytes of heap the program's own data holds (the resident size where the heap cannot tell).
 long programMemory();

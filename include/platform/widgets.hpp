@@ -17,6 +17,8 @@
 
 namespace platform {
 
+// The base of the controls: a group of a fixed size in content units (a size below 0, or not a
+// number, is 0) holding the control's picture in its body.
 class Widget : public Group {
  public:
   // Fractions of the control's size; x, y stay where they are.
@@ -40,6 +42,7 @@ class Widget : public Group {
 
 // ---- Image button ---------------------------------------------------------------------------
 
+// A button's images, label and callbacks; positions and sizes in content units, font size too.
 struct ButtonOptions {
   std::string id;
   double left = 0, top = 0;           // top-left corner
@@ -52,12 +55,15 @@ struct ButtonOptions {
   std::function<bool(Event&)> onPress, onRelease;
 };
 
+// An image button: the over image while pressed, a label centred on it. A missing image file
+// prints a line and shows nothing (with no size given, the button is then 0 by 0).
 class Button : public Widget {
  public:
   explicit Button(const ButtonOptions& options);
   void setLabel(std::string_view text);
   std::string label() const;
   bool isPressed() const { return pressed_; }
+  // A disabled button takes no presses; disabling a pressed one shows it released.
   void setEnabled(bool enabled);
   bool isEnabled() const { return enabled_; }
 
@@ -77,6 +83,7 @@ ButtonPtr newButton(const ButtonOptions& options, const GroupPtr& parent = nullp
 
 // ---- Tab bar --------------------------------------------------------------------------------
 
+// One tab of a tab bar: its images, label and size in content units.
 struct TabOptions {
   std::string id, label;
   std::string defaultFile, overFile;  // overFile empty: defaultFile
@@ -89,6 +96,7 @@ struct TabOptions {
   std::function<bool(Event&)> onPress;
 };
 
+// A tab bar's box in content units, its background and selection frame images and its tabs.
 struct TabBarOptions {
   std::string id;
   double left = 0, top = 0, width = 480, height = 52;
@@ -125,10 +133,12 @@ class TabBar : public Widget {
   int selected_ = 0;
 };
 using TabBarPtr = std::shared_ptr<TabBar>;
+// parent nullptr: the stage. With no tabs the bar shows its background alone.
 TabBarPtr newTabBar(const TabBarOptions& options, const GroupPtr& parent = nullptr);
 
 // ---- Scrolling (shared by the scroll view and the table view) --------------------------------
 
+// A scrolling view's box, paddings (content units), background and fling tuning.
 struct ScrollOptions {
   std::string id;
   double left = 0, top = 0, width = 0, height = 0;
@@ -150,6 +160,8 @@ class Scroller : public Widget {
   const GroupPtr& content() const { return content_; }
   // Content offset: where the content's origin sits in the view.
   Point scrollPosition() const { return {offsetX_, offsetY_}; }
+  // Moves the content's origin to (x, y) in the view, clamped to the scroll limits; a disabled
+  // direction keeps its offset. Stops a fling.
   void scrollTo(double x, double y);
   // A child's touch handler calls this on "moved" to hand the touch to the view, which then
   // scrolls; the child gets "cancelled".
@@ -183,6 +195,7 @@ class Scroller : public Widget {
   std::uint64_t flingToken_ = 0;
 };
 
+// A scroller of free content: it scrolls as far as the content's bounds, or the scroll size.
 class ScrollView : public Scroller {
  public:
   explicit ScrollView(const ScrollOptions& options);
@@ -198,10 +211,12 @@ class ScrollView : public Scroller {
   double scrollW_ = 0, scrollH_ = 0;
 };
 using ScrollViewPtr = std::shared_ptr<ScrollView>;
+// parent nullptr: the stage.
 ScrollViewPtr newScrollView(const ScrollOptions& options, const GroupPtr& parent = nullptr);
 
 // ---- Table view -----------------------------------------------------------------------------
 
+// One row of a table view: a group the row callbacks fill; sizes in content units.
 class TableRow : public Group {
  public:
   int index() const { return index_; }  // 1-based
@@ -221,6 +236,7 @@ class TableRow : public Group {
 };
 using TableRowPtr = std::shared_ptr<TableRow>;
 
+// What a row callback receives: the row, its 1-based index, the touch phase and the row's size.
 struct RowEvent {
   TableRow& row;
   int index = 0;
@@ -229,6 +245,7 @@ struct RowEvent {
 };
 using RowCallback = std::function<bool(RowEvent&)>;
 
+// A table view's scroller options and row callbacks; it scrolls vertically only.
 struct TableViewOptions : ScrollOptions {
   bool noLines = false;
   RowCallback onRowRender;  // the row's first showing: fill the row group
@@ -237,6 +254,7 @@ struct TableViewOptions : ScrollOptions {
   TableViewOptions() { horizontalScrollDisabled = true; }
 };
 
+// One row to insert: its id, height in content units (below 0: 0) and colours.
 struct RowOptions {
   std::string id;
   bool isCategory = false;
@@ -250,8 +268,8 @@ struct RowOptions {
 class TableView : public Scroller {
  public:
   explicit TableView(const TableViewOptions& options);
-  void insertRow(const RowOptions& row);
-  void deleteAllRows();
+  void insertRow(const RowOptions& row);  // at the bottom
+  void deleteAllRows();  // removes every row and scrolls back to the top
   int numRows() const { return static_cast<int>(rows_.size()); }
   TableRowPtr row(int index) const;  // 1-based, nullptr outside
 
@@ -273,10 +291,12 @@ class TableView : public Scroller {
   std::weak_ptr<TableRow> pressed_;
 };
 using TableViewPtr = std::shared_ptr<TableView>;
+// parent nullptr: the stage.
 TableViewPtr newTableView(const TableViewOptions& options, const GroupPtr& parent = nullptr);
 
 // ---- Stepper --------------------------------------------------------------------------------
 
+// A stepper's box in content units, its bounds, start value and callback.
 struct StepperOptions {
   std::string id;
   double left = 0, top = 0;
@@ -286,6 +306,8 @@ struct StepperOptions {
   std::function<bool(Event&)> onPress;
 };
 
+// A minus and a plus button around a whole number kept within the bounds; a maximum below the
+// minimum prints a line and is taken as the minimum, a start value outside them is clamped.
 class Stepper : public Widget {
  public:
   explicit Stepper(const StepperOptions& options);
@@ -302,6 +324,7 @@ class Stepper : public Widget {
   GroupPtr minus_, plus_;
 };
 using StepperPtr = std::shared_ptr<Stepper>;
+// parent nullptr: the stage.
 StepperPtr newStepper(const StepperOptions& options, const GroupPtr& parent = nullptr);
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/internal.hpp"
+
 namespace platform {
 namespace {
 std::function<void(std::string_view)>& sink() {
@@ -35,5 +37,7 @@ std::string fmtNum(double value) {
 }
 
 void setConsoleSink(std::function<void(std::string_view)> s) { sink() = std::move(s); }
+
+void resetConsole() { sink() = nullptr; }
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <ostream>
 
 #include "platform/console.hpp"
-#include "platform/input.hpp"
 #include "platform/internal.hpp"
 
 namespace platform {

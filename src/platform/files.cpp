@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "platform/console.hpp"
-#include "platform/runtime.hpp"
+#include "platform/internal.hpp"
 
 namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
 
+// The roots set for each directory, the defaults found for them (kept: they depend on the machine
+// alone) and the running runtime's resource directory.
 struct Roots {
   fs::path set[3];
   fs::path found[3];
+  fs::path runtime;
 };
 
 Roots& roots() {
@@ -121,9 +124,17 @@ fs::path directory(Dir dir) {
   Roots& r = roots();
   if (!r.set[i].empty()) return r.set[i];
   // A running program's resources are where the runtime found them.
-  if (dir == Dir::Resource && !resourceDir().empty()) return resourceDir();
+  if (dir == Dir::Resource && !r.runtime.empty()) return r.runtime;
   if (r.found[i].empty()) r.found[i] = defaultRoot(dir);
   return r.found[i];
+}
+
+void setRuntimeResourceDir(const fs::path& dir) { roots().runtime = dir; }
+
+void resetFiles() {
+  Roots& r = roots();
+  for (auto& root : r.set) root.clear();
+  r.runtime.clear();
 }
 
 void setDirectory(Dir dir, const fs::path& root) {

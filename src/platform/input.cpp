@@ -3,19 +3,25 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/internal.hpp"
 #include "platform/renderer.hpp"
 #include "platform/time.hpp"
 
 namespace platform {
 namespace {
-std::weak_ptr<DisplayObject> g_focus;
-const DisplayObject* g_focusRaw = nullptr;
-bool g_blocked = false;
-bool g_active = false;
-bool g_swallow = false;  // the touch under way reaches nothing
-int g_touchId = 0;
-double g_xStart = 0, g_yStart = 0;
-double g_lastX = 0, g_lastY = 0;
+// The focus, the block and the touch under way. resetInput() clears it all but the touch ids,
+// which go on counting.
+struct State {
+  std::weak_ptr<DisplayObject> focus;
+  const DisplayObject* focusRaw = nullptr;
+  bool blocked = false;
+  bool active = false;
+  bool swallow = false;  // the touch under way reaches nothing
+  int touchId = 0;
+  double xStart = 0, yStart = 0;
+  double lastX = 0, lastY = 0;
+};
+State st;
 
 bool hits(const DisplayObject& o, double cx, double cy) {
   Bounds b = o.localBounds();
@@ -51,8 +57,8 @@ bool collect(const DisplayObjectPtr& o, double cx, double cy, bool parentShown, 
 }
 
 void clearFocus() {
-  g_focus.reset();
-  g_focusRaw = nullptr;
+  st.focus.reset();
+  st.focusRaw = nullptr;
 }
 
 Event touchEvent(const char* name, TouchPhase phase, double x, double y) {
@@ -60,9 +66,9 @@ Event touchEvent(const char* name, TouchPhase phase, double x, double y) {
   e.phase = phaseName(phase);
   e.x = x;
   e.y = y;
-  e.xStart = g_xStart;
-  e.yStart = g_yStart;
-  e.id = g_touchId;
+  e.xStart = st.xStart;
+  e.yStart = st.yStart;
+  e.id = st.touchId;
   e.time = now();
   return e;
 }
@@ -92,12 +98,12 @@ void setFocus(const DisplayObjectPtr& obj) {
     clearFocus();
     return;
   }
-  g_focus = obj;
-  g_focusRaw = obj.get();
+  st.focus = obj;
+  st.focusRaw = obj.get();
 }
 
 DisplayObjectPtr focus() {
-  auto f = g_focus.lock();
+  auto f = st.focus.lock();
   if (!f || f->removed()) {
     clearFocus();
     return nullptr;
@@ -108,7 +114,7 @@ DisplayObjectPtr focus() {
 bool isFocused(const DisplayObject* obj) { return obj && focus().get() == obj; }
 
 void inputObjectGone(const DisplayObject* obj) {
-  if (obj && obj == g_focusRaw) clearFocus();
+  if (obj && obj == st.focusRaw) clearFocus();
 }
 
 std::vector<DisplayObjectPtr> hitTest(double x, double y) {
@@ -131,49 +137,48 @@ RectPtr newTouchBlocker(const GroupPtr& parent) {
 }
 
 void setInputBlocked(bool blocked) {
-  if (blocked && !g_blocked && g_active && !g_swallow) {
+  if (blocked && !st.blocked && st.active && !st.swallow) {
     if (auto f = focus()) {
-      Event e = touchEvent("touch", TouchPhase::Cancelled, g_xStart, g_yStart);
+      Event e = touchEvent("touch", TouchPhase::Cancelled, st.xStart, st.yStart);
       e.target = f.get();
       f->dispatchEvent(e);
     }
     clearFocus();
-    g_swallow = true;
+    st.swallow = true;
   }
-  g_blocked = blocked;
+  st.blocked = blocked;
 }
 
-bool inputBlocked() { return g_blocked; }
-bool touchActive() { return g_active; }
+bool inputBlocked() { return st.blocked; }
+bool touchActive() { return st.active; }
 
 void cancelTouch() {
-  if (g_active) sendTouch(TouchPhase::Cancelled, g_lastX, g_lastY);
+  if (st.active) sendTouch(TouchPhase::Cancelled, st.lastX, st.lastY);
 }
 
 void resetInput() {
-  clearFocus();
-  g_active = false;
-  g_swallow = false;
-  g_blocked = false;
+  const int touchId = st.touchId;
+  st = State{};
+  st.touchId = touchId;
 }
 
 void sendTouch(TouchPhase phase, double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   if (phase == TouchPhase::Began) {
-    if (g_active) return;  // one touch at a time
-    g_active = true;
-    g_swallow = g_blocked;
-    ++g_touchId;
-    g_xStart = x;
-    g_yStart = y;
+    if (st.active) return;  // one touch at a time
+    st.active = true;
+    st.swallow = st.blocked;
+    ++st.touchId;
+    st.xStart = x;
+    st.yStart = y;
     clearFocus();
-  } else if (!g_active) {
+  } else if (!st.active) {
     return;
   }
-  g_lastX = x;
-  g_lastY = y;
+  st.lastX = x;
+  st.lastY = y;
   const bool last = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
-  if (!g_swallow && !g_blocked) {
+  if (!st.swallow && !st.blocked) {
     Event e = touchEvent("touch", phase, x, y);
     if (auto f = focus()) {
       e.target = f.get();
@@ -182,8 +187,8 @@ void sendTouch(TouchPhase phase, double x, double y) {
       deliver(hitTest(x, y), e);
     }
     // A release that started a scene change taps nothing in the new scene.
-    if (phase == TouchPhase::Ended && !g_swallow && !g_blocked &&
-        std::hypot(x - g_xStart, y - g_yStart) <= kTapSlop) {
+    if (phase == TouchPhase::Ended && !st.swallow && !st.blocked &&
+        std::hypot(x - st.xStart, y - st.yStart) <= kTapSlop) {
       Event tap = touchEvent("tap", phase, x, y);
       tap.phase.clear();
       tap.numTaps = 1;
@@ -191,8 +196,8 @@ void sendTouch(TouchPhase phase, double x, double y) {
     }
   }
   if (last) {
-    g_active = false;
-    g_swallow = false;
+    st.active = false;
+    st.swallow = false;
     clearFocus();
   }
 }

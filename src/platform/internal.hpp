@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,5 +50,27 @@ int targetMargin();
 inline constexpr int kHeadlessMargin = 128;
 void releaseFonts();
 void dropFrameCopy();  // the read-back frame of a window
+
+class DisplayObject;
+class EventTarget;
+// Declared in runtime.hpp: the runtime's frame events, for worlds that step on their own.
+EventTarget& runtimeEvents();
+// Declared in scenes.hpp, for shutdown().
+void resetScenes();
+// The display tells the input that an object is removed or stops listening to "touch".
+void inputObjectGone(const DisplayObject* obj);
+// Forgets the focus, the block and the touch under way (runtime start, stage reset, shutdown).
+void resetInput();
+// The runtime's resource directory, where Dir::Resource falls back to; empty when none runs.
+void setRuntimeResourceDir(const std::filesystem::path& dir);
+
+// Each module back to its start state, for shutdown(). Ids and counts of live objects go on.
+void resetRenderer();  // metrics of a 480 x 320 window, no target, black, an empty batch
+void resetTextures();  // no renderer and an empty image cache
+void resetFonts();     // fonts closed, no font resolver
+void resetFiles();     // no directory set
+void resetPhysics();   // physics(): no bodies, stopped, default gravity and iterations
+void resetRandom();    // the generator as seeded with 1
+void resetConsole();   // no sink
 
 }  // namespace platform

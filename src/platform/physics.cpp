@@ -9,7 +9,7 @@
 
 #include "platform/console.hpp"
 #include "platform/display.hpp"
-#include "platform/runtime.hpp"
+#include "platform/internal.hpp"
 #include "platform/time.hpp"
 
 namespace platform {
@@ -785,6 +785,14 @@ size_t PhysicsWorld::bodyCount() const {
 PhysicsWorld& physics() {
   static PhysicsWorld world;
   return world;
+}
+
+void resetPhysics() {
+  PhysicsWorld& w = physics();
+  w.clear();
+  w.stop();
+  w.setGravity(0, 9.8);
+  w.setIterations(8, 3);
 }
 
 

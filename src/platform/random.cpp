@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/console.hpp"
+#include "platform/internal.hpp"
 
 namespace platform {
 namespace {
@@ -14,6 +15,8 @@ std::mt19937_64& gen() {
 }  // namespace
 
 void seedRandom(std::uint64_t seed) { gen().seed(seed); }
+
+void resetRandom() { seedRandom(1); }
 
 void seedRandomFromClock() {
   seedRandom(static_cast<std::uint64_t>(std::time(nullptr)));

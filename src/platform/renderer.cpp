@@ -19,13 +19,8 @@
 
 namespace platform {
 namespace {
-ScreenMetrics g_metrics = computeMetrics(480, 320);
-SDL_Surface* g_target = nullptr;
-Color g_background = kBlack;
-DrawStats g_stats;
-
-// The frame's vertex and index lists: grown, never shrunk, and written in place without the
-// zero fill a std::vector's resize would spend on every quad.
+// The frame's vertex and index lists: grown, never shrunk while the platform runs, and written in
+// place without the zero fill a std::vector's resize would spend on every quad.
 template <class T>
 class Batch {
  public:
@@ -58,39 +53,52 @@ class Batch {
   std::unique_ptr<T[]> data_;
   std::size_t size_ = 0, capacity_ = 0;
 };
-Batch<SDL_Vertex> g_verts;
-Batch<int> g_index;
-SDL_Texture* g_batchTex = nullptr;
-// The last texture drawn in this frame (held, so its address cannot come back for another one),
-// and its SDL texture.
-std::shared_ptr<Texture> g_lastTexture;
-SDL_Texture* g_lastSdlTexture = nullptr;
-std::vector<SDL_FPoint> g_outline;  // scratch for shapes
-bool g_software = false;  // the current renderer is SDL's software one
-std::uint64_t g_frameCount = 0;  // drawn frames
-SDL_Surface* g_readBack = nullptr;  // windowed: the frame read back for readPixel
-std::uint64_t g_readBackFrame = 0;
-SDL_Renderer* g_readBackRenderer = nullptr;
-int g_margin = 0;                   // the frame's offset inside the drawing surface
 struct View {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
-View g_view;  // the frame, in surface pixels
+
+// What the renderer holds between calls: the screen it draws for, the frame's batch and the
+// frame read back for readPixel. resetRenderer() brings it back to this start.
+struct State {
+  ScreenMetrics metrics = computeMetrics(480, 320);
+  SDL_Surface* target = nullptr;  // headless: the frame
+  int margin = 0;                 // the frame's offset inside the drawing surface
+  Color background = kBlack;
+  DrawStats stats;
+  Batch<SDL_Vertex> verts;
+  Batch<int> index;
+  SDL_Texture* batchTex = nullptr;
+  // The last texture drawn in this frame (held, so its address cannot come back for another one),
+  // and its SDL texture.
+  std::shared_ptr<Texture> lastTexture;
+  SDL_Texture* lastSdlTexture = nullptr;
+  bool software = false;  // the current renderer is SDL's software one
+  View view;              // the frame, in surface pixels
+  SDL_Rect clip{0, 0, -1, -1};  // the clip in force, in window pixels; w < 0 when none
+  // Room for a shape's outline, local and in pixels, kept so that shapes do not allocate.
+  std::vector<Point> localOutline;
+  std::vector<SDL_FPoint> outline;
+  std::uint64_t frameCount = 0;  // drawn frames
+  SDL_Surface* readBack = nullptr;  // windowed: the frame read back for readPixel
+  std::uint64_t readBackFrame = 0;
+  SDL_Renderer* readBackRenderer = nullptr;
+};
+State st;
 
 void flush() {
-  if (!g_index.empty()) {
-    SDL_RenderGeometry(currentRenderer(), g_batchTex, g_verts.data(), static_cast<int>(g_verts.size()),
-                       g_index.data(), static_cast<int>(g_index.size()));
-    ++g_stats.drawCalls;
+  if (!st.index.empty()) {
+    SDL_RenderGeometry(currentRenderer(), st.batchTex, st.verts.data(), static_cast<int>(st.verts.size()),
+                       st.index.data(), static_cast<int>(st.index.size()));
+    ++st.stats.drawCalls;
   }
-  g_verts.clear();
-  g_index.clear();
+  st.verts.clear();
+  st.index.clear();
 }
 
 void useTexture(SDL_Texture* t) {
-  if (t != g_batchTex) {
+  if (t != st.batchTex) {
     flush();
-    g_batchTex = t;
+    st.batchTex = t;
   }
 }
 
@@ -134,7 +142,7 @@ bool offscreen(const SDL_FPoint* p, int n) {
     x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
     y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
   }
-  return x1 < g_view.x0 || y1 < g_view.y0 || x0 > g_view.x1 || y0 > g_view.y1;
+  return x1 < st.view.x0 || y1 < st.view.y0 || x0 > st.view.x1 || y0 > st.view.y1;
 }
 
 // A device-pixel edge. Neighbouring quads reach the same edge through different transforms, which
@@ -198,26 +206,26 @@ inline Nudges softwareNudges(bool blit, bool farLeads) {
 inline void emitQuad(const SDL_FPoint* p, SDL_Color col, double su0, double sv0, double su1, double sv1, int tw,
                      int th, bool upright, bool split) {
   Nudges n;
-  if (g_software && tw > 0)
+  if (st.software && tw > 0)
     n = softwareNudges(upright && !split && (p[2].x - p[0].x) * (p[2].y - p[0].y) > 0, p[2].x < p[0].x);
   float u0, u1, v0, v1;
   texCoords(su0, su1, tw, n.u0, n.u1, u0, u1);
   texCoords(sv0, sv1, th, n.v0, n.v1, v0, v1);
-  const int base = static_cast<int>(g_verts.size());
-  SDL_Vertex* v = g_verts.append(4);
+  const int base = static_cast<int>(st.verts.size());
+  SDL_Vertex* v = st.verts.append(4);
   v[0] = {p[0], col, {u0, v0}};
   v[1] = {p[1], col, {u1, v0}};
   v[2] = {p[2], col, {u1, v1}};
   v[3] = {p[3], col, {u0, v1}};
   if (split) {
-    int* i = g_index.append(9);
+    int* i = st.index.append(9);
     i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = i[4] = i[5] = i[6] = base;
     i[7] = base + 2, i[8] = base + 3;
   } else {
-    int* i = g_index.append(6);
+    int* i = st.index.append(6);
     i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base, i[4] = base + 2, i[5] = base + 3;
   }
-  ++g_stats.quads;
+  ++st.stats.quads;
 }
 
 // A quad of corners p0..p3 showing texels su0..su1 by sv0..sv1 of a texture tw by th (0 by 0: no
@@ -314,10 +322,10 @@ inline void writeUpright(SDL_Vertex* v, int* idx, int base, float x0, float y0, 
 inline void uprightQuad(const Affine& m, double lx0, double ly0, double lx1, double ly1, SDL_Color col,
                         const FrameRect& src, int tw, int th) {
   float x0, y0, x1, y1;
-  if (!uprightEdges(m.a, m.tx, m.d, m.ty, lx0, ly0, lx1, ly1, g_view, x0, y0, x1, y1)) return;
-  const int base = static_cast<int>(g_verts.size());
-  writeUpright(g_verts.append(4), g_index.append(6), base, x0, y0, x1, y1, col, src, tw, th, g_software);
-  ++g_stats.quads;
+  if (!uprightEdges(m.a, m.tx, m.d, m.ty, lx0, ly0, lx1, ly1, st.view, x0, y0, x1, y1)) return;
+  const int base = static_cast<int>(st.verts.size());
+  writeUpright(st.verts.append(4), st.index.append(6), base, x0, y0, x1, y1, col, src, tw, th, st.software);
+  ++st.stats.quads;
 }
 
 void solidQuad(const SDL_FPoint* p, SDL_Color col) {
@@ -334,11 +342,11 @@ void texturedBox(const Affine& m, const std::shared_ptr<Texture>& tex, const Fra
                  double x1, double y1, SDL_Color col) {
   if (!tex || src.width <= 0 || src.height <= 0 || x1 <= x0 || y1 <= y0) return;
   // Runs of quads share a texture: its SDL texture is looked up once per run.
-  if (tex != g_lastTexture) {
-    g_lastTexture = tex;
-    g_lastSdlTexture = sdlTexture(*tex);
+  if (tex != st.lastTexture) {
+    st.lastTexture = tex;
+    st.lastSdlTexture = sdlTexture(*tex);
   }
-  SDL_Texture* t = g_lastSdlTexture;
+  SDL_Texture* t = st.lastSdlTexture;
   if (!t) return;
   useTexture(t);
   // Most of a frame is unrotated: its corners are those of pt() with the zero terms left out.
@@ -350,14 +358,14 @@ void texturedBox(const Affine& m, const std::shared_ptr<Texture>& tex, const Fra
   quad(p, col, src.x, src.y, src.x + src.width, src.y + src.height, tex->sdlW, tex->sdlH);
 }
 
-// Filled convex fan over g_outline (already in pixels).
-void fillFan(SDL_Color col) {
-  const int n = static_cast<int>(g_outline.size());
-  if (n < 3 || offscreen(g_outline.data(), n)) return;
+// Filled convex fan over an outline in pixels.
+void fillFan(const std::vector<SDL_FPoint>& outline, SDL_Color col) {
+  const int n = static_cast<int>(outline.size());
+  if (n < 3 || offscreen(outline.data(), n)) return;
   useTexture(nullptr);
-  int base = static_cast<int>(g_verts.size());
-  for (const SDL_FPoint& p : g_outline) g_verts.push_back({p, col, {0, 0}});
-  int* idx = g_index.append(3 * static_cast<std::size_t>(n - 2));
+  int base = static_cast<int>(st.verts.size());
+  for (const SDL_FPoint& p : outline) st.verts.push_back({p, col, {0, 0}});
+  int* idx = st.index.append(3 * static_cast<std::size_t>(n - 2));
   for (int i = 1; i + 1 < n; ++i, idx += 3) idx[0] = base, idx[1] = base + i, idx[2] = base + i + 1;
 }
 
@@ -379,10 +387,9 @@ void strokeLocal(const Affine& m, const Point* pts, int n, bool closed, double w
   }
 }
 
-std::vector<Point> g_localOutline;
-
-void roundedOutline(double x0, double y0, double w, double h, double r) {
-  g_localOutline.clear();
+// The outline of a rounded box, in local units, into `out`.
+void roundedOutline(std::vector<Point>& out, double x0, double y0, double w, double h, double r) {
+  out.clear();
   r = std::clamp(r, 0.0, std::min(w, h) / 2);
   const int steps = r > 0 ? 6 : 0;
   const double cx[4] = {x0 + w - r, x0 + w - r, x0 + r, x0 + r};
@@ -391,22 +398,25 @@ void roundedOutline(double x0, double y0, double w, double h, double r) {
   for (int c = 0; c < 4; ++c)
     for (int s = 0; s <= steps; ++s) {
       double a = (startDeg[c] + 90.0 * (steps ? double(s) / steps : 0)) * std::numbers::pi / 180;
-      g_localOutline.push_back({cx[c] + r * std::cos(a), cy[c] + r * std::sin(a)});
+      out.push_back({cx[c] + r * std::cos(a), cy[c] + r * std::sin(a)});
     }
 }
 
-void ellipseOutline(double cx, double cy, double r, int n) {
-  g_localOutline.clear();
+// n points of a circle, in local units, into `out`.
+void ellipseOutline(std::vector<Point>& out, double cx, double cy, double r, int n) {
+  out.clear();
   for (int i = 0; i < n; ++i) {
     double a = 2 * std::numbers::pi * i / n;
-    g_localOutline.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    out.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
   }
 }
 
-void fillLocalOutline(const Affine& m, SDL_Color col) {
-  g_outline.clear();
-  for (const Point& p : g_localOutline) g_outline.push_back(pt(m, p.x, p.y));
-  fillFan(col);
+// Fills a convex outline of local points under m; `device` is room for it in pixels.
+void fillLocalOutline(const Affine& m, const std::vector<Point>& local, std::vector<SDL_FPoint>& device,
+                      SDL_Color col) {
+  device.clear();
+  for (const Point& p : local) device.push_back(pt(m, p.x, p.y));
+  fillFan(device, col);
 }
 
 void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha);
@@ -420,9 +430,6 @@ inline void prefetchObject(const DisplayObject* o) {
   for (int line = 0; line < 4; ++line) __builtin_prefetch(p + line * 64);
 }
 
-// The clip in force, in window pixels; w < 0 when none.
-SDL_Rect g_clip{0, 0, -1, -1};
-
 void drawClipped(const Group& g, const Affine& m, double alpha) {
   const Bounds& c = *g.clip;
   SDL_FPoint p[4] = {pt(m, c.xMin, c.yMin), pt(m, c.xMax, c.yMin), pt(m, c.xMax, c.yMax), pt(m, c.xMin, c.yMax)};
@@ -431,15 +438,15 @@ void drawClipped(const Group& g, const Affine& m, double alpha) {
   SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
   r.w = std::max(0, static_cast<int>(std::ceil(x1)) - r.x);
   r.h = std::max(0, static_cast<int>(std::ceil(y1)) - r.y);
-  const SDL_Rect outer = g_clip;
+  const SDL_Rect outer = st.clip;
   if (outer.w >= 0 && !SDL_IntersectRect(&outer, &r, &r)) r.w = r.h = 0;
   if (c.empty || r.w <= 0 || r.h <= 0) return;
   flush();
-  g_clip = r;
+  st.clip = r;
   SDL_RenderSetClipRect(currentRenderer(), &r);
   drawChildren(g.children(), m, alpha);
   flush();
-  g_clip = outer;
+  st.clip = outer;
   SDL_RenderSetClipRect(currentRenderer(), outer.w >= 0 ? &outer : nullptr);
 }
 
@@ -454,7 +461,7 @@ inline bool enterObject(const DisplayObject& o, const Affine& parent, double par
   alpha = drawnAlpha(o, parentAlpha);
   if (alpha <= 0) return false;
   m = parent * o.localTransform();
-  ++g_stats.objects;
+  ++st.stats.objects;
   return true;
 }
 
@@ -480,18 +487,18 @@ void drawChildren(const std::vector<DisplayObjectPtr>& kids, const Affine& m, do
   const std::size_t n = kids.size();
   std::size_t i = 0;
   while (i < n) {
-    const View view = g_view;
-    const bool software = g_software;
+    const View view = st.view;
+    const bool software = st.software;
     // The run draws in the texture of the batch.
-    const Texture* const tex = g_lastTexture.get();
-    const bool batched = tex && g_lastSdlTexture && g_lastSdlTexture == g_batchTex;
+    const Texture* const tex = st.lastTexture.get();
+    const bool batched = tex && st.lastSdlTexture && st.lastSdlTexture == st.batchTex;
     const int tw = tex ? tex->sdlW : 0, th = tex ? tex->sdlH : 0;
-    g_verts.reserve(4 * (n - i));  // at most one quad a child
-    g_index.reserve(6 * (n - i));
-    SDL_Vertex* const verts = g_verts.data();
-    int* const index = g_index.data();
-    const std::size_t ni0 = g_index.size();
-    std::size_t nv = g_verts.size(), ni = ni0;
+    st.verts.reserve(4 * (n - i));  // at most one quad a child
+    st.index.reserve(6 * (n - i));
+    SDL_Vertex* const verts = st.verts.data();
+    int* const index = st.index.data();
+    const std::size_t ni0 = st.index.size();
+    std::size_t nv = st.verts.size(), ni = ni0;
     int objects = 0;
     for (; i < n; ++i) {
       // The objects of a long list lie apart in memory: ask for a few ahead.
@@ -519,10 +526,10 @@ void drawChildren(const std::vector<DisplayObjectPtr>& kids, const Affine& m, do
       nv += 4;
       ni += 6;
     }
-    g_verts.resize(nv);
-    g_index.resize(ni);
-    g_stats.objects += objects;
-    g_stats.quads += static_cast<int>((ni - ni0) / 6);
+    st.verts.resize(nv);
+    st.index.resize(ni);
+    st.stats.objects += objects;
+    st.stats.quads += static_cast<int>((ni - ni0) / 6);
     if (i < n) drawObject(*kids[i++], m, alpha);
   }
 }
@@ -565,7 +572,7 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
     }
     case Kind::Text: {
       auto& t = static_cast<const Text&>(o);
-      double scale = g_metrics.scale;
+      double scale = st.metrics.scale;
       auto tex = t.texture(scale);
       if (!tex) return;
       double tw = tex->w / scale, th = tex->h / scale;
@@ -601,10 +608,10 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
     }
     case Kind::RoundedRect: {
       auto& r = static_cast<const RoundedRect&>(o);
-      roundedOutline(x0, y0, w, h, r.radius);
-      if (o.fill.a > 0) fillLocalOutline(m, toSdl(o.fill, alpha));
+      roundedOutline(st.localOutline, x0, y0, w, h, r.radius);
+      if (o.fill.a > 0) fillLocalOutline(m, st.localOutline, st.outline, toSdl(o.fill, alpha));
       if (o.strokeWidth > 0 && o.stroke.a > 0)
-        strokeLocal(m, g_localOutline.data(), static_cast<int>(g_localOutline.size()), true, o.strokeWidth,
+        strokeLocal(m, st.localOutline.data(), static_cast<int>(st.localOutline.size()), true, o.strokeWidth,
                     toSdl(o.stroke, alpha));
       return;
     }
@@ -612,10 +619,10 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
       double r = w / 2;
       const double px = r * std::hypot(m.a, m.b);
       const int n = std::isfinite(px) ? static_cast<int>(std::clamp(px, 12.0, 64.0)) : 12;
-      ellipseOutline(x0 + r, y0 + r, r, n);
-      if (o.fill.a > 0) fillLocalOutline(m, toSdl(o.fill, alpha));
+      ellipseOutline(st.localOutline, x0 + r, y0 + r, r, n);
+      if (o.fill.a > 0) fillLocalOutline(m, st.localOutline, st.outline, toSdl(o.fill, alpha));
       if (o.strokeWidth > 0 && o.stroke.a > 0)
-        strokeLocal(m, g_localOutline.data(), n, true, o.strokeWidth, toSdl(o.stroke, alpha));
+        strokeLocal(m, st.localOutline.data(), n, true, o.strokeWidth, toSdl(o.stroke, alpha));
       return;
     }
     case Kind::Line: {
@@ -629,14 +636,15 @@ void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha
       const auto& v = p.vertices();
       if (o.fill.a > 0 && p.closed) {
         const auto& tri = p.triangles();
-        g_outline.clear();
-        for (const Point& q : v) g_outline.push_back(pt(m, q.x, q.y));
-        if (!tri.empty() && !offscreen(g_outline.data(), static_cast<int>(g_outline.size()))) {
+        std::vector<SDL_FPoint>& outline = st.outline;
+        outline.clear();
+        for (const Point& q : v) outline.push_back(pt(m, q.x, q.y));
+        if (!tri.empty() && !offscreen(outline.data(), static_cast<int>(outline.size()))) {
           useTexture(nullptr);
           SDL_Color c = toSdl(o.fill, alpha);
-          int base = static_cast<int>(g_verts.size());
-          for (const SDL_FPoint& q : g_outline) g_verts.push_back({q, c, {0, 0}});
-          for (int i : tri) g_index.push_back(base + i);
+          int base = static_cast<int>(st.verts.size());
+          for (const SDL_FPoint& q : outline) st.verts.push_back({q, c, {0, 0}});
+          for (int i : tri) st.index.push_back(base + i);
         }
       }
       if (o.strokeWidth > 0 && o.stroke.a > 0)
@@ -662,54 +670,54 @@ ScreenMetrics computeMetrics(int pw, int ph) {
   return m;
 }
 
-const ScreenMetrics& screenMetrics() { return g_metrics; }
-void setMetrics(int pw, int ph) { g_metrics = computeMetrics(pw, ph); }
+const ScreenMetrics& screenMetrics() { return st.metrics; }
+void setMetrics(int pw, int ph) { st.metrics = computeMetrics(pw, ph); }
 
-void setBackground(Color c) { g_background = c; }
+void setBackground(Color c) { st.background = c; }
 
-SDL_Surface* targetSurface() { return g_target; }
+SDL_Surface* targetSurface() { return st.target; }
 void setTargetSurface(SDL_Surface* s, int margin) {
-  g_target = s;
-  g_margin = s ? margin : 0;
+  st.target = s;
+  st.margin = s ? margin : 0;
 }
-int targetMargin() { return g_margin; }
+int targetMargin() { return st.margin; }
 
-const DrawStats& drawStats() { return g_stats; }
+const DrawStats& drawStats() { return st.stats; }
 
 void drawStage() {
   SDL_Renderer* r = currentRenderer();
   if (!r) return;
-  g_stats = {};
-  ++g_frameCount;
+  st.stats = {};
+  ++st.frameCount;
   SDL_RendererInfo info{};
-  g_software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-  g_view.x0 = static_cast<float>(g_margin);
-  g_view.y0 = static_cast<float>(g_margin);
-  g_view.x1 = g_view.x0 + static_cast<float>(g_metrics.pixelWidth);
-  g_view.y1 = g_view.y0 + static_cast<float>(g_metrics.pixelHeight);
-  SDL_Color bg = toSdl(g_background, 1);
+  st.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  st.view.x0 = static_cast<float>(st.margin);
+  st.view.y0 = static_cast<float>(st.margin);
+  st.view.x1 = st.view.x0 + static_cast<float>(st.metrics.pixelWidth);
+  st.view.y1 = st.view.y0 + static_cast<float>(st.metrics.pixelHeight);
+  SDL_Color bg = toSdl(st.background, 1);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(r);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  const double s = g_metrics.scale;
-  Affine base{s, 0, 0, s, -g_metrics.originX * s + g_margin, -g_metrics.originY * s + g_margin};
-  g_batchTex = nullptr;
+  const double s = st.metrics.scale;
+  Affine base{s, 0, 0, s, -st.metrics.originX * s + st.margin, -st.metrics.originY * s + st.margin};
+  st.batchTex = nullptr;
   drawObject(*stage(), base, 1.0);
   flush();
-  g_lastTexture.reset();
-  g_batchTex = nullptr;
+  st.lastTexture.reset();
+  st.batchTex = nullptr;
   SDL_RenderFlush(r);
 }
 
 namespace {
 // A copy of the frame as drawn (headless: the target; windowed: read back after a fresh draw).
 SDL_Surface* frameCopy() {
-  if (g_target) return SDL_DuplicateSurface(g_target);
+  if (st.target) return SDL_DuplicateSurface(st.target);
   SDL_Renderer* r = currentRenderer();
   if (!r) return nullptr;
   drawStage();
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, g_metrics.pixelWidth, g_metrics.pixelHeight, 32,
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, st.metrics.pixelWidth, st.metrics.pixelHeight, 32,
                                                   SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
@@ -721,9 +729,14 @@ SDL_Surface* frameCopy() {
 }  // namespace
 
 void dropFrameCopy() {
-  if (g_readBack) SDL_FreeSurface(g_readBack);
-  g_readBack = nullptr;
-  g_readBackRenderer = nullptr;
+  if (st.readBack) SDL_FreeSurface(st.readBack);
+  st.readBack = nullptr;
+  st.readBackRenderer = nullptr;
+}
+
+void resetRenderer() {
+  dropFrameCopy();
+  st = State{};
 }
 
 std::string rendererName() {
@@ -733,15 +746,15 @@ std::string rendererName() {
 }
 
 Pixel readPixel(int px, int py) {
-  SDL_Surface* s = g_target;
+  SDL_Surface* s = st.target;
   if (!s && currentRenderer()) {
-    if (!g_readBack || g_readBackFrame != g_frameCount || g_readBackRenderer != currentRenderer()) {
+    if (!st.readBack || st.readBackFrame != st.frameCount || st.readBackRenderer != currentRenderer()) {
       dropFrameCopy();
-      g_readBack = frameCopy();
-      g_readBackFrame = g_frameCount;
-      g_readBackRenderer = currentRenderer();
+      st.readBack = frameCopy();
+      st.readBackFrame = st.frameCount;
+      st.readBackRenderer = currentRenderer();
     }
-    s = g_readBack;
+    s = st.readBack;
   }
   if (!s || px < 0 || py < 0 || px >= s->w || py >= s->h) return {};
   Uint32 v = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + py * s->pitch + px * 4);
@@ -751,9 +764,9 @@ Pixel readPixel(int px, int py) {
 }
 
 Pixel readContentPixel(double cx, double cy) {
-  const double s = g_metrics.scale;
-  return readPixel(static_cast<int>(std::floor((cx - g_metrics.originX) * s)),
-                   static_cast<int>(std::floor((cy - g_metrics.originY) * s)));
+  const double s = st.metrics.scale;
+  return readPixel(static_cast<int>(std::floor((cx - st.metrics.originX) * s)),
+                   static_cast<int>(std::floor((cy - st.metrics.originY) * s)));
 }
 
 bool saveScreenshot(const std::string& path) {
@@ -769,16 +782,16 @@ bool saveScreenshot(const std::string& path) {
 }
 
 ImagePtr captureFrame(const GroupPtr& parent) {
-  if (g_target) drawStage();
+  if (st.target) drawStage();
   SDL_Surface* s = frameCopy();
   if (!s) return nullptr;
   auto tex = makeTexture(s, "capture");
   if (!tex) return nullptr;
   FrameRect src{0, 0, double(tex->w), double(tex->h)};
-  auto img = std::make_shared<Image>(tex, src, g_metrics.viewableWidth, g_metrics.viewableHeight);
+  auto img = std::make_shared<Image>(tex, src, st.metrics.viewableWidth, st.metrics.viewableHeight);
   img->anchorX = img->anchorY = 0;
-  img->x = g_metrics.originX;
-  img->y = g_metrics.originY;
+  img->x = st.metrics.originX;
+  img->y = st.metrics.originY;
   (parent ? parent : stage())->insert(img);
   return img;
 }

@@ -16,7 +16,8 @@
 
 namespace platform {
 namespace {
-struct State {
+// One run of the platform, from init to shutdown.
+struct Session {
   bool initialized = false;
   bool headless = false;
   bool quit = false;
@@ -32,18 +33,20 @@ struct State {
   SDL_TouchID touchDevice = 0;
   SDL_FingerID finger = 0;
 };
+
+struct State {
+  Session run;
+  EventTarget events;  // kept between runs: listeners added before init hear its first frame
+};
 State g;
 
-EventTarget& events() {
-  static EventTarget t;
-  return t;
-}
+EventTarget& events() { return g.events; }
 
 double frameMsFor(std::uint64_t frames) { return static_cast<double>(frames) * 1000.0 / kFrameRate; }
 
 void sendExit() {
-  if (g.exitSent) return;
-  g.exitSent = true;
+  if (g.run.exitSent) return;
+  g.run.exitSent = true;
   Event e("applicationExit");
   e.time = now();
   events().dispatchEvent(e);
@@ -52,8 +55,8 @@ void sendExit() {
 void freeHeadlessTarget() {
   if (targetSurface()) SDL_FreeSurface(targetSurface());  // the view first: it shares the pixels
   setTargetSurface(nullptr);
-  if (g.drawSurface) SDL_FreeSurface(g.drawSurface);
-  g.drawSurface = nullptr;
+  if (g.run.drawSurface) SDL_FreeSurface(g.run.drawSurface);
+  g.run.drawSurface = nullptr;
 }
 
 bool makeHeadlessTarget(int w, int h) {
@@ -69,10 +72,10 @@ bool makeHeadlessTarget(int w, int h) {
     return false;
   }
   setRenderer(nullptr);
-  if (g.renderer) SDL_DestroyRenderer(g.renderer);
+  if (g.run.renderer) SDL_DestroyRenderer(g.run.renderer);
   freeHeadlessTarget();
-  g.renderer = r;
-  g.drawSurface = draw;
+  g.run.renderer = r;
+  g.run.drawSurface = draw;
   setTargetSurface(view, m);
   setRenderer(r);
   setMetrics(w, h);
@@ -90,7 +93,7 @@ void windowToContent(int wx, int wy, double& cx, double& cy) {
   const ScreenMetrics& m = screenMetrics();
   // Window coordinates may differ from renderer pixels on high-density screens.
   int ww = m.pixelWidth, wh = m.pixelHeight;
-  if (g.window) SDL_GetWindowSize(g.window, &ww, &wh);
+  if (g.run.window) SDL_GetWindowSize(g.run.window, &ww, &wh);
   double fx = ww > 0 ? double(m.pixelWidth) / ww : 1, fy = wh > 0 ? double(m.pixelHeight) / wh : 1;
   cx = wx * fx / m.scale + m.originX;
   cy = wy * fy / m.scale + m.originY;
@@ -102,9 +105,9 @@ void pollEvents() {
     switch (ev.type) {
       case SDL_QUIT: requestQuit(); break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && g.renderer && !g.headless) {
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && g.run.renderer && !g.run.headless) {
           int pw = 0, ph = 0;
-          SDL_GetRendererOutputSize(g.renderer, &pw, &ph);
+          SDL_GetRendererOutputSize(g.run.renderer, &pw, &ph);
           setMetrics(pw, ph);
         }
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && touchActive()) cancelTouch();
@@ -113,8 +116,8 @@ void pollEvents() {
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
           const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-          if (touchActive() ? (down || g.byFinger) : !down) break;
-          g.byFinger = false;
+          if (touchActive() ? (down || g.run.byFinger) : !down) break;
+          g.run.byFinger = false;
           double cx, cy;
           windowToContent(ev.button.x, ev.button.y, cx, cy);
           sendTouch(down ? TouchPhase::Began : TouchPhase::Ended, cx, cy);
@@ -122,7 +125,7 @@ void pollEvents() {
         break;
       case SDL_MOUSEMOTION:
         if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK) && touchActive() &&
-            !g.byFinger) {
+            !g.run.byFinger) {
           double cx, cy;
           windowToContent(ev.motion.x, ev.motion.y, cx, cy);
           sendTouch(TouchPhase::Moved, cx, cy);
@@ -134,11 +137,11 @@ void pollEvents() {
         if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse comes as mouse events
         if (ev.type == SDL_FINGERDOWN) {
           if (touchActive()) break;
-          g.byFinger = true;
-          g.touchDevice = ev.tfinger.touchId;
-          g.finger = ev.tfinger.fingerId;
-        } else if (!touchActive() || !g.byFinger || ev.tfinger.touchId != g.touchDevice ||
-                   ev.tfinger.fingerId != g.finger) {
+          g.run.byFinger = true;
+          g.run.touchDevice = ev.tfinger.touchId;
+          g.run.finger = ev.tfinger.fingerId;
+        } else if (!touchActive() || !g.run.byFinger || ev.tfinger.touchId != g.run.touchDevice ||
+                   ev.tfinger.fingerId != g.run.finger) {
           break;
         }
         const ScreenMetrics& m = screenMetrics();
@@ -156,7 +159,7 @@ void pollEvents() {
 }
 
 void frame(double frameMs) {
-  setFrameClock(frameMs, g.frames);
+  setFrameClock(frameMs, g.run.frames);
   pollEvents();
   Event e("enterFrame");
   e.time = frameMs;
@@ -166,7 +169,7 @@ void frame(double frameMs) {
   if (physics().running()) physics().step(1.0 / kFrameRate);
   runSprites(1000.0 / kFrameRate);
   drawStage();
-  if (g.renderer) SDL_RenderPresent(g.renderer);
+  if (g.run.renderer) SDL_RenderPresent(g.run.renderer);
 }
 
 // The video drivers that show a window on a screen, for a start with no driver named (an empty
@@ -188,10 +191,32 @@ std::string screenDrivers() {
   }
   return list;
 }
+// Ends the run: SDL, the window and what was drawn with it go, and the stage, the clock, the
+// touch state and the game's world are cleared. What was set up for the platform stays.
+void stopRun() {
+  if (!g.run.initialized) return;
+  resetStage();
+  resetTime();
+  resetInput();
+  physics().clear();
+  setRenderer(nullptr);
+  dropFrameCopy();
+  releaseFonts();
+  if (g.run.renderer) SDL_DestroyRenderer(g.run.renderer);
+  freeHeadlessTarget();
+  if (g.run.window) SDL_DestroyWindow(g.run.window);
+  events().removeAllEventListeners();
+  setDirectory(Dir::Resource, {});
+  setRuntimeResourceDir({});
+  TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+  g.run = Session{};
+}
 }  // namespace
 
 bool init(const RuntimeOptions& o) {
-  if (g.initialized) shutdown();
+  stopRun();
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const bool pickDriver = !o.headless && !(asked && *asked);
   if (pickDriver) {
@@ -214,14 +239,15 @@ bool init(const RuntimeOptions& o) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   IMG_Init(IMG_INIT_PNG);
   if (!TTF_WasInit()) TTF_Init();
-  g = State{};
-  g.headless = o.headless;
-  g.resourceDir = o.resourceDir.empty() ? defaultResourceDir() : o.resourceDir;
+  g.run = Session{};
+  g.run.headless = o.headless;
+  g.run.resourceDir = o.resourceDir.empty() ? defaultResourceDir() : o.resourceDir;
   // Images and files from data resolve in the same folder.
-  setDirectory(Dir::Resource, g.resourceDir);
+  setDirectory(Dir::Resource, g.run.resourceDir);
+  setRuntimeResourceDir(g.run.resourceDir);
   {
     std::error_code ec;
-    std::filesystem::path faces = std::filesystem::path(g.resourceDir) / kFontFacesList;
+    std::filesystem::path faces = std::filesystem::path(g.run.resourceDir) / kFontFacesList;
     // The faces are those of this resource directory alone.
     clearFontRegistry();
     if (std::filesystem::is_regular_file(faces, ec)) loadFontFaces(faces);
@@ -234,24 +260,24 @@ bool init(const RuntimeOptions& o) {
       return false;
     }
   } else {
-    g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    g.run.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!g.window) {
+    if (!g.run.window) {
       printError(std::string("ERROR: cannot open a window: ") + SDL_GetError());
       SDL_Quit();
       return false;
     }
-    g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!g.renderer) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!g.renderer) {
+    g.run.renderer = SDL_CreateRenderer(g.run.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!g.run.renderer) g.run.renderer = SDL_CreateRenderer(g.run.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!g.run.renderer) {
       printError(std::string("ERROR: cannot make a renderer: ") + SDL_GetError());
-      SDL_DestroyWindow(g.window);
+      SDL_DestroyWindow(g.run.window);
       SDL_Quit();
       return false;
     }
-    setRenderer(g.renderer);
+    setRenderer(g.run.renderer);
     int pw = w, ph = h;
-    SDL_GetRendererOutputSize(g.renderer, &pw, &ph);
+    SDL_GetRendererOutputSize(g.run.renderer, &pw, &ph);
     setMetrics(pw, ph);
   }
   resetStage();
@@ -260,40 +286,38 @@ bool init(const RuntimeOptions& o) {
   physics().clear();
   physics().start();  // the game's world steps with every frame until stopped
   setBackground(kBlack);
-  g.startTicks = SDL_GetTicks64();
-  if (!o.headless) setClockSource([] { return static_cast<double>(SDL_GetTicks64() - g.startTicks); });
+  g.run.startTicks = SDL_GetTicks64();
+  if (!o.headless) setClockSource([] { return static_cast<double>(SDL_GetTicks64() - g.run.startTicks); });
   else setClockSource(nullptr);
-  g.initialized = true;
+  g.run.initialized = true;
   return true;
 }
 
 void shutdown() {
-  if (!g.initialized) return;
+  resetScenes();  // while the runtime still runs: the scenes' views leave the stage
+  stopRun();
   resetStage();
   resetTime();
-  physics().clear();
-  setClockSource(nullptr);
-  setRenderer(nullptr);
-  dropFrameCopy();
-  releaseFonts();
-  if (g.renderer) SDL_DestroyRenderer(g.renderer);
-  freeHeadlessTarget();
-  if (g.window) SDL_DestroyWindow(g.window);
+  resetInput();
+  resetPhysics();
   events().removeAllEventListeners();
-  setDirectory(Dir::Resource, {});
-  TTF_Quit();
-  IMG_Quit();
-  SDL_Quit();
-  g = State{};
+  resetRenderer();
+  resetTextures();
+  resetFonts();
+  clearFontRegistry();
+  resetFiles();
+  setDefaultAnchor(0, 0);
+  resetRandom();
+  resetConsole();  // last: a line printed on the way still reaches the sink
 }
 
-bool initialized() { return g.initialized; }
-bool headless() { return g.headless; }
+bool initialized() { return g.run.initialized; }
+bool headless() { return g.run.headless; }
 
 void step() {
-  if (!g.initialized) return;
-  ++g.frames;
-  double ms = g.headless ? frameMsFor(g.frames) : static_cast<double>(SDL_GetTicks64() - g.startTicks);
+  if (!g.run.initialized) return;
+  ++g.run.frames;
+  double ms = g.run.headless ? frameMsFor(g.run.frames) : static_cast<double>(SDL_GetTicks64() - g.run.startTicks);
   frame(ms);
 }
 
@@ -303,7 +327,7 @@ void advanceFrames(int n) {
 
 void run() {
   const double frameMs = 1000.0 / kFrameRate;
-  while (g.initialized && !g.quit) {
+  while (g.run.initialized && !g.run.quit) {
     Uint64 t0 = SDL_GetTicks64();
     step();
     Uint64 spent = SDL_GetTicks64() - t0;
@@ -313,15 +337,15 @@ void run() {
 }
 
 void requestQuit() {
-  g.quit = true;
+  g.run.quit = true;
   sendExit();
 }
 
-bool quitRequested() { return g.quit; }
+bool quitRequested() { return g.run.quit; }
 
 EventTarget& runtimeEvents() { return events(); }
 
-const std::string& resourceDir() { return g.resourceDir; }
+const std::string& resourceDir() { return g.run.resourceDir; }
 
 std::string resourcePath(std::string_view rel) {
   if (rel.find('\0') != std::string_view::npos) {
@@ -338,24 +362,24 @@ std::string resourcePath(std::string_view rel) {
       print("ERROR: resource path \"" + std::string(rel) + "\" leaves the resource directory");
       return {};
     }
-  std::string dir = g.resourceDir.empty() ? defaultResourceDir() : g.resourceDir;
+  std::string dir = g.run.resourceDir.empty() ? defaultResourceDir() : g.run.resourceDir;
   return (std::filesystem::path(dir) / p).lexically_normal().string();
 }
 
 void resizeWindow(int w, int h) {
   w = std::clamp(w, 1, 16384);
   h = std::clamp(h, 1, 16384);
-  if (!g.initialized) {
+  if (!g.run.initialized) {
     setMetrics(w, h);
     return;
   }
-  if (g.headless) {
+  if (g.run.headless) {
     if (!makeHeadlessTarget(w, h)) print("ERROR: cannot resize the drawing target");
     return;
   }
-  SDL_SetWindowSize(g.window, w, h);
+  SDL_SetWindowSize(g.run.window, w, h);
   int pw = w, ph = h;
-  SDL_GetRendererOutputSize(g.renderer, &pw, &ph);
+  SDL_GetRendererOutputSize(g.run.renderer, &pw, &ph);
   setMetrics(pw, ph);
 }
 

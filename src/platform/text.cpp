@@ -11,9 +11,13 @@
 
 namespace platform {
 namespace {
-FontResolver g_resolver;
-std::map<std::pair<std::string, int>, TTF_Font*> g_fonts;
-bool g_warnedFont = false;
+// The fonts open by file and pixel size, the game's resolver and whether the last resort failed.
+struct State {
+  FontResolver resolver;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  bool warnedFont = false;
+};
+State st;
 
 const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -31,18 +35,18 @@ TTF_Font* font(std::string_view face, double pixelSize) {
   const int px = std::isfinite(pixelSize) ? static_cast<int>(std::lround(std::clamp(pixelSize, 1.0, 1000.0))) : 12;
   std::string path = resolveFont(face);
   auto key = std::make_pair(path, px);
-  if (auto it = g_fonts.find(key); it != g_fonts.end()) return it->second;
+  if (auto it = st.fonts.find(key); it != st.fonts.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(path.c_str(), px);
   if (!f && path != kDefaultFont) {
     print("WARNING: cannot open font \"" + path + "\" for face \"" + std::string(face) + "\"; using DejaVu Sans");
     f = TTF_OpenFont(kDefaultFont, px);
   }
   if (!f) {
-    if (!g_warnedFont) print(std::string("ERROR: no font can be opened: ") + TTF_GetError());
-    g_warnedFont = true;
+    if (!st.warnedFont) print(std::string("ERROR: no font can be opened: ") + TTF_GetError());
+    st.warnedFont = true;
     return nullptr;
   }
-  g_fonts.emplace(key, f);
+  st.fonts.emplace(key, f);
   return f;
 }
 
@@ -55,15 +59,21 @@ double safeSize(double size) { return std::isfinite(size) && size > 0 ? size : 1
 }  // namespace
 
 void releaseFonts() {
-  for (auto& [k, f] : g_fonts) TTF_CloseFont(f);
-  g_fonts.clear();
+  for (auto& [k, f] : st.fonts) TTF_CloseFont(f);
+  st.fonts.clear();
 }
 
-void setFontResolver(FontResolver r) { g_resolver = std::move(r); }
+void resetFonts() {
+  releaseFonts();
+  st.resolver = nullptr;
+  st.warnedFont = false;
+}
+
+void setFontResolver(FontResolver r) { st.resolver = std::move(r); }
 
 std::string resolveFont(std::string_view face) {
-  if (g_resolver) {
-    std::string p = g_resolver(face);
+  if (st.resolver) {
+    std::string p = st.resolver(face);
     if (!p.empty()) return p;
   }
   std::string file = fontFileFor(face);

@@ -16,19 +16,24 @@
 
 namespace platform {
 namespace {
-SDL_Renderer* g_renderer = nullptr;
-std::uint64_t g_generation = 1;
-std::unordered_set<Texture*>& live() {
-  static auto* s = new std::unordered_set<Texture*>;  // never destroyed: textures held by
-  return *s;                                          // other statics may go after it
+// The renderer textures upload to, every texture in memory and the images loaded by path.
+struct State {
+  SDL_Renderer* renderer = nullptr;
+  // Bumped with each renderer and never reset: an SDL texture of an old renderer never passes
+  // for one of the current renderer.
+  std::uint64_t generation = 1;
+  std::unordered_set<Texture*> live;
+  std::unordered_map<std::string, std::shared_ptr<Texture>> cache;
+};
+State& st() {
+  static auto* s = new State;  // never destroyed: textures held by other statics may go after it
+  return *s;
 }
-std::unordered_map<std::string, std::shared_ptr<Texture>>& cache() {
-  static auto* c = new std::unordered_map<std::string, std::shared_ptr<Texture>>;
-  return *c;
-}
+std::unordered_set<Texture*>& live() { return st().live; }
+std::unordered_map<std::string, std::shared_ptr<Texture>>& cache() { return st().cache; }
 void release(Texture& t) {
   if (t.sdl) {
-    if (t.generation == g_generation && g_renderer) SDL_DestroyTexture(t.sdl);
+    if (t.generation == st().generation && st().renderer) SDL_DestroyTexture(t.sdl);
     addTextureMemory(-static_cast<long>(t.sdlW) * t.sdlH * 4);
     t.sdl = nullptr;
   }
@@ -140,15 +145,15 @@ std::shared_ptr<Texture> loadTexture(std::string_view path) {
 }
 
 SDL_Texture* sdlTexture(Texture& t) {
-  if (!g_renderer) return nullptr;
-  if (t.sdl && t.generation == g_generation) return t.sdl;
+  if (!st().renderer) return nullptr;
+  if (t.sdl && t.generation == st().generation) return t.sdl;
   release(t);
   if (!t.surface) return nullptr;
   // SDL's software triangles read a frame's far texel edge one texel short; the renderer hands them
   // the edge one texel further on, which for frames at the image's right or bottom edge lies in a
   // transparent texel added there (never shown).
   SDL_RendererInfo info{};
-  const bool pad = SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  const bool pad = SDL_GetRendererInfo(st().renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   SDL_Surface* up = t.surface;
   if (pad) {
     up = SDL_CreateRGBSurfaceWithFormat(0, t.w + 1, t.h + 1, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -157,20 +162,20 @@ SDL_Texture* sdlTexture(Texture& t) {
     SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(t.surface, nullptr, up, nullptr);
   }
-  t.sdl = SDL_CreateTextureFromSurface(g_renderer, up);
+  t.sdl = SDL_CreateTextureFromSurface(st().renderer, up);
   if (pad) SDL_FreeSurface(up);
   if (!t.sdl) return nullptr;
   t.sdlW = t.w + (pad ? 1 : 0);
   t.sdlH = t.h + (pad ? 1 : 0);
-  t.generation = g_generation;
+  t.generation = st().generation;
   SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeNearest);
   addTextureMemory(static_cast<long>(t.sdlW) * t.sdlH * 4);
   return t.sdl;
 }
 
-SDL_Renderer* currentRenderer() { return g_renderer; }
-std::uint64_t rendererGeneration() { return g_generation; }
+SDL_Renderer* currentRenderer() { return st().renderer; }
+std::uint64_t rendererGeneration() { return st().generation; }
 
 void dropTextures() {
   for (Texture* t : live()) release(*t);
@@ -178,11 +183,16 @@ void dropTextures() {
 
 void setRenderer(SDL_Renderer* r) {
   dropTextures();
-  g_renderer = r;
-  ++g_generation;
+  st().renderer = r;
+  ++st().generation;
 }
 
 
 void clearImageCache() { cache().clear(); }
+
+void resetTextures() {
+  setRenderer(nullptr);
+  clearImageCache();
+}
 
 }  // namespace platform

@@ -7,10 +7,6 @@
 
 namespace platform {
 namespace {
-double g_frameMs = 0;
-std::uint64_t g_frames = 0;
-std::function<double()> g_clock;
-
 struct TimerEntry {
   TimerId id = 0;
   double due = 0, interval = 0;
@@ -21,9 +17,6 @@ struct TimerEntry {
   std::uint64_t boundRemovals = 0;
   bool alive = true;
 };
-std::vector<std::shared_ptr<TimerEntry>> g_timers;
-std::vector<std::shared_ptr<TimerEntry>> g_timerScratch;
-TimerId g_nextTimer = 0;
 
 struct TweenEntry {
   TweenId id = 0;
@@ -37,9 +30,22 @@ struct TweenEntry {
   std::function<void(DisplayObject&)> onComplete;
   bool alive = true;
 };
-std::vector<std::shared_ptr<TweenEntry>> g_tweens;
-std::vector<std::shared_ptr<TweenEntry>> g_tweenScratch;
-TweenId g_nextTween = 0;
+
+// The clock, the delayed calls and the tweens. resetTime() clears the first three; ids go on
+// counting, so an id kept across a restart never names a new call, and the copies a frame runs
+// from stay: they are empty between frames, and a reset from inside a call must not free them.
+struct State {
+  double frameMs = 0;
+  std::uint64_t frames = 0;
+  std::function<double()> clock;
+  std::vector<std::shared_ptr<TimerEntry>> timers;
+  std::vector<std::shared_ptr<TweenEntry>> tweens;
+  TimerId lastTimer = 0;
+  TweenId lastTween = 0;
+  std::vector<std::shared_ptr<TimerEntry>> timersDue;
+  std::vector<std::shared_ptr<TweenEntry>> tweensRun;
+};
+State st;
 
 bool boundGone(const TimerEntry& t) {
   if (!t.hasBound) return false;
@@ -49,16 +55,16 @@ bool boundGone(const TimerEntry& t) {
 }  // namespace
 
 double frameRate() { return kFrameRate; }
-double now() { return g_clock ? g_clock() : g_frameMs; }
-double frameTime() { return g_frameMs; }
-std::uint64_t frameCount() { return g_frames; }
+double now() { return st.clock ? st.clock() : st.frameMs; }
+double frameTime() { return st.frameMs; }
+std::uint64_t frameCount() { return st.frames; }
 
 void setFrameClock(double frameMs, std::uint64_t frames) {
-  g_frameMs = frameMs;
-  g_frames = frames;
+  st.frameMs = frameMs;
+  st.frames = frames;
 }
 
-void setClockSource(std::function<double()> source) { g_clock = std::move(source); }
+void setClockSource(std::function<double()> source) { st.clock = std::move(source); }
 
 TimerId timer(double ms, std::function<void()> fn, const DisplayObjectPtr& bound, int iterations) {
   if (!fn) return 0;
@@ -67,8 +73,8 @@ TimerId timer(double ms, std::function<void()> fn, const DisplayObjectPtr& bound
     ms = 0;
   }
   auto t = std::make_shared<TimerEntry>();
-  t->id = ++g_nextTimer;
-  t->due = g_frameMs + ms;
+  t->id = ++st.lastTimer;
+  t->due = st.frameMs + ms;
   t->interval = ms;
   t->remaining = iterations < 0 ? 1 : iterations;
   t->fn = std::move(fn);
@@ -78,29 +84,29 @@ TimerId timer(double ms, std::function<void()> fn, const DisplayObjectPtr& bound
     t->boundRemovals = bound->removalCount();
     if (bound->removed()) t->alive = false;
   }
-  g_timers.push_back(t);
+  st.timers.push_back(t);
   return t->id;
 }
 
 void cancelTimer(TimerId id) {
-  for (auto& t : g_timers)
+  for (auto& t : st.timers)
     if (t->id == id) t->alive = false;
 }
 
 bool timerPending(TimerId id) {
-  for (auto& t : g_timers)
+  for (auto& t : st.timers)
     if (t->id == id) return t->alive && !boundGone(*t);
   return false;
 }
 
 void runTimers(double frameMs) {
   // Fire in due order; calls made meanwhile wait for a later frame.
-  g_timerScratch.clear();
-  for (auto& t : g_timers)
-    if (t->alive && t->due <= frameMs + 1e-9) g_timerScratch.push_back(t);
-  std::sort(g_timerScratch.begin(), g_timerScratch.end(),
+  st.timersDue.clear();
+  for (auto& t : st.timers)
+    if (t->alive && t->due <= frameMs + 1e-9) st.timersDue.push_back(t);
+  std::sort(st.timersDue.begin(), st.timersDue.end(),
             [](const auto& a, const auto& b) { return a->due < b->due || (a->due == b->due && a->id < b->id); });
-  for (auto& t : g_timerScratch) {
+  for (auto& t : st.timersDue) {
     if (!t->alive) continue;
     if (boundGone(*t)) {
       t->alive = false;
@@ -115,8 +121,8 @@ void runTimers(double frameMs) {
     auto fn = t->fn;  // the call may cancel its own timer
     fn();
   }
-  g_timerScratch.clear();
-  std::erase_if(g_timers, [](const auto& t) { return !t->alive || boundGone(*t); });
+  st.timersDue.clear();
+  std::erase_if(st.timers, [](const auto& t) { return !t->alive || boundGone(*t); });
 }
 
 namespace {
@@ -154,7 +160,7 @@ TweenId transitionTo(const DisplayObjectPtr& obj, const TweenProps& props, Tween
     return 0;
   }
   auto t = std::make_shared<TweenEntry>();
-  t->id = ++g_nextTween;
+  t->id = ++st.lastTween;
   t->obj = obj;
   t->removals = obj->removalCount();
   t->target = props;
@@ -167,7 +173,7 @@ TweenId transitionTo(const DisplayObjectPtr& obj, const TweenProps& props, Tween
   }
   double delay = std::isfinite(options.delay) && options.delay > 0 ? options.delay : 0;
   t->time = std::isfinite(options.time) && options.time > 0 ? options.time : 0;
-  t->start = g_frameMs + delay;
+  t->start = st.frameMs + delay;
   t->easing = options.easing ? options.easing : &easing::linear;
   t->onComplete = std::move(options.onComplete);
   if (delay == 0) {
@@ -176,22 +182,22 @@ TweenId transitionTo(const DisplayObjectPtr& obj, const TweenProps& props, Tween
     t->started = true;
   }
   if (obj->removed()) t->alive = false;
-  g_tweens.push_back(t);
+  st.tweens.push_back(t);
   return t->id;
 }
 
 void cancelTween(TweenId id) {
-  for (auto& t : g_tweens)
+  for (auto& t : st.tweens)
     if (t->id == id) t->alive = false;
 }
 
 void cancelTweens(const DisplayObject* obj) {
-  for (auto& t : g_tweens)
+  for (auto& t : st.tweens)
     if (t->obj.lock().get() == obj) t->alive = false;
 }
 
 bool tweenActive(TweenId id) {
-  for (auto& t : g_tweens)
+  for (auto& t : st.tweens)
     if (t->id == id) {
       auto o = t->obj.lock();
       return t->alive && o && !o->removed() && o->removalCount() == t->removals;
@@ -200,8 +206,8 @@ bool tweenActive(TweenId id) {
 }
 
 void runTweens(double frameMs) {
-  g_tweenScratch.assign(g_tweens.begin(), g_tweens.end());
-  for (auto& t : g_tweenScratch) {
+  st.tweensRun.assign(st.tweens.begin(), st.tweens.end());
+  for (auto& t : st.tweensRun) {
     if (!t->alive) continue;
     auto o = t->obj.lock();
     if (!o || o->removed() || o->removalCount() != t->removals) {
@@ -230,15 +236,16 @@ void runTweens(double frameMs) {
       }
     }
   }
-  g_tweenScratch.clear();
-  std::erase_if(g_tweens, [](const auto& t) { return !t->alive; });
+  st.tweensRun.clear();
+  std::erase_if(st.tweens, [](const auto& t) { return !t->alive; });
 }
 
 void resetTime() {
-  g_timers.clear();
-  g_tweens.clear();
-  g_frameMs = 0;
-  g_frames = 0;
+  st.frameMs = 0;
+  st.frames = 0;
+  st.clock = nullptr;
+  st.timers.clear();
+  st.tweens.clear();
 }
 
 }  // namespace platform

@@ -51,7 +51,6 @@ Platform::Platform(Options o) {
     started_ = false;
   }
   if (!started_ && ro.headless) ADD_FAILURE() << "the headless platform did not start";
-  platform::setDefaultAnchor(0, 0);
   platform::seedRandom(o.seed);
 }
 
@@ -59,9 +58,6 @@ Platform::~Platform() {
   platform::shutdown();
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-  platform::clearImageCache();
-  platform::setDefaultAnchor(0, 0);
-  platform::setConsoleSink(nullptr);
 }
 
 void Platform::keep(std::string_view line) {

@@ -35,7 +35,8 @@ struct Options {
   std::string renderer{};
 };
 
-// Starts the platform headless for the lifetime of the object and captures the console.
+// Starts the platform headless for the lifetime of the object and captures the console; its end
+// is platform::shutdown(), which brings every module back to its start.
 class Platform {
  public:
   explicit Platform(Options options = {});

@@ -83,6 +83,7 @@ class TilesetOrder : public viewtest::ViewTest {
       SDL_FreeSurface(img);
     }
     startOn(dir);
+    captureConsole();
   }
   void TearDown() override {
     ViewTest::TearDown();

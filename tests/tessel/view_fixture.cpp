@@ -51,6 +51,10 @@ void ViewTest::SetUp() {
   tessel::setSheetMaker(nullptr);
   platform::resetStage();
   tessel::resetState();
+  captureConsole();
+}
+
+void ViewTest::captureConsole() {
   platform::setConsoleSink([this](std::string_view l) { lines.emplace_back(l); });
 }
 

@@ -60,6 +60,10 @@ class ViewTest : public ::testing::Test {
     return tessel::addSprite(rect, setup);
   }
 
+  // Console lines go to `lines`; a platform shutdown forgets this, so a test that restarts the
+  // platform calls it again.
+  void captureConsole();
+
   std::vector<std::string> lines;
 };
 
