@@ -7,11 +7,7 @@
 #include <tuple>
 
 #include "platform/console.hpp"
-#include "platform/files.hpp"
-#include "platform/physics.hpp"
-#include "platform/random.hpp"
 #include "platform/renderer.hpp"
-#include "platform/scenes.hpp"
 #include "platform/sheet.hpp"
 #include "platform/system.hpp"
 #include "render_fixture.hpp"
