@@ -84,17 +84,29 @@ Bounds transformBox(const Affine& m, const Bounds& b) {
   return out;
 }
 
-Point g_defaultAnchor{0, 0};
+// The module's state: the stage and the anchor new objects take. It lives to the end of the
+// program, so objects held past the platform's end still find their stage.
+struct State {
+  GroupPtr stage;  // made at first use: a group's constructor reads this state
+  Point defaultAnchor{0, 0};
+};
+
+State& state() {
+  static auto* s = new State;
+  return *s;
+}
+
 }  // namespace
 
 void setDefaultAnchor(double ax, double ay) {
-  g_defaultAnchor = {std::isfinite(ax) ? ax : 0, std::isfinite(ay) ? ay : 0};
+  state().defaultAnchor = {std::isfinite(ax) ? ax : 0, std::isfinite(ay) ? ay : 0};
 }
-Point defaultAnchor() { return g_defaultAnchor; }
+Point defaultAnchor() { return state().defaultAnchor; }
 
 // ---- DisplayObject ----------------------------------------------------------------------------
 
-DisplayObject::DisplayObject(Kind k) : anchorX(g_defaultAnchor.x), anchorY(g_defaultAnchor.y), kind_(k) {}
+DisplayObject::DisplayObject(Kind k)
+    : anchorX(state().defaultAnchor.x), anchorY(state().defaultAnchor.y), kind_(k) {}
 
 DisplayObject::~DisplayObject() = default;
 
@@ -276,8 +288,9 @@ Bounds Group::localBounds() const {
 // ---- Stage ------------------------------------------------------------------------------------
 
 const GroupPtr& stage() {
-  static auto* s = new GroupPtr(std::make_shared<Group>());  // lives to the end of the program
-  return *s;
+  State& s = state();
+  if (!s.stage) s.stage = std::make_shared<Group>();
+  return s.stage;
 }
 
 void resetStage() {
