@@ -634,19 +634,27 @@ SweepStamp* sweepStamp(const std::vector<Direction>& directions, double from, do
 }
 
 // Writes the stamp's glow about the light: false, writing nothing, when a wall could dim it, a
-// ray would leave the world or the grid, or the light holds an entry on a cell the glow lights.
-bool paintGlow(SweepStamp& stamp, CastContext& c, Light& light, std::size_t& at) {
+// ray would leave the world or the grid, or the light holds an entry on a cell the glow lights
+// (`fresh`: it holds none but its own cell's, as after its grid was emptied).
+bool paintGlow(SweepStamp& stamp, CastContext& c, Light& light, std::size_t& at, bool fresh) {
   LightGrid& grid = *c.grid;
   const int w = std::min(c.worldX, grid.width), h = std::min(c.worldY, grid.height);
   const double glowCells = (static_cast<double>(stamp.lit.maxX) - stamp.lit.minX + 2) * (static_cast<double>(stamp.lit.maxY) - stamp.lit.minY + 2);
   if (c.opaqueTiles || !stamp.repeats || !stamp.box.fits(c.cX, c.cY, w, h) || !(glowCells <= kMaxGlowCells))
     return false;
   const SweepStamp::Glow& g = stampGlow(stamp, light);
-  for (const auto& [cell, colour] : g.cells)
-    if (grid.find(c.cX + cell.first, c.cY + cell.second, c.id)) return false;
+  if (!fresh)
+    for (const auto& [cell, colour] : g.cells)
+      if (grid.find(c.cX + cell.first, c.cY + cell.second, c.id)) return false;
+  // The footprint from `at` on, over what stood there and past it, as putArea writes it.
   auto& area = light.area;
-  if (area.size() < at + g.area.size()) area.resize(at + g.area.size());
-  for (auto [x, y] : g.area) area[at++] = {c.cX + x, c.cY + y};
+  const std::size_t n = g.area.size();
+  if (area.size() < at + n) area.resize(at + n);
+  const int cX = c.cX, cY = c.cY;
+  const std::pair<int, int>* from = g.area.data();
+  std::pair<int, int>* to = area.data() + at;
+  for (std::size_t i = 0; i < n; ++i) to[i] = {cX + from[i].first, cY + from[i].second};
+  at += n;
   Grid<double>* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr;
   for (const auto& [cell, colour] : g.cells) {
     const int x = c.cX + cell.first, y = c.cY + cell.second;
@@ -657,9 +665,8 @@ bool paintGlow(SweepStamp& stamp, CastContext& c, Light& light, std::size_t& at)
   return true;
 }
 
-}  // namespace
-
-void processLight(int layer, Light& light) {
+// The sweep of processLight; `fresh` as for paintGlow.
+void sweepLight(int layer, Light& light, bool fresh) {
   std::size_t at = 0;
   CastContext c;
   if (!startCast(layer, light, at, c)) return;
@@ -688,7 +695,7 @@ void processLight(int layer, Light& light) {
     return;
   }
   SweepStamp* stamp = stampable(c) ? sweepStamp(*directions, from, to, step, c, light.maxRange) : nullptr;
-  if (stamp && paintGlow(*stamp, c, light, at)) return;
+  if (stamp && paintGlow(*stamp, c, light, at, fresh)) return;
   const int w = std::min(c.worldX, c.grid->width), h = std::min(c.worldY, c.grid->height);
   for (std::size_t i = 0; i < directions->size(); ++i) {
     if (stamp && stamp->rays[i].repeats && stamp->rays[i].box.fits(c.cX, c.cY, w, h)) {
@@ -699,6 +706,10 @@ void processLight(int layer, Light& light) {
     }
   }
 }
+
+}  // namespace
+
+void processLight(int layer, Light& light) { sweepLight(layer, light, false); }
 
 void castLight(Light& light) {
   if (light.rays) {
@@ -821,43 +832,26 @@ bool tileLightOf(const Light& l, const MapRecord& m) {
 }
 }  // namespace
 
-namespace {
-// A small light's reach, at most this many tiles from its own cell, is asked of the cache while
-// the light before it is cast.
-constexpr int kPrefetchReach = 16;
-
-// Asks the cache for the index and the stamps of the cells a tile light at the middle of its
-// cell can reach; a hint only.
-void prefetchLight(const Light& l) {
-  const State& s = state();
-  auto layer = s.map && l.locX && l.locY ? s.map->layer(l.layer) : nullptr;
-  if (!layer || !layer->lighting || !(l.maxRange >= 0) || !(l.maxRange < kPrefetchReach)) return;
-  const int r = static_cast<int>(l.maxRange) + 1;
-  const LightGrid& grid = *layer->lighting;
-  const int x0 = std::max(1, *l.locX - r), y0 = std::max(1, *l.locY - r);
-  const int x1 = std::min(grid.width, *l.locX + r), y1 = std::min(grid.height, *l.locY + r);
-  if (x0 > x1 || y0 > y1) return;
-  grid.prefetch(x0, y0, x1, y1);
-  if (const auto& t = s.map->lightToggle; t && x1 <= t->width && y1 <= t->height)
-    for (int y = y0; y <= y1; ++y) prefetchLines(&t->at(x0, y), &t->at(x1, y), true);
-}
-}  // namespace
-
 void castMapLights(MapRecord& m) {
   for (auto& layer : m.layers)
     if (layer && layer->lighting) emptyLightGrid(*layer);
   std::vector<LightPtr> own;
   for (auto& [id, l] : state().lights)
     if (l && tileLightOf(*l, m)) own.push_back(l);
+  // The grids are empty: a light finds no entry of its own while no light before it had its id.
+  bool fresh = &m == state().map.get();
+  for (std::size_t i = 0; fresh && i < own.size(); ++i) fresh = own[i]->id && (i == 0 || *own[i - 1]->id < *own[i]->id);
   for (std::size_t i = 0; i < own.size(); ++i) {
     Light* l = own[i].get();
-    if (i + 1 < own.size()) prefetchLight(*own[i + 1]);
     // The grids are new: the footprint of an earlier visit names nothing in them.
     l->area.clear();
     l->areaIndex = 1;
     l->levelPosX.reset();
     l->levelPosY.reset();
-    castLight(*l);
+    if (l->rays)
+      castLight(*l);
+    else
+      sweepLight(l->layer, *l, fresh);
   }
 }
 

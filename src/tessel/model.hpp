@@ -129,19 +129,6 @@ struct Grid {
   bool empty() const { return cells.empty(); }
 };
 
-// Asks the cache for the lines of first..last (both included), to read or to write; a hint only.
-template <class T>
-inline void prefetchLines(const T* first, const T* last, bool forWrite) {
-  constexpr std::uintptr_t kLine = 64;
-  const auto end = reinterpret_cast<std::uintptr_t>(last);
-  for (auto a = reinterpret_cast<std::uintptr_t>(first) & ~(kLine - 1); a <= end; a += kLine) {
-    if (forWrite)
-      __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
-    else
-      __builtin_prefetch(reinterpret_cast<const void*>(a), 0);
-  }
-}
-
 // Tiled writes these four bits above a gid; the rest is the gid.
 inline constexpr std::uint32_t kGidFlagBits = 0xF0000000u;
 inline constexpr std::uint32_t kGidMask = 0x0FFFFFFFu;
@@ -251,11 +238,6 @@ class LightGrid {
   void visit(int x, int y, F&& f) const {
     if (head_.empty()) return;
     for (std::uint32_t n = head_[index(x, y)]; n != 0; n = node(n).next) f(node(n).id, node(n).colour);
-  }
-  // Asks the cache for the index of the locs x0..x1 by y0..y1, all in the grid; changes nothing.
-  void prefetch(int x0, int y0, int x1, int y1) const {
-    if (head_.empty()) return;
-    for (int y = y0; y <= y1; ++y) prefetchLines(&head_[index(x0, y)], &head_[index(x1, y)], false);
   }
   // No entries left; the size stays.
   void clear();
