@@ -482,7 +482,12 @@ struct SweepStamp {
     std::vector<std::pair<int, int>> area;
     std::vector<std::pair<std::pair<int, int>, LightColor>> cells;
   };
-  double from = 0, to = 0, step = 0, bX = 0, bY = 0, maxRange = 0;  // a step of 0 matches no sweep
+  // What the stamp was walked for; a step of 0 matches no sweep.
+  struct Key {
+    double from = 0, to = 0, step = 0, bX = 0, bY = 0, maxRange = 0;
+    bool operator==(const Key&) const = default;
+  };
+  Key key;
   std::vector<Step> steps;
   std::vector<Ray> rays;
   Box box;              // of every ray
@@ -617,19 +622,13 @@ SweepStamp* sweepStamp(const std::vector<Direction>& directions, double from, do
   static thread_local std::size_t next = 0;
   if (!(static_cast<double>(directions.size()) * std::floor(2 * std::min(maxRange, kMaxCastRange)) <= kMaxStampSteps))
     return nullptr;
+  const SweepStamp::Key key{from, to, step, c.bX, c.bY, maxRange};
   for (SweepStamp& s : kept)
-    if (s.step != 0 && s.from == from && s.to == to && s.step == step && s.bX == c.bX && s.bY == c.bY &&
-        s.maxRange == maxRange)
-      return &s;
+    if (s.key.step != 0 && s.key == key) return &s;
   SweepStamp& s = kept[next];
   next = (next + 1) % kept.size();
   walkStamp(s, directions, c, maxRange);
-  s.from = from;
-  s.to = to;
-  s.step = step;
-  s.bX = c.bX;
-  s.bY = c.bY;
-  s.maxRange = maxRange;
+  s.key = key;
   return &s;
 }
 
