@@ -475,7 +475,7 @@ struct SweepStamp {
     bool repeats = false;
   };
   // What the sweep leaves when nothing dims it and the light holds no entry but its own cell's:
-  // the footprint of its rays, and each cell they light, in the order first lit, with its colour.
+  // the footprint of its rays, and each cell they light, with its colour.
   struct Glow {
     std::array<double, 6> colours{};  // source and falloff; valid with a step
     bool valid = false;
@@ -611,6 +611,11 @@ const SweepStamp::Glow& stampGlow(SweepStamp& stamp, const Light& light) {
     x -= c.cX;
     y -= c.cY;
   }
+  // Row by row: the index and the stamps are then written along their rows. A light has one entry
+  // a cell, so the order its entries are made in changes no loc's order of lights.
+  std::sort(g.cells.begin(), g.cells.end(), [](const auto& a, const auto& b) {
+    return a.first.second != b.first.second ? a.first.second < b.first.second : a.first.first < b.first.first;
+  });
   return g;
 }
 
