@@ -337,7 +337,8 @@ class RayPaint {
   // False once the ray is dark.
   bool operator()(int x, int y, double d) {
     if (x <= stampW_ && y <= stampH_)
-      stamps_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(stampW_) + static_cast<std::size_t>(x - 1)] = now_;
+      stamps_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(stampW_) + static_cast<std::size_t>(x - 1)] =
+          now_;
     putArea(area_, at_, x, y);
     LightColor v{R_ - f1_ * d, G_ - f2_ * d, B_ - f3_ * d};
     bool added = false;
@@ -603,9 +604,10 @@ const SweepStamp::Glow& stampGlow(SweepStamp& stamp, const Light& light) {
     RayPaint paint(c, light, g.area, at);
     paintStampRay(stamp, i, c.cX, c.cY, paint);
   }
-  std::vector<bool> seen(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height));
+  const auto w = static_cast<std::size_t>(grid.width);
+  std::vector<bool> seen(w * static_cast<std::size_t>(grid.height));
   for (auto& [x, y] : g.area) {
-    const std::size_t k = static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(grid.width) + static_cast<std::size_t>(x - 1);
+    const std::size_t k = static_cast<std::size_t>(y - 1) * w + static_cast<std::size_t>(x - 1);
     if (!seen[k]) g.cells.push_back({{x - c.cX, y - c.cY}, *grid.find(x, y, c.id)});
     seen[k] = true;
     x -= c.cX;
@@ -643,7 +645,8 @@ SweepStamp* sweepStamp(const std::vector<Direction>& directions, double from, do
 bool paintGlow(SweepStamp& stamp, CastContext& c, Light& light, std::size_t& at, bool fresh) {
   LightGrid& grid = *c.grid;
   const int w = std::min(c.worldX, grid.width), h = std::min(c.worldY, grid.height);
-  const double glowCells = (static_cast<double>(stamp.lit.maxX) - stamp.lit.minX + 2) * (static_cast<double>(stamp.lit.maxY) - stamp.lit.minY + 2);
+  const double glowCells = (static_cast<double>(stamp.lit.maxX) - stamp.lit.minX + 2) *
+                           (static_cast<double>(stamp.lit.maxY) - stamp.lit.minY + 2);
   if (c.opaqueTiles || !stamp.repeats || !stamp.box.fits(c.cX, c.cY, w, h) || !(glowCells <= kMaxGlowCells))
     return false;
   const SweepStamp::Glow& g = stampGlow(stamp, light);

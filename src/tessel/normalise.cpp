@@ -357,9 +357,16 @@ void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
   // Every gid that carries a light lies in lo..lo + span: a run of cells outside it is passed over
   // in one pass the compiler can vectorise.
   std::uint32_t lo = std::numeric_limits<std::uint32_t>::max(), hi = 0;
+  auto spanGid = [&](std::int32_t g) {
+    lo = std::min(lo, static_cast<std::uint32_t>(g));
+    hi = std::max(hi, static_cast<std::uint32_t>(g));
+  };
   for (std::size_t g = 0; g < tableSize; ++g)
-    if (lights[g]) lo = std::min(lo, static_cast<std::uint32_t>(g)), hi = std::max(hi, static_cast<std::uint32_t>(g));
-  if (anyLarge) lo = std::min(lo, static_cast<std::uint32_t>(large.front())), hi = std::max(hi, static_cast<std::uint32_t>(large.back()));
+    if (lights[g]) spanGid(static_cast<std::int32_t>(g));
+  if (anyLarge) {
+    spanGid(large.front());
+    spanGid(large.back());
+  }
   const std::uint32_t span = hi - lo;
   constexpr std::size_t kRun = 256;
   for (std::size_t i = 0; i < n; ++i) {
