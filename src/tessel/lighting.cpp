@@ -690,19 +690,20 @@ void sweepLight(int layer, Light& light, bool fresh) {
     if (!std::isfinite(from) || !std::isfinite(to)) return;
     to = std::min(to, from + 3600);
   }
+  const auto* directions = sweepDirections(from, to, step);
+  SweepStamp* stamp = directions && stampable(c) ? sweepStamp(*directions, from, to, step, c, light.maxRange) : nullptr;
+  // A glow makes room for its own footprint.
+  if (stamp && paintGlow(*stamp, c, light, at, fresh)) return;
   // Room for the sweep's footprint at once: a ray writes at most one entry a step.
   if (to >= from) {
     const double rays = std::floor((to - from) / step) + 2;
     const double perRay = std::floor(2 * std::min(light.maxRange, kMaxCastRange));
     light.area.reserve(static_cast<std::size_t>(std::min(static_cast<double>(at) + rays * perRay, kMaxAreaReserve)));
   }
-  const auto* directions = sweepDirections(from, to, step);
   if (!directions) {
     forEachSweepAngle(from, to, step, [&](double a) { castRay(c, light, rayDirection(a), at); });
     return;
   }
-  SweepStamp* stamp = stampable(c) ? sweepStamp(*directions, from, to, step, c, light.maxRange) : nullptr;
-  if (stamp && paintGlow(*stamp, c, light, at, fresh)) return;
   const int w = std::min(c.worldX, c.grid->width), h = std::min(c.worldY, c.grid->height);
   for (std::size_t i = 0; i < directions->size(); ++i) {
     if (stamp && stamp->rays[i].repeats && stamp->rays[i].box.fits(c.cX, c.cY, w, h)) {
