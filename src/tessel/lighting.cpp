@@ -134,11 +134,8 @@ double exactInverse(double b) {
   return std::isnormal(inv) ? inv : 0;
 }
 
-// What one cast needs, gathered once.
-struct CastContext {
-  MapRecord* map = nullptr;
-  MapLayer* layer = nullptr;
-  LightGrid* grid = nullptr;
+// Where a ray walk starts and what bounds it.
+struct WalkFrame {
   double bX = 0, bY = 0;
   double invBX = 0, invBY = 0;  // exactInverse of the block size: a ray step's division by it
   double px = 0, py = 0;
@@ -146,6 +143,13 @@ struct CastContext {
   double tileX = 0, tileY = 0;
   int worldX = 0, worldY = 0;
   bool wrapX = false, wrapY = false;
+};
+
+// What one cast needs, gathered once.
+struct CastContext : WalkFrame {
+  MapRecord* map = nullptr;
+  MapLayer* layer = nullptr;
+  LightGrid* grid = nullptr;
   double now = 0;
   int id = 0;
   bool opaqueTiles = false;  // some gid of the map dims light passing through it
@@ -216,25 +220,27 @@ Direction rayDirection(double angle) {
   return {std::cos(rad), std::sin(rad)};
 }
 
-void castRay(CastContext& c, Light& light, Direction dir, std::size_t& at) {
+// What a ray walk shows a watcher: every cell a walk moves to (the row walk or the column walk),
+// every walk that takes a step, every quotient ceil makes a cell. The cast itself watches nothing.
+struct NoWatch {
+  void moved(bool, int, int) {}
+  void took(bool) {}
+  void ceiled(double) {}
+};
+
+// The crossings of a ray, in order: step(x, y, d) for each cell it enters within the world and
+// the grid, at d tiles, until its range, the step cap or the world ends it, or step returns
+// false. A walk that leaves the world is out and steps no more; once both are, the ray ends.
+// Unbounded, the world has no edge and does not wrap: the walk of a stamp.
+template <bool Bounded, class Step, class Watch>
+void walkRay(const WalkFrame& c, Direction dir, double maxRange, int gridW, int gridH, Step&& step, Watch&& watch) {
   const double dx = dir.dx, dy = dir.dy;
   if (dx == 0 || dy == 0) return;
-  const double maxRange = light.maxRange;
   if (!(maxRange > 0)) return;
-  double R = light.source[0], G = light.source[1], B = light.source[2];
-  const double f1 = light.falloff[0], f2 = light.falloff[1], f3 = light.falloff[2];
-  // The context in locals, so that the stores of the walk do not make the compiler read it again.
+  // The frame in locals, so that the stores of the walk do not make the compiler read it again.
   const double px = c.px, py = c.py, bX = c.bX, bY = c.bY, invBX = c.invBX, invBY = c.invBY;
-  const int worldX = c.worldX, worldY = c.worldY, id = c.id;
-  const bool wrapX = c.wrapX, wrapY = c.wrapY;
-  const double now = c.now;
-  LightGrid& grid = *c.grid;
-  const int gridW = grid.width, gridH = grid.height;
-  Grid<double>* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr;
-  double* const stamps = toggle ? toggle->cells.data() : nullptr;
-  const int stampW = toggle ? toggle->width : 0, stampH = toggle ? toggle->height : 0;
-  const Grid<std::int32_t>* world = c.opaqueTiles ? &c.layer->world : nullptr;
-  auto& area = light.area;
+  const int worldX = c.worldX, worldY = c.worldY;
+  const bool wrapX = Bounded && c.wrapX, wrapY = Bounded && c.wrapY;
 
   // Row walk: horizontal edges.
   Walk row;
@@ -247,7 +253,9 @@ void castRay(CastContext& c, Light& light, Direction dir, std::size_t& at) {
   auto rowColumn = [&](double y) {
     int v = 0;
     const double u = px + (y - py) * dx / dy;
-    return ceilToLoc(invBX != 0 ? u * invBX : u / bX, v) ? v : std::numeric_limits<int>::min() / 2;
+    const double q = invBX != 0 ? u * invBX : u / bX;
+    watch.ceiled(q);
+    return ceilToLoc(q, v) ? v : std::numeric_limits<int>::min() / 2;
   };
   row.x = rowColumn(row.edge);
 
@@ -263,7 +271,9 @@ void castRay(CastContext& c, Light& light, Direction dir, std::size_t& at) {
   auto colRow = [&](double e) {
     int v = 0;
     const double u = py + (e - px) * dy / dx;
-    return ceilToLoc(invBY != 0 ? u * invBY : u / bY, v) ? v : std::numeric_limits<int>::min() / 2;
+    const double q = invBY != 0 ? u * invBY : u / bY;
+    watch.ceiled(q);
+    return ceilToLoc(q, v) ? v : std::numeric_limits<int>::min() / 2;
   };
   col.y = colRow(col.edge);
 
@@ -273,12 +283,13 @@ void castRay(CastContext& c, Light& light, Direction dir, std::size_t& at) {
   auto settle = [&](Walk& w) {
     if (wrapX) w.x = wrapLoc(w.x, worldX);
     if (wrapY) w.y = wrapLoc(w.y, worldY);
-    if (!w.out && !(w.x >= 1 && w.y >= 1 && w.x <= worldX && w.y <= worldY)) w.out = true;
+    if (Bounded && !w.out && !(w.x >= 1 && w.y >= 1 && w.x <= worldX && w.y <= worldY)) w.out = true;
+    watch.moved(&w == &row, w.x, w.y);
   };
   settle(row);
   settle(col);
 
-  for (long step = 0; step < steps; ++step) {
+  for (long n = 0; n < steps; ++n) {
     if (row.out && col.out) return;
 
     const bool takeRow = row.d < col.d;
@@ -287,6 +298,7 @@ void castRay(CastContext& c, Light& light, Direction dir, std::size_t& at) {
     if (d > maxRange) return;
     const int x = w.x, y = w.y;
     const bool out = w.out;
+    watch.took(takeRow);
     // Advance the chosen walk to its next crossing.
     if (takeRow) {
       row.edge += yStep;
@@ -301,34 +313,75 @@ void castRay(CastContext& c, Light& light, Direction dir, std::size_t& at) {
       col.y = colRow(col.edge);
       settle(col);
     }
-    if (out || x < 1 || y < 1 || x > gridW || y > gridH) continue;
+    if (Bounded && (out || x < 1 || y < 1 || x > gridW || y > gridH)) continue;
+    if (!step(x, y, d)) return;
+    if (row.d > maxRange && col.d > maxRange) return;
+  }
+}
 
-    if (x <= stampW && y <= stampH)
-      stamps[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(stampW) + static_cast<std::size_t>(x - 1)] = now;
-    putArea(area, at, x, y);
-    LightColor v{R - f1 * d, G - f2 * d, B - f3 * d};
+// The writes of one ray of a light: each cell it reaches is stamped, listed in the footprint and
+// takes the light's colour at that distance unless the light's entry there is brighter; an opaque
+// tile dims the ray past it.
+class RayPaint {
+ public:
+  RayPaint(const CastContext& c, const Light& light, std::vector<std::pair<int, int>>& area, std::size_t& at)
+      : R_(light.source[0]), G_(light.source[1]), B_(light.source[2]),
+        f1_(light.falloff[0]), f2_(light.falloff[1]), f3_(light.falloff[2]),
+        now_(c.now), id_(c.id), grid_(*c.grid), map_(*c.map), area_(area), at_(at) {
+    if (Grid<double>* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr) {
+      stamps_ = toggle->cells.data();
+      stampW_ = toggle->width;
+      stampH_ = toggle->height;
+    }
+    if (c.opaqueTiles) world_ = &c.layer->world;
+  }
+
+  // False once the ray is dark.
+  bool operator()(int x, int y, double d) {
+    if (x <= stampW_ && y <= stampH_)
+      stamps_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(stampW_) + static_cast<std::size_t>(x - 1)] =
+          now_;
+    putArea(area_, at_, x, y);
+    LightColor v{R_ - f1_ * d, G_ - f2_ * d, B_ - f3_ * d};
     bool added = false;
-    LightColor& e = grid.entry(x, y, id, added);
+    LightColor& e = grid_.entry(x, y, id_, added);
     if (!added) {
       v.r = std::max(v.r, e.r);
       v.g = std::max(v.g, e.g);
       v.b = std::max(v.b, e.b);
     }
     e = v;
-    if (world && world->has(x, y)) {
-      const auto gid = static_cast<std::uint32_t>(world->at(x, y));
+    if (world_ && world_->has(x, y)) {
+      const auto gid = static_cast<std::uint32_t>(world_->at(x, y));
       if (gid != 0) {
-        auto op = c.map->lightingData.find(gid);
-        if (op != c.map->lightingData.end()) {
-          R -= op->second[0];
-          G -= op->second[1];
-          B -= op->second[2];
+        auto op = map_.lightingData.find(gid);
+        if (op != map_.lightingData.end()) {
+          R_ -= op->second[0];
+          G_ -= op->second[1];
+          B_ -= op->second[2];
         }
       }
     }
-    if (v.r <= 0 && v.g <= 0 && v.b <= 0) return;
-    if (row.d > maxRange && col.d > maxRange) return;
+    return !(v.r <= 0 && v.g <= 0 && v.b <= 0);
   }
+
+ private:
+  double R_, G_, B_;
+  const double f1_, f2_, f3_;
+  const double now_;
+  const int id_;
+  LightGrid& grid_;
+  const MapRecord& map_;
+  std::vector<std::pair<int, int>>& area_;
+  std::size_t& at_;
+  double* stamps_ = nullptr;
+  int stampW_ = 0, stampH_ = 0;
+  const Grid<std::int32_t>* world_ = nullptr;
+};
+
+void castRay(CastContext& c, Light& light, Direction dir, std::size_t& at) {
+  RayPaint paint(c, light, light.area, at);
+  walkRay<true>(c, dir, light.maxRange, c.grid->width, c.grid->height, paint, NoWatch{});
 }
 
 }  // namespace
@@ -386,9 +439,243 @@ const std::vector<Direction>* sweepDirections(double from, double to, double ste
   return &sweep.directions;
 }
 
-}  // namespace
+// A sweep's rays walked once, relative to the light's own cell. Lights of the same sweep, range
+// and whole block size that stand at the middle of their cells cross the same cells at the same
+// distances: their walks differ only in rounding the position, which moves no ceil that lies
+// clear of a whole tile. So a ray whose walks stay inside the world and the grid repeats the
+// stamp's steps, writing what its own walk would write.
+struct SweepStamp {
+  struct Step {
+    int dx = 0, dy = 0;
+    double d = 0;
+  };
+  // Cells about the light's own one.
+  struct Box {
+    int minX = std::numeric_limits<int>::max(), maxX = std::numeric_limits<int>::min();
+    int minY = std::numeric_limits<int>::max(), maxY = std::numeric_limits<int>::min();
+    void add(int x, int y) {
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+    void add(const Box& b) {
+      if (b.minX > b.maxX) return;
+      add(b.minX, b.minY);
+      add(b.maxX, b.maxY);
+    }
+    // Inside 1..w by 1..h when moved to the cell (x, y).
+    bool fits(int x, int y, int w, int h) const {
+      return minX <= maxX && x + minX >= 1 && y + minY >= 1 && x + maxX <= w && y + maxY <= h;
+    }
+  };
+  struct Ray {
+    std::size_t first = 0, count = 0;
+    // Every cell a walk moved to up to its last step. Only there does the world's edge change what
+    // the ray writes: a walk out of the world writes nothing more, so it matters only that it is
+    // out where it would still step.
+    Box box;
+    bool repeats = false;
+  };
+  // What the sweep leaves when nothing dims it and the light holds no entry but its own cell's:
+  // the footprint of its rays, and each cell they light, with its colour.
+  struct Glow {
+    std::array<double, 6> colours{};  // source and falloff; valid with a step
+    bool valid = false;
+    std::vector<std::pair<int, int>> area;
+    std::vector<std::pair<std::pair<int, int>, LightColor>> cells;
+  };
+  // What the stamp was walked for; a step of 0 matches no sweep.
+  struct Key {
+    double from = 0, to = 0, step = 0, bX = 0, bY = 0, maxRange = 0;
+    bool operator==(const Key&) const = default;
+  };
+  Key key;
+  std::vector<Step> steps;
+  std::vector<Ray> rays;
+  Box box;              // of every ray
+  Box lit;              // every cell a step writes
+  bool repeats = false;  // every ray
+  Glow glow;
+};
 
-void processLight(int layer, Light& light) {
+// Stamps stop past these: a stamp's steps, a block size, a world side, a walk's reach in tiles.
+constexpr double kMaxStampSteps = 1 << 16;
+constexpr double kMaxStampBlock = 1 << 20;
+constexpr int kMaxStampWorld = 1 << 16;
+constexpr double kStampReach = 1e6;
+// A glow is painted on a grid of its own of at most this many cells.
+constexpr double kMaxGlowCells = 1 << 16;
+// How far from a whole tile a ceil must lie for every light's rounding to keep it: within the
+// reach the rounding moves it by less than 1e-9 tile.
+constexpr double kStampMargin = 1e-7;
+
+// A light whose sweep can repeat a stamp: whole block sizes, the light at the middle of its cell.
+bool stampable(const CastContext& c) {
+  auto whole = [](double b) { return b == std::floor(b) && b <= kMaxStampBlock; };
+  return whole(c.bX) && whole(c.bY) && c.worldX <= kMaxStampWorld && c.worldY <= kMaxStampWorld &&
+         c.px == c.cX * c.bX - c.bX / 2 && c.py == c.cY * c.bY - c.bY / 2;
+}
+
+// Walks every ray of the sweep from a light at the middle of cell (0, 0), in a world without edge.
+void walkStamp(SweepStamp& stamp, const std::vector<Direction>& directions, const CastContext& c, double maxRange) {
+  WalkFrame f;
+  f.bX = c.bX;
+  f.bY = c.bY;
+  f.invBX = c.invBX;
+  f.invBY = c.invBY;
+  f.px = f.cX * f.bX - f.bX / 2;
+  f.py = f.cY * f.bY - f.bY / 2;
+  f.tileX = (f.cX - 1) * f.bX;
+  f.tileY = (f.cY - 1) * f.bY;
+  stamp.steps.clear();
+  stamp.rays.clear();
+  stamp.box = {};
+  stamp.lit = {};
+  stamp.repeats = true;
+  stamp.glow.valid = false;
+  // Each walk's cells since its last step, and whether every ceil lay clear of a whole tile.
+  struct Watch {
+    SweepStamp::Box& box;
+    std::array<SweepStamp::Box, 2> since{};
+    bool clear = true;
+    void moved(bool row, int x, int y) { since[row].add(x, y); }
+    void took(bool row) {
+      box.add(since[row]);
+      since[row] = {};
+    }
+    void ceiled(double q) { clear = clear && std::abs(q) < kStampReach && std::abs(q - std::round(q)) > kStampMargin; }
+  };
+  for (const Direction& dir : directions) {
+    SweepStamp::Ray ray;
+    ray.first = stamp.steps.size();
+    Watch watch{ray.box};
+    walkRay<false>(
+        f, dir, maxRange, 0, 0,
+        [&](int x, int y, double d) {
+          stamp.steps.push_back({x, y, d});
+          stamp.lit.add(x, y);
+          return true;
+        },
+        watch);
+    ray.count = stamp.steps.size() - ray.first;
+    // A ray with no step writes nothing wherever it stands.
+    if (ray.count == 0) ray.box.add(0, 0);
+    ray.repeats = watch.clear;
+    stamp.repeats = stamp.repeats && ray.repeats;
+    stamp.box.add(ray.box);
+    stamp.rays.push_back(ray);
+  }
+}
+
+// Paints ray i of the stamp from the cell (x, y).
+void paintStampRay(const SweepStamp& stamp, std::size_t i, int x, int y, RayPaint& paint) {
+  const SweepStamp::Ray& r = stamp.rays[i];
+  const SweepStamp::Step* s = stamp.steps.data() + r.first;
+  for (const SweepStamp::Step* end = s + r.count; s != end; ++s)
+    if (!paint(x + s->dx, y + s->dy, s->d)) return;
+}
+
+// The glow of the light's colours: its rays painted on a grid of their own, about a light that
+// holds only its own cell's entry.
+const SweepStamp::Glow& stampGlow(SweepStamp& stamp, const Light& light) {
+  SweepStamp::Glow& g = stamp.glow;
+  const std::array<double, 6> colours{light.source[0],  light.source[1],  light.source[2],
+                                      light.falloff[0], light.falloff[1], light.falloff[2]};
+  if (g.valid && g.colours == colours) return g;
+  g.colours = colours;
+  g.valid = true;
+  g.area.clear();
+  g.cells.clear();
+  MapRecord blank;
+  LightGrid grid;
+  // The light's own cell and every cell its steps write.
+  SweepStamp::Box box = stamp.lit;
+  box.add(0, 0);
+  grid.assign(box.maxX - box.minX + 1, box.maxY - box.minY + 1);
+  CastContext c;
+  c.map = &blank;
+  c.grid = &grid;
+  c.id = 1;
+  c.cX = 1 - box.minX;
+  c.cY = 1 - box.minY;
+  bool added = false;
+  grid.entry(c.cX, c.cY, c.id, added) = LightColor{light.source[0], light.source[1], light.source[2]};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < stamp.rays.size(); ++i) {
+    RayPaint paint(c, light, g.area, at);
+    paintStampRay(stamp, i, c.cX, c.cY, paint);
+  }
+  const auto w = static_cast<std::size_t>(grid.width);
+  std::vector<bool> seen(w * static_cast<std::size_t>(grid.height));
+  for (auto& [x, y] : g.area) {
+    const std::size_t k = static_cast<std::size_t>(y - 1) * w + static_cast<std::size_t>(x - 1);
+    if (!seen[k]) g.cells.push_back({{x - c.cX, y - c.cY}, *grid.find(x, y, c.id)});
+    seen[k] = true;
+    x -= c.cX;
+    y -= c.cY;
+  }
+  // Row by row: the index and the stamps are then written along their rows. A light has one entry
+  // a cell, so the order its entries are made in changes no loc's order of lights.
+  std::sort(g.cells.begin(), g.cells.end(), [](const auto& a, const auto& b) {
+    return a.first.second != b.first.second ? a.first.second < b.first.second : a.first.first < b.first.first;
+  });
+  return g;
+}
+
+// The stamp of a sweep for this light's block size and range, walked at its first use; null for
+// a sweep too long to keep.
+SweepStamp* sweepStamp(const std::vector<Direction>& directions, double from, double to, double step,
+                       const CastContext& c, double maxRange) {
+  static thread_local std::array<SweepStamp, 4> kept;
+  static thread_local std::size_t next = 0;
+  if (!(static_cast<double>(directions.size()) * std::floor(2 * std::min(maxRange, kMaxCastRange)) <= kMaxStampSteps))
+    return nullptr;
+  const SweepStamp::Key key{from, to, step, c.bX, c.bY, maxRange};
+  for (SweepStamp& s : kept)
+    if (s.key.step != 0 && s.key == key) return &s;
+  SweepStamp& s = kept[next];
+  next = (next + 1) % kept.size();
+  walkStamp(s, directions, c, maxRange);
+  s.key = key;
+  return &s;
+}
+
+// Writes the stamp's glow about the light: false, writing nothing, when a wall could dim it, a
+// ray would leave the world or the grid, or the light holds an entry on a cell the glow lights
+// (`fresh`: it holds none but its own cell's, as after its grid was emptied).
+bool paintGlow(SweepStamp& stamp, CastContext& c, Light& light, std::size_t& at, bool fresh) {
+  LightGrid& grid = *c.grid;
+  const int w = std::min(c.worldX, grid.width), h = std::min(c.worldY, grid.height);
+  const double glowCells = (static_cast<double>(stamp.lit.maxX) - stamp.lit.minX + 2) *
+                           (static_cast<double>(stamp.lit.maxY) - stamp.lit.minY + 2);
+  if (c.opaqueTiles || !stamp.repeats || !stamp.box.fits(c.cX, c.cY, w, h) || !(glowCells <= kMaxGlowCells))
+    return false;
+  const SweepStamp::Glow& g = stampGlow(stamp, light);
+  if (!fresh)
+    for (const auto& [cell, colour] : g.cells)
+      if (grid.find(c.cX + cell.first, c.cY + cell.second, c.id)) return false;
+  // The footprint from `at` on, over what stood there and past it, as putArea writes it.
+  auto& area = light.area;
+  const std::size_t n = g.area.size();
+  if (area.size() < at + n) area.resize(at + n);
+  const int cX = c.cX, cY = c.cY;
+  const std::pair<int, int>* from = g.area.data();
+  std::pair<int, int>* to = area.data() + at;
+  for (std::size_t i = 0; i < n; ++i) to[i] = {cX + from[i].first, cY + from[i].second};
+  at += n;
+  Grid<double>* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr;
+  for (const auto& [cell, colour] : g.cells) {
+    const int x = c.cX + cell.first, y = c.cY + cell.second;
+    if (toggle && toggle->has(x, y)) toggle->at(x, y) = c.now;
+    bool added = false;
+    grid.entry(x, y, c.id, added) = colour;
+  }
+  return true;
+}
+
+// The sweep of processLight; `fresh` as for paintGlow.
+void sweepLight(int layer, Light& light, bool fresh) {
   std::size_t at = 0;
   CastContext c;
   if (!startCast(layer, light, at, c)) return;
@@ -405,18 +692,34 @@ void processLight(int layer, Light& light) {
     if (!std::isfinite(from) || !std::isfinite(to)) return;
     to = std::min(to, from + 3600);
   }
+  const auto* directions = sweepDirections(from, to, step);
+  SweepStamp* stamp = directions && stampable(c) ? sweepStamp(*directions, from, to, step, c, light.maxRange) : nullptr;
+  // A glow makes room for its own footprint.
+  if (stamp && paintGlow(*stamp, c, light, at, fresh)) return;
   // Room for the sweep's footprint at once: a ray writes at most one entry a step.
   if (to >= from) {
     const double rays = std::floor((to - from) / step) + 2;
     const double perRay = std::floor(2 * std::min(light.maxRange, kMaxCastRange));
     light.area.reserve(static_cast<std::size_t>(std::min(static_cast<double>(at) + rays * perRay, kMaxAreaReserve)));
   }
-  if (const auto* directions = sweepDirections(from, to, step)) {
-    for (const Direction& d : *directions) castRay(c, light, d, at);
-  } else {
+  if (!directions) {
     forEachSweepAngle(from, to, step, [&](double a) { castRay(c, light, rayDirection(a), at); });
+    return;
+  }
+  const int w = std::min(c.worldX, c.grid->width), h = std::min(c.worldY, c.grid->height);
+  for (std::size_t i = 0; i < directions->size(); ++i) {
+    if (stamp && stamp->rays[i].repeats && stamp->rays[i].box.fits(c.cX, c.cY, w, h)) {
+      RayPaint paint(c, light, light.area, at);
+      paintStampRay(*stamp, i, c.cX, c.cY, paint);
+    } else {
+      castRay(c, light, (*directions)[i], at);
+    }
   }
 }
+
+}  // namespace
+
+void processLight(int layer, Light& light) { sweepLight(layer, light, false); }
 
 void castLight(Light& light) {
   if (light.rays) {
@@ -545,13 +848,20 @@ void castMapLights(MapRecord& m) {
   std::vector<LightPtr> own;
   for (auto& [id, l] : state().lights)
     if (l && tileLightOf(*l, m)) own.push_back(l);
-  for (auto& l : own) {
+  // The grids are empty: a light finds no entry of its own while no light before it had its id.
+  bool fresh = &m == state().map.get();
+  for (std::size_t i = 0; fresh && i < own.size(); ++i) fresh = own[i]->id && (i == 0 || *own[i - 1]->id < *own[i]->id);
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    Light* l = own[i].get();
     // The grids are new: the footprint of an earlier visit names nothing in them.
     l->area.clear();
     l->areaIndex = 1;
     l->levelPosX.reset();
     l->levelPosY.reset();
-    castLight(*l);
+    if (l->rays)
+      castLight(*l);
+    else
+      sweepLight(l->layer, *l, fresh);
   }
 }
 

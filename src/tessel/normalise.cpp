@@ -354,7 +354,31 @@ void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
   const std::uint8_t* const lights = table.data();
   const std::size_t tableSize = table.size();
   const bool anyLarge = !large.empty();
+  // Every gid that carries a light lies in lo..lo + span: a run of cells outside it is passed over
+  // in one pass the compiler can vectorise.
+  std::uint32_t lo = std::numeric_limits<std::uint32_t>::max(), hi = 0;
+  auto spanGid = [&](std::int32_t g) {
+    lo = std::min(lo, static_cast<std::uint32_t>(g));
+    hi = std::max(hi, static_cast<std::uint32_t>(g));
+  };
+  for (std::size_t g = 0; g < tableSize; ++g)
+    if (lights[g]) spanGid(static_cast<std::int32_t>(g));
+  if (anyLarge) {
+    spanGid(large.front());
+    spanGid(large.back());
+  }
+  const std::uint32_t span = hi - lo;
+  constexpr std::size_t kRun = 256;
   for (std::size_t i = 0; i < n; ++i) {
+    if (i % kRun == 0) {
+      const std::size_t end = std::min(n, i + kRun);
+      unsigned inside = 0;
+      for (std::size_t j = i; j < end; ++j) inside |= static_cast<std::uint32_t>(cells[j]) - lo <= span;
+      if (!inside) {
+        i = end - 1;
+        continue;
+      }
+    }
     const std::int32_t g = cells[i];
     const bool lit = static_cast<std::uint32_t>(g) < tableSize
                          ? lights[static_cast<std::size_t>(g)] != 0

@@ -1,7 +1,9 @@
 // Lights cast over a hand-built map: ray walks, falloff, opacity, wrapping, clearing, lit colour.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/console.hpp"
@@ -240,6 +242,86 @@ TEST_F(LightingTest, SweepsOfOtherAnglesOrRangesCastTheirOwnRays) {
   auto b = light(15, 15, 255, 10, 4);
   castLight(*b);
   EXPECT_EQ(shape(*b, 15, 15), shape(*a, 5, 5));
+}
+
+TEST_F(LightingTest, ASweepWritesWhatItsRaysWriteOneByOne) {
+  // A sweep of one angle (an arc from it to itself) against a rays list of that angle, at the
+  // middle of the world and by its edges, at whole and broken block sizes, with and without walls
+  // and wrapping: the same footprint and the same colours.
+  struct Case {
+    int x, y;
+    double block, range;
+    bool wrap, wall;
+  };
+  const Case cases[] = {
+      {10, 10, 32, 4, false, false}, {10, 10, 48, 7.5, false, false}, {10, 10, 33.25, 4, false, false},
+      {2, 3, 32, 7.5, false, false}, {19, 20, 32, 4, true, false},    {1, 1, 48, 9, true, false},
+      {10, 10, 32, 6, false, true},  {3, 17, 48, 6, true, true},
+  };
+  const double angles[] = {1, 12.46, 26.565, 30, 45, 60, 89.999, 90.001, 135, 181, 225, 300, 359.5};
+  struct Cast {
+    Cells area;
+    std::vector<std::array<double, 3>> colours;
+  };
+  auto cast = [&](const Case& c, std::optional<NumberList> arc, std::optional<NumberList> rays) {
+    auto l = light(c.x, c.y, 255, 30, c.range);
+    l->arc = std::move(arc);
+    l->rays = std::move(rays);
+    castLight(*l);
+    Cast out{l->area, {}};
+    for (auto [x, y] : l->area) {
+      const LightColor* e = entry(1, x, y, *l->id);
+      out.colours.push_back(e ? std::array{e->r, e->g, e->b} : std::array{-1e9, -1e9, -1e9});
+    }
+    clearLightArea(*l);
+    return out;
+  };
+  for (const Case& c : cases) {
+    makeMap(20, 20, 1);
+    State& s = state();
+    s.worldWrapX = s.worldWrapY = c.wrap;
+    s.blockScaleX = s.blockScaleY = c.block;
+    if (c.wall) {
+      for (int y = 1; y <= 20; ++y) layer(1).world.at(c.x + 2 > 20 ? 1 : c.x + 2, y) = 2;
+      s.map->lightingData[2] = {60, 40, 20};
+    }
+    for (double a : angles) {
+      SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " block " << c.block << " range " << c.range
+                                      << " wrap " << c.wrap << " wall " << c.wall << " angle " << a);
+      const Cast sweep = cast(c, NumberList{a, a}, std::nullopt);
+      const Cast rays = cast(c, std::nullopt, NumberList{a});
+      EXPECT_EQ(sweep.area, rays.area);
+      EXPECT_EQ(sweep.colours, rays.colours);
+    }
+  }
+}
+
+TEST_F(LightingTest, AWallOutOfReachChangesNoSweep) {
+  // Full sweeps in the open and on a map with a wall no ray reaches: the same footprints and
+  // colours, for lights in the middle and by the edges, over one another's light.
+  auto sweepAll = [&](bool wall) {
+    makeMap(40, 40, 1);
+    if (wall) {
+      layer(1).world.at(40, 40) = 2;
+      state().map->lightingData[2] = {255, 255, 255};
+    }
+    std::vector<LightPtr> lights;
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{10, 10}, {13, 11}, {2, 20}, {20, 39}, {25, 25}})
+      lights.push_back(light(x, y, 255, 30, 6));
+    castLight(*lights[1]);
+    std::vector<std::pair<Cells, std::vector<std::array<double, 3>>>> out;
+    for (auto& l : lights) {
+      castLight(*l);
+      std::vector<std::array<double, 3>> colours;
+      for (auto [x, y] : l->area) {
+        const LightColor* e = entry(1, x, y, *l->id);
+        colours.push_back({e->r, e->g, e->b});
+      }
+      out.emplace_back(l->area, colours);
+    }
+    return out;
+  };
+  EXPECT_EQ(sweepAll(false), sweepAll(true));
 }
 
 TEST_F(LightingTest, AnArcAtAnglesTheStepCannotMoveEndsAfterOneRay) {
