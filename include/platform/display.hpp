@@ -31,6 +31,7 @@ namespace platform {
 class Group;
 struct Texture;
 
+// What a display object is; fixed when it is made.
 enum class Kind { Group, Image, Rect, RoundedRect, Circle, Line, Polygon, Text, Sprite };
 // The kind's name in lower camel case ("roundedRect"); "?" for a value outside the enum.
 const char* kindName(Kind k);
@@ -298,6 +299,7 @@ class Polygon : public DisplayObject {
   mutable bool trianglesValid_ = false;
 };
 
+// Where a text line stands against its anchor.
 enum class TextAlign { Left, Center, Right };
 
 // Single-line text, or with a box width: word wrapped, "\n" honoured; with a box height the

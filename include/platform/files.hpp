@@ -8,6 +8,7 @@
 
 namespace platform {
 
+// The three roots a path may name; every path is confined to its root.
 enum class Dir { Resource, Documents, Temporary };
 
 // "Resource" or "" -> Resource, "Documents", "Temporary"; any other word -> nullopt.

@@ -9,6 +9,7 @@
 
 namespace platform {
 
+// The phases of one touch, in the order a touch goes through them.
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 // "began", "moved", "ended", "cancelled"; "?" for a value outside the enum.
 const char* phaseName(TouchPhase p);

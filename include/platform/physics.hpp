@@ -21,6 +21,7 @@ namespace platform {
 
 class DisplayObject;
 
+// How a body moves: not at all, under forces, or at the velocity it is given.
 enum class BodyType { Static, Dynamic, Kinematic };
 // "static", "dynamic", "kinematic"; anything else gives nullopt.
 std::optional<BodyType> bodyTypeFromName(std::string_view name);

@@ -49,12 +49,4 @@ void cancelTweens(const DisplayObject* obj);  // every tween of the object
 // Whether the tween still runs (false for an unknown id, or once its object is removed).
 bool tweenActive(TweenId id);
 
-// Internal, run by the runtime each frame.
-void runTimers(double frameMs);  // fires the calls due at this frame time, in due order
-void runTweens(double frameMs);  // moves every tween to this frame time
-void runSprites(double dtMs);    // advances every playing sprite by dtMs
-void resetTime();  // clears timers, tweens, the clock
-void setFrameClock(double frameMs, std::uint64_t frames);
-void setClockSource(std::function<double()> source);  // nullptr: the frame clock
-
 }  // namespace platform

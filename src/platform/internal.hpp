@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,5 +73,14 @@ void resetFiles();     // no directory set
 void resetPhysics();   // physics(): no bodies, stopped, default gravity and iterations
 void resetRandom();    // the generator as seeded with 1
 void resetConsole();   // no sink
+
+// The clock, run by the runtime each frame.
+void runTimers(double frameMs);  // fires the calls due at this frame time, in due order
+void runTweens(double frameMs);  // moves every tween to this frame time
+void runSprites(double dtMs);    // advances every playing sprite by dtMs
+void resetTime();                // clears timers, tweens, the clock
+// Sets the frame clock: the frame time in ms and the count of frames run.
+void setFrameClock(double frameMs, std::uint64_t frames);
+void setClockSource(std::function<double()> source);  // nullptr: the frame clock
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/internal.hpp"
 #include "platform/display.hpp"
 #include "platform/time.hpp"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/console.hpp"
+#include "platform/internal.hpp"
 
 namespace platform {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/internal.hpp"
 #include "platform/time.hpp"
 #include "tessel/lighting.hpp"
 #include "tessel/tessel.hpp"
