@@ -87,6 +87,7 @@ class Database {
   static std::shared_ptr<Database> open(const std::filesystem::path& path);
 
   ~Database();  // closes the connection
+  // One owner per connection: not copyable.
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 

@@ -105,7 +105,7 @@ class ObjectName {
 // and visibility, with its events. Sizes and positions are in its parent's units.
 class DisplayObject : public EventTarget, public std::enable_shared_from_this<DisplayObject> {
  public:
-  ~DisplayObject() override;
+  ~DisplayObject() override;  // when the last holder lets go; a parent holds its children
   Kind kind() const { return kind_; }  // fixed at creation
 
   // A frame's walk reads every object on screen: what it reads comes first, and the fields are in
@@ -298,7 +298,7 @@ class Line : public DisplayObject {
 // A filled polygon (any simple outline) with an optional stroke; closed or open outline.
 class Polygon : public DisplayObject {
  public:
-  Polygon(std::vector<Point> vertices, bool closed);  // local units; vertices not numbers are dropped
+  Polygon(std::vector<Point> vertices, bool closed);  // local units; non-finite vertices are dropped
   bool closed = true;  // false: an open outline, stroked and not filled
   void setVertices(std::vector<Point> vertices);  // vertices that are not numbers are dropped
   const std::vector<Point>& vertices() const { return vertices_; }  // local units, numbers only

@@ -39,7 +39,7 @@ struct Event {
   void setAny(std::string_view key, std::any v);
 
   const EventValue* field(std::string_view key) const;  // nullptr when absent
-  bool has(std::string_view key) const { return field(key) != nullptr; }
+  bool has(std::string_view key) const { return field(key) != nullptr; }  // of any kind
   // A field of that kind, or the fallback when it is absent or of another kind.
   double number(std::string_view key, double fallback = 0) const;
   std::string text(std::string_view key, std::string_view fallback = {}) const;
@@ -58,6 +58,7 @@ using ListenerToken = std::uint64_t;  // 0 is never a valid token
 class EventTarget {
  public:
   EventTarget() = default;  // no listeners until the first add
+  // Not copyable: listeners capture the target they were added to.
   EventTarget(const EventTarget&) = delete;
   EventTarget& operator=(const EventTarget&) = delete;
   virtual ~EventTarget() = default;
@@ -72,7 +73,7 @@ class EventTarget {
   // Removes every listener for name.
   void removeEventListeners(std::string_view name);
   void removeAllEventListeners();  // of every name, also during a dispatch
-  bool hasEventListener(std::string_view name) const;  // listeners removed meanwhile do not count
+  bool hasEventListener(std::string_view name) const;  // a listener removed mid-dispatch no longer counts
 
   // Runs the listeners for e.name that are registered when the dispatch starts; listeners
   // removed meanwhile are skipped. Sets e.target when it is null. True if one returned true.

@@ -79,11 +79,11 @@ struct LocalBox {
 // there) and writes it after. A body whose target is no longer alive goes at the next step.
 class BodyTarget {
  public:
-  virtual ~BodyTarget() = default;
+  virtual ~BodyTarget() = default;  // the world holds its targets shared
   virtual bool alive() const = 0;  // false: the body goes at the next step
   virtual Pose pose() const = 0;  // content units, degrees clockwise
   virtual void setPose(const Pose& pose) = 0;  // called after each step with the body's new pose
-  virtual LocalBox box() const { return {}; }  // the default part's shape; none by default
+  virtual LocalBox box() const { return {}; }  // the box of a part with neither radius nor shape
   // Identifies the target for bodyFor() (a display object gives its own address).
   virtual const void* key() const { return this; }
 };
@@ -92,8 +92,9 @@ class BodyTarget {
 class PoseTarget : public BodyTarget {
  public:
   Pose current;  // read and written by the world
-  LocalBox bounds;  // the default part's box
-  bool isAlive = true;
+  LocalBox bounds;  // what box() gives
+  bool isAlive = true;  // false: the body goes at the next step
+  // The target's calls, on the fields above.
   bool alive() const override { return isAlive; }
   Pose pose() const override { return current; }
   void setPose(const Pose& p) override { current = p; }
@@ -111,11 +112,12 @@ class PhysicsWorld;
 // its setters do nothing.
 class Body {
  public:
-  bool valid() const { return body_ != nullptr && !pendingRemoval_; }  // false once removed, also before the step ends
+  bool valid() const { return body_ != nullptr && !pendingRemoval_; }  // false once removed, even mid-step
   BodyType type() const;  // Static for an invalid body
   void setType(BodyType type);  // a body made dynamic may turn only when its parts give it an inertia
   Pose pose() const;  // content units, degrees clockwise
-  void setPose(const Pose& pose);  // not a usable position: a console line, nothing changes; moves the target too
+  // Moves the target too; a position that is not usable prints a line and changes nothing.
+  void setPose(const Pose& pose);
   // Velocity in content units per second; 0 for an invalid body. A velocity not a number or far too
   // fast: a console line, nothing changes.
   double vx() const;
@@ -159,6 +161,7 @@ class PhysicsWorld {
  public:
   explicit PhysicsWorld(double pixelsPerMetre = 30);  // starts with gravity (0, 9.8)
   ~PhysicsWorld();  // bodies left become invalid handles
+  // Bodies point at their world: not copyable.
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 

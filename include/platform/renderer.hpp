@@ -23,7 +23,7 @@ struct ScreenMetrics {
   double scale = 1;                 // window pixels per content unit
   double originX = 0, originY = 0;  // content coordinates of the window's top-left (<= 0)
   double viewableWidth = kContentWidth, viewableHeight = kContentHeight;  // window in content units
-  int pixelWidth = 480, pixelHeight = 320;  // the window's size
+  int pixelWidth = 480, pixelHeight = 320;  // the window's size in pixels
 };
 
 // The metrics of a window of that many pixels; a size below 1 is taken as 1.

@@ -102,7 +102,7 @@ struct SceneOptions {
 
 // How showOverlay shows an overlay: modal or not, with a fade of `time` ms (not above 0: at once).
 struct OverlayOptions {
-  bool isModal = false;  // true: a full-screen blocker under the overlay takes every touch
+  bool isModal = false;  // true: a full-screen blocker keeps touches from the scene below
   std::string effect;  // "" or "fade": the overlay's view fades in
   double time = 500;  // ms, the whole fade
   SceneParams params;  // copied into the fields of the overlay's create, willEnter and enter

@@ -34,7 +34,7 @@ class ImageSheet {
   // The frame's rectangle in image pixels.
   FrameRect pixelFrame(int frame) const;
   const std::string& path() const { return path_; }  // the image file as given
-  const std::shared_ptr<Texture>& texture() const { return texture_; }  // null when the image was missing
+  const std::shared_ptr<Texture>& texture() const { return texture_; }  // the whole image; newImageSheet always sets it
 
   // Internal: made by newImageSheet.
   ImageSheet(std::string path, std::shared_ptr<Texture> tex, std::vector<FrameRect> frames,

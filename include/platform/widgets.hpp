@@ -256,7 +256,7 @@ struct TableViewOptions : ScrollOptions {
   RowCallback onRowRender;  // the row's first showing: fill the row group
   RowCallback onRowUpdate;  // a rendered row that comes on screen again
   RowCallback onRowTouch;  // touch phases "press", "release", "cancelled"
-  TableViewOptions() { horizontalScrollDisabled = true; }
+  TableViewOptions() { horizontalScrollDisabled = true; }  // vertical scrolling only
 };
 
 // One row to insert: its id, height in content units (below 0: 0) and colours.
@@ -315,7 +315,7 @@ struct StepperOptions {
 // minimum prints a line and is taken as the minimum, a start value outside them is clamped.
 class Stepper : public Widget {
  public:
-  explicit Stepper(const StepperOptions& options);
+  explicit Stepper(const StepperOptions& options);  // starts at the clamped start value
   int value() const { return value_; }  // within minimum..maximum
   void setValue(int v);  // clamped to the bounds; sends nothing
   // The bounds; a maximum given below the minimum is the minimum.

@@ -28,7 +28,7 @@ struct StepList {
 
 // A light carried by a tile, a sprite or a map object (cast by the lighting code).
 struct Light : std::enable_shared_from_this<Light> {
-  std::optional<int> id;  // key of the lights table; given at registration when unset
+  std::optional<int> id;  // key of the lights table; set by the load, or by registration when unset
   std::optional<int> locX, locY;  // the cell of a tile light
   std::optional<double> levelPosX, levelPosY;  // its centre; unset: registration takes the sprite's
   NumberList source;            // colour: three numbers
@@ -56,7 +56,7 @@ using GroupPtr = std::shared_ptr<platform::Group>;
 // What addSprite is given.
 struct SpriteSetup {
   std::string kind{};  // "sprite", "imageRect" or "line"
-  std::optional<int> layer{};  // sprite layer, 1-based
+  std::optional<int> layer{};  // map layer, numbered from 1
   std::optional<double> level{};  // n-th sprite layer
   std::optional<double> locX{}, locY{};  // cell, 1-based tiles
   std::optional<double> levelPosX{}, levelPosY{};  // map pixels; replaced by the scaled values
@@ -90,7 +90,7 @@ struct MapSprite {
   std::function<void()> onComplete;  // called once when the move ends
   std::optional<std::vector<int>> litBy;  // ids of the lights that reach it
   LightPtr light;
-  bool toggleRemoveLight = false;  // the light goes at the next refresh
+  bool toggleRemoveLight = false;  // the light goes at the next light refresh
   bool removed = false;  // unregistered; the display object is gone
 
   // The level position in map pixels; 0 without one or before a placement.
@@ -111,8 +111,8 @@ struct TileObj {
   platform::DisplayObjectPtr node;  // an Image, or a Sprite for animated tiles
   platform::ImagePtr image;         // the node when it is an Image (pooled)
   platform::SpritePtr sprite;       // the node when it is a Sprite
-  double sX = 0, sY = 0;  // screen position of the last placement, content pixels
-  double offsetX = 0, offsetY = 0;  // content pixels added to the placed position
+  double sX = 0, sY = 0;  // the cell's screen position before the layer's scroll, content pixels
+  double offsetX = 0, offsetY = 0;  // where a tile larger than its cell sits against it, content pixels
   double w = 0, h = 0;  // drawn size, content pixels
   int layer = 0;  // 1-based map layer
   double level = 1;  // the level of its layer
@@ -121,7 +121,7 @@ struct TileObj {
   int tileSet = 0;         // 1-based tileset
   int localId = 0;         // `tile` is this in decimal
   TilePropsPtr properties;
-  std::optional<int> sync;  // animSync property: tiles of one value animate in step; 1 by default
+  std::optional<int> sync;  // animated tiles: animSync, those of one value animate in step (default 1)
   // Lighting on: the lit colour given at the draw (the refresh moves it) and the lights met.
   std::optional<std::array<double, 3>> color;
   std::vector<int> litBy;
@@ -129,7 +129,7 @@ struct TileObj {
   platform::BodyPtr body;  // the static body of a tile that keeps its cell
   std::string bodyType;    // the type of that body
   platform::BodyPart bodyPart;  // its parameters (for copies made by makeSprite)
-  bool isAwake = false, isBodyActive = false;  // the flags of that body
+  bool isAwake = false, isBodyActive = false;  // the flags that body was made with
   double width = 0, height = 0;  // the body's size: w, h when it was made
 
   // Fade and tint of the single tile.
