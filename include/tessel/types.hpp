@@ -77,19 +77,19 @@ struct MapSprite {
   std::optional<std::string> name;
   int layer = 1;  // 1-based
   double level = 1;  // the level of its layer
-  std::optional<double> locX, locY;
+  std::optional<double> locX, locY;  // tiles, numbered from 1
   std::optional<double> levelPosX, levelPosY;  // scaled units
   double offsetX = 0, offsetY = 0;  // map pixels added to the placed position, scaled as the map is
   double levelWidth = 0, levelHeight = 0;  // map pixels the display covers
   double sourceWidth = 0, sourceHeight = 0;  // the display object's own size; scaled to the level size
-  double sX = 0, sY = 0;
-  bool park = false, lighting = true, sortSprite = false;
-  std::shared_ptr<std::array<bool, 4>> constrainToMap;
+  double sX = 0, sY = 0;  // last placement on screen, before the layer's scroll (content pixels)
+  bool park = false, lighting = true, sortSprite = false;  // as SpriteSetup gave them; lighting is off for lines
+  std::shared_ptr<std::array<bool, 4>> constrainToMap;  // left, top, right, bottom: moves stay in the map there
   StepList deltaX, deltaY;  // the current move's per-frame steps, in level-position units
   bool isMoving = false;  // a move is under way
-  std::function<void()> onComplete;  // called once when the move ends
+  std::function<void()> onComplete;  // called once when the move ends; not when it is cancelled
   std::optional<std::vector<int>> litBy;  // ids of the lights that reach it
-  LightPtr light;
+  LightPtr light;  // cast at the next frame while not yet registered
   bool toggleRemoveLight = false;  // the light goes at the next light refresh
   bool removed = false;  // unregistered; the display object is gone
 
