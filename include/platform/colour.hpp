@@ -6,7 +6,7 @@ namespace platform {
 // A colour of float channels 0..1, alpha last; white and opaque by default.
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
-  bool operator==(const Color&) const = default;
+  bool operator==(const Color&) const = default;  // channel by channel, exactly
 };
 
 // Channels as fractions 0..1, clamped.

@@ -43,19 +43,23 @@ struct Point {
 
 // An axis-aligned box, empty until a point is added; add() grows it to hold the point or box.
 struct Bounds {
+  // Edges in the units of the coordinates the box belongs to; meaningless while empty.
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
   bool empty = true;
+  // Extent along each axis; 0 while empty.
   double width() const { return empty ? 0 : xMax - xMin; }
   double height() const { return empty ? 0 : yMax - yMin; }
+  // Grows the box to hold the point, or the other box (an empty one adds nothing).
   void add(double x, double y);
   void add(const Bounds& b);
+  // Edges count as inside; nothing is inside an empty box.
   bool contains(double x, double y) const { return !empty && x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
 };
 
 // 2x3 affine matrix: (x, y) -> (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+  Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }  // the image of a point
   // This after r; inline, as the frame's walk composes one per drawn object.
   Affine operator*(const Affine& r) const {
     return {a * r.a + c * r.b, b * r.a + d * r.b, a * r.c + c * r.d, b * r.c + d * r.d,
@@ -68,6 +72,7 @@ struct Affine {
 // pointer: the objects of a long list stay small for the frame's walk.
 class ObjectName {
  public:
+  // Copies and moves as the string does; the empty name holds no memory.
   ObjectName() = default;
   ObjectName(std::string_view text) { assign(text); }  // text converts, as it does to a string
   ObjectName(const ObjectName& other) { assign(other.str()); }
@@ -81,9 +86,10 @@ class ObjectName {
     assign(text);
     return *this;
   }
+  // The text; one shared empty string when there is none.
   const std::string& str() const;
   operator const std::string&() const { return str(); }
-  bool empty() const { return !text_; }
+  bool empty() const { return !text_; }  // no name set
   friend bool operator==(const ObjectName& a, const ObjectName& b) { return a.str() == b.str(); }
   friend bool operator==(const ObjectName& a, std::string_view b) { return std::string_view(a.str()) == b; }
   friend std::string operator+(std::string_view a, const ObjectName& b);
@@ -99,19 +105,20 @@ class ObjectName {
 // and visibility, with its events. Sizes and positions are in its parent's units.
 class DisplayObject : public EventTarget, public std::enable_shared_from_this<DisplayObject> {
  public:
-  ~DisplayObject() override;
+  ~DisplayObject() override;  // when the last holder lets go; a parent holds its children
   Kind kind() const { return kind_; }  // fixed at creation
 
   // A frame's walk reads every object on screen: what it reads comes first, and the fields are in
   // an order that leaves no padding, so the objects of a long list lie close together.
+  // Where the anchor sits, in the parent's units.
   double x = 0, y = 0;
   double anchorX = 0, anchorY = 0;  // taken from the default anchor at creation
-  double xScale = 1, yScale = 1;
+  double xScale = 1, yScale = 1;  // factors along the local axes; negative mirrors
   double rotation = 0;              // degrees clockwise
   double alpha = 1;                 // multiplied down the tree, clamped to 0..1 when drawn
   Color fill = kWhite;              // shape fill; tint of images, sprites and texts
-  Color stroke = kWhite;
-  bool visible = true;
+  Color stroke = kWhite;  // outline colour of shapes, drawn when strokeWidth is above 0
+  bool visible = true;  // hidden: not drawn, touched only when hitTestable
   bool hitTestable = false;         // gets touches even when invisible
 
  private:
@@ -145,7 +152,7 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
     if (rotation == 0 && kind_ != Kind::Group) return {xScale, 0, 0, yScale, x, y};
     return composedTransform();
   }
-  Affine contentTransform() const;
+  Affine contentTransform() const;  // local to content units
   // localTransform's full path, rotation and reference point included.
   Affine composedTransform() const;
   // Local units to content units and back; through a transform that scales to nothing, the way
@@ -177,21 +184,23 @@ using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 // An object holding others, drawn in order (the last on top); its size is its children's bounds.
 class Group : public DisplayObject {
  public:
+  // An empty group at (0, 0), reference point (0, 0).
   Group();
-  ~Group() override;
+  ~Group() override;  // children left are detached
   // Inserts on top, or at a 0-based index (clamped). The child leaves its old parent first.
   void insert(const DisplayObjectPtr& child);
   void insert(int index, const DisplayObjectPtr& child);
-  int numChildren() const { return static_cast<int>(children_.size()); }
+  int numChildren() const { return static_cast<int>(children_.size()); }  // direct children only
   DisplayObjectPtr child(int index) const;  // nullptr outside
   int indexOf(const DisplayObject* child) const;  // -1 when not a child
   void remove(int index);  // removeSelf of that child
-  void remove(const DisplayObjectPtr& child);
+  void remove(const DisplayObjectPtr& child);  // nothing when it is not this group's child
   // Removes the children `which` picks, each as its removeSelf does, in one pass over the
   // children: removing many children one by one costs a search and an erase each.
   void removeChildren(const std::function<bool(const DisplayObject&)>& which);
-  const std::vector<DisplayObjectPtr>& children() const { return children_; }
+  const std::vector<DisplayObjectPtr>& children() const { return children_; }  // in drawing order, bottom first
 
+  // The children's bounds in local units, their own transforms applied; 0 with no children.
   double width() const override { return localBounds().width(); }
   double height() const override { return localBounds().height(); }
   Bounds localBounds() const override;
@@ -214,6 +223,7 @@ using GroupPtr = std::shared_ptr<Group>;
 // A sized box kind: images, rectangles.
 class BoxObject : public DisplayObject {
  public:
+  // Size in local units; negative sizes clamp to 0.
   double width() const override { return w_; }
   double height() const override { return h_; }
   void setWidth(double w) override { w_ = w > 0 ? w : 0; }
@@ -228,12 +238,13 @@ class BoxObject : public DisplayObject {
 // a texture it draws nothing.
 class Image : public BoxObject {
  public:
+  // `src` in texture pixels, stretched over w x h; a null texture draws nothing.
   Image(std::shared_ptr<Texture> tex, FrameRect src, double w, double h);
   // Shows another frame of a sheet (pooled tiles); size stays.
   void setFrame(const ImageSheetPtr& sheet, int frame);
-  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  const std::shared_ptr<Texture>& texture() const { return texture_; }  // null when the file or frame was missing
   const FrameRect& sourceRect() const { return src_; }  // pixels
-  const std::string& path() const;
+  const std::string& path() const;  // file of the texture; empty without one
 
  private:
   std::shared_ptr<Texture> texture_;
@@ -243,21 +254,23 @@ class Image : public BoxObject {
 // A filled, optionally stroked rectangle.
 class Rect : public BoxObject {
  public:
-  Rect(double w, double h) : BoxObject(Kind::Rect, w, h) {}
+  Rect(double w, double h) : BoxObject(Kind::Rect, w, h) {}  // size in local units
 };
 
 // A rectangle whose corners are quarter circles of `radius` (clamped to half the shorter side).
 class RoundedRect : public BoxObject {
  public:
+  // Local units; a radius not above 0 draws square corners.
   RoundedRect(double w, double h, double radius) : BoxObject(Kind::RoundedRect, w, h), radius(radius) {}
-  double radius = 0;
+  double radius = 0;  // clamped to 0..half the shorter side when drawn
 };
 
 // A circle of `radius` about the centre of its box; a radius not above 0 draws nothing.
 class Circle : public DisplayObject {
  public:
-  explicit Circle(double r);
+  explicit Circle(double r);  // a radius not above 0 draws nothing
   double radius = 0;
+  // The box is the diameter; setting either side sets the radius to half of it, 0 when not above 0.
   double width() const override { return radius > 0 ? 2 * radius : 0; }
   double height() const override { return width(); }
   void setWidth(double w) override { radius = w > 0 ? w / 2 : 0; }
@@ -267,10 +280,12 @@ class Circle : public DisplayObject {
 // A polyline in local coordinates, drawn with the stroke colour and strokeWidth (default 1).
 class Line : public DisplayObject {
  public:
+  // A segment from (x1, y1) to (x2, y2); stroke width 1.
   Line(double x1, double y1, double x2, double y2);
   // Points are given in the coordinates of the creation call (its first point is the origin).
   void append(double px, double py);
-  const std::vector<Point>& points() const { return points_; }
+  const std::vector<Point>& points() const { return points_; }  // from the first point, the local origin
+  // The points' box in local units; it may start left of or above the origin.
   Bounds localBounds() const override;
   double width() const override { return localBounds().width(); }
   double height() const override { return localBounds().height(); }
@@ -283,12 +298,13 @@ class Line : public DisplayObject {
 // A filled polygon (any simple outline) with an optional stroke; closed or open outline.
 class Polygon : public DisplayObject {
  public:
-  Polygon(std::vector<Point> vertices, bool closed);
-  bool closed = true;
+  Polygon(std::vector<Point> vertices, bool closed);  // local units; non-finite vertices are dropped
+  bool closed = true;  // false: an open outline, stroked and not filled
   void setVertices(std::vector<Point> vertices);  // vertices that are not numbers are dropped
-  const std::vector<Point>& vertices() const { return vertices_; }
+  const std::vector<Point>& vertices() const { return vertices_; }  // local units, numbers only
   // Triangle indices of the fill (ear clipping), kept until the vertices change.
   const std::vector<int>& triangles() const;
+  // The vertices' box in local units.
   Bounds localBounds() const override;
   double width() const override { return localBounds().width(); }
   double height() const override { return localBounds().height(); }
@@ -306,14 +322,15 @@ enum class TextAlign { Left, Center, Right };
 // height is fixed and lines beyond it are cut. The fill colour is the text colour.
 class Text : public DisplayObject {
  public:
+  // A box width or height not above 0 means no limit that way; a bad size is 12.
   Text(std::string text, std::string face, double size, double boxWidth, double boxHeight);
-  void setText(std::string text);
-  const std::string& text() const { return text_; }
-  const std::string& face() const { return face_; }
-  double fontSize() const { return size_; }
+  void setText(std::string text);  // re-renders only when the text changes
+  const std::string& text() const { return text_; }  // UTF-8
+  const std::string& face() const { return face_; }  // font file or name as given
+  double fontSize() const { return size_; }  // content units
   void setFont(std::string face, double size);  // a size not above 0, or not a number, is 12
-  TextAlign align = TextAlign::Left;
-  double boxWidth() const { return boxW_; }
+  TextAlign align = TextAlign::Left;  // each line against the box, or the anchor without one
+  double boxWidth() const { return boxW_; }  // content units; 0 when unwrapped
   // Measured size in content units (the box size where one is set).
   double width() const override;
   double height() const override;
@@ -347,22 +364,24 @@ std::vector<int> frameRange(int start, int count);
 // with phase "ended" once when a finite sequence finishes; it then rests on its last frame.
 class Sprite : public BoxObject {
  public:
+  // Frames outside the sheet and empty sequences are left out with a line; a bad time or a negative
+  // loop count is 0.
   Sprite(ImageSheetPtr sheet, std::vector<Sequence> sequences);
-  ~Sprite() override;
+  ~Sprite() override;  // leaves the list of playing sprites
   // Runs the current sequence from where it rests (a finished one from its start); nothing for a
   // removed sprite or one without sequences.
   void play();
-  void pause();
-  bool isPlaying() const { return playing_; }
+  void pause();  // stays on the frame shown
+  bool isPlaying() const { return playing_; }  // paused, finished or removed: false
   // Unknown name: console line, nothing changes. Restarts at the first frame, paused.
   void setSequence(std::string_view name);
   // 1-based index within the current sequence (clamped with a console line).
   void setFrame(int index);
-  const std::string& sequence() const;
+  const std::string& sequence() const;  // current sequence's name; empty without sequences
   int frame() const { return index_ + 1; }            // index within the sequence
   int sheetFrame() const;                             // sheet frame number shown, 0 if none
-  int numFrames() const;
-  const ImageSheetPtr& sheet() const { return sheet_; }
+  int numFrames() const;  // frames in the current sequence; 0 without one
+  const ImageSheetPtr& sheet() const { return sheet_; }  // null when it was missing
 
   // Internal: advances by dt ms; may dispatch "ended".
   void advance(double dt);

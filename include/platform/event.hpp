@@ -19,7 +19,7 @@ using EventValue = std::variant<double, bool, std::string, std::shared_ptr<Displ
 
 // What a listener receives: the name, the touch fields where they apply and named extra fields.
 struct Event {
-  std::string name;
+  std::string name;  // "touch", "tap", "enterFrame", or any name a caller dispatches
   std::string phase;             // "began", "moved", "ended", "cancelled" for touches
   double x = 0, y = 0;           // content coordinates
   double xStart = 0, yStart = 0; // where the touch began
@@ -28,8 +28,8 @@ struct Event {
   int numTaps = 0;               // "tap"
   DisplayObject* target = nullptr;  // not owned; valid during the dispatch
 
-  Event() = default;
-  explicit Event(std::string n) : name(std::move(n)) {}
+  Event() = default;  // no name; touch fields 0, no target
+  explicit Event(std::string n) : name(std::move(n)) {}  // named; the rest as the default
 
   // Sets a named field, replacing one of the same key.
   void setNumber(std::string_view key, double v);
@@ -39,15 +39,15 @@ struct Event {
   void setAny(std::string_view key, std::any v);
 
   const EventValue* field(std::string_view key) const;  // nullptr when absent
-  bool has(std::string_view key) const { return field(key) != nullptr; }
+  bool has(std::string_view key) const { return field(key) != nullptr; }  // of any kind
   // A field of that kind, or the fallback when it is absent or of another kind.
   double number(std::string_view key, double fallback = 0) const;
   std::string text(std::string_view key, std::string_view fallback = {}) const;
   bool flag(std::string_view key, bool fallback = false) const;
-  std::shared_ptr<DisplayObject> object(std::string_view key) const;
-  const std::any* any(std::string_view key) const;
+  std::shared_ptr<DisplayObject> object(std::string_view key) const;  // nullptr when absent or of another kind
+  const std::any* any(std::string_view key) const;  // nullptr when absent or of another kind
 
-  std::vector<std::pair<std::string, EventValue>> fields;
+  std::vector<std::pair<std::string, EventValue>> fields;  // the named fields in the order first set
 };
 
 // A listener returns true when it handled the event (this stops a touch from going further).
@@ -57,21 +57,23 @@ using ListenerToken = std::uint64_t;  // 0 is never a valid token
 // Something listeners can be added to, by event name; display objects and the runtime are ones.
 class EventTarget {
  public:
-  EventTarget() = default;
+  EventTarget() = default;  // no listeners until the first add
+  // Not copyable: listeners capture the target they were added to.
   EventTarget(const EventTarget&) = delete;
   EventTarget& operator=(const EventTarget&) = delete;
   virtual ~EventTarget() = default;
 
   // With a non-empty key, a second add of the same (name, key) keeps the first registration
   // and returns its token.
+  // A null listener adds nothing and gives 0.
   ListenerToken addEventListener(std::string_view name, Listener fn, std::string_view key = {});
-  void removeEventListener(ListenerToken token);
+  void removeEventListener(ListenerToken token);  // nothing for 0 or a token not registered here
   // Removes the listener registered under (name, key).
   void removeEventListener(std::string_view name, std::string_view key);
   // Removes every listener for name.
   void removeEventListeners(std::string_view name);
-  void removeAllEventListeners();
-  bool hasEventListener(std::string_view name) const;
+  void removeAllEventListeners();  // of every name, also during a dispatch
+  bool hasEventListener(std::string_view name) const;  // a listener removed mid-dispatch no longer counts
 
   // Runs the listeners for e.name that are registered when the dispatch starts; listeners
   // removed meanwhile are skipped. Sets e.target when it is null. True if one returned true.

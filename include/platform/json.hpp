@@ -19,6 +19,7 @@ class JsonValue {
  public:
   enum class Type { Null, Boolean, Number, String, Array, Object };
 
+  // Null by default; a string, array or object goes into storage of its own.
   JsonValue() noexcept {}
   JsonValue(std::nullptr_t) noexcept {}
   JsonValue(bool b) noexcept : type_(Type::Boolean), b_(b) {}
@@ -30,6 +31,7 @@ class JsonValue {
   JsonValue(const char* s);
   JsonValue(JsonArray a);
   JsonValue(JsonObject o);
+  // Copies deep, moves in constant time; a moved-from value is null.
   JsonValue(const JsonValue& o);
   JsonValue(JsonValue&& o) noexcept { take(o); }
   JsonValue& operator=(const JsonValue& o);
@@ -46,7 +48,8 @@ class JsonValue {
     if (type_ > Type::Number) destroy();
   }
 
-  Type type() const { return type_; }
+  Type type() const { return type_; }  // fixed by the constructor or assignment
+  // The value's kind.
   bool isNull() const { return type() == Type::Null; }
   bool isBool() const { return type() == Type::Boolean; }
   bool isNumber() const { return type() == Type::Number; }
@@ -60,6 +63,7 @@ class JsonValue {
   const std::string& string() const;  // "" for a non-string
   const JsonArray& array() const;     // empty for a non-array
   const JsonObject& object() const;   // empty for a non-object
+  // The array or object to change in place; nullptr for any other kind.
   JsonArray* mutableArray() { return type_ == Type::Array ? static_cast<JsonArray*>(p_) : nullptr; }
   JsonObject* mutableObject() { return type_ == Type::Object ? static_cast<JsonObject*>(p_) : nullptr; }
 
@@ -69,7 +73,7 @@ class JsonValue {
   const JsonValue* at(size_t index) const;
   size_t size() const;  // elements or members; 0 for scalars
 
-  bool operator==(const JsonValue& o) const;
+  bool operator==(const JsonValue& o) const;  // deep; objects member by member, in order
 
  private:
   void destroy() noexcept;
@@ -97,7 +101,7 @@ class JsonValue {
 struct JsonResult {
   JsonValue value;
   std::string error;  // empty on success, else why the text is not JSON
-  bool ok() const { return error.empty(); }
+  bool ok() const { return error.empty(); }  // text was JSON
 };
 
 // Decodes any JSON text (scalars at the top level too). Never throws or aborts.

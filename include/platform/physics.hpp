@@ -39,23 +39,26 @@ struct CollisionFilter {
 // One part of a body. With a radius it is a circle about the origin; else with a shape (x1, y1,
 // x2, y2, ... at least three points) a polygon; else the box of the attached object.
 struct BodyPart {
+  // Negative or not a number: a console line and the default. Density in kg per square metre,
+  // bounce the share of speed kept in a collision.
   double density = 1;
   double friction = 0.1;
   double bounce = 0;
-  std::optional<double> radius;
-  std::vector<double> shape;
+  std::optional<double> radius;  // content units; too small or too large skips the part with a line
+  std::vector<double> shape;  // content units, from the body's origin
   std::optional<CollisionFilter> filter;
-  bool sensor = false;
+  bool sensor = false;  // detects contacts, pushes nothing
 };
 
 // How a body is made: its type, parts and Box2D's flags; damping per second, gravity as a factor.
 struct BodyDef {
   BodyType type = BodyType::Dynamic;
   std::vector<BodyPart> parts;  // none: one default part
-  bool awake = true;
-  bool active = true;
-  bool fixedRotation = false;
-  bool bullet = false;
+  bool awake = true;  // false: starts asleep
+  bool active = true;  // false: takes no part in the world until made active
+  bool fixedRotation = false;  // never turns
+  bool bullet = false;  // checked against tunnelling through thin bodies
+  // Damping below 0 or not a number, and a gravity scale not a number: a console line and the default.
   double linearDamping = 0;
   double angularDamping = 0;
   double gravityScale = 1;
@@ -69,18 +72,18 @@ struct Pose {
 
 // The box around an object's origin, unrotated, in content units.
 struct LocalBox {
-  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // may start left of or above the origin
 };
 
 // What a body moves. The world reads the pose before each step (a changed pose moves the body
 // there) and writes it after. A body whose target is no longer alive goes at the next step.
 class BodyTarget {
  public:
-  virtual ~BodyTarget() = default;
-  virtual bool alive() const = 0;
-  virtual Pose pose() const = 0;
-  virtual void setPose(const Pose& pose) = 0;
-  virtual LocalBox box() const { return {}; }
+  virtual ~BodyTarget() = default;  // the world holds its targets shared
+  virtual bool alive() const = 0;  // false: the body goes at the next step
+  virtual Pose pose() const = 0;  // content units, degrees clockwise
+  virtual void setPose(const Pose& pose) = 0;  // called after each step with the body's new pose
+  virtual LocalBox box() const { return {}; }  // the box of a part with neither radius nor shape
   // Identifies the target for bodyFor() (a display object gives its own address).
   virtual const void* key() const { return this; }
 };
@@ -88,9 +91,10 @@ class BodyTarget {
 // A plain target for headless use and tests.
 class PoseTarget : public BodyTarget {
  public:
-  Pose current;
-  LocalBox bounds;
-  bool isAlive = true;
+  Pose current;  // read and written by the world
+  LocalBox bounds;  // what box() gives
+  bool isAlive = true;  // false: the body goes at the next step
+  // The target's calls, on the fields above.
   bool alive() const override { return isAlive; }
   Pose pose() const override { return current; }
   void setPose(const Pose& p) override { current = p; }
@@ -108,14 +112,18 @@ class PhysicsWorld;
 // its setters do nothing.
 class Body {
  public:
-  bool valid() const { return body_ != nullptr && !pendingRemoval_; }
-  BodyType type() const;
-  void setType(BodyType type);
+  bool valid() const { return body_ != nullptr && !pendingRemoval_; }  // false once removed, even mid-step
+  BodyType type() const;  // Static for an invalid body
+  void setType(BodyType type);  // a body made dynamic may turn only when its parts give it an inertia
   Pose pose() const;  // content units, degrees clockwise
+  // Moves the target too; a position that is not usable prints a line and changes nothing.
   void setPose(const Pose& pose);
+  // Velocity in content units per second; 0 for an invalid body. A velocity not a number or far too
+  // fast: a console line, nothing changes.
   double vx() const;
   double vy() const;
   void setVelocity(double vx, double vy);  // content units per second
+  // Box2D's sleep and enabled flags; false for an invalid body, setting one does nothing.
   bool isAwake() const;
   void setAwake(bool awake);
   bool isActive() const;
@@ -123,8 +131,8 @@ class Body {
   int partCount() const;  // parts that reached Box2D
   // Destroys the body; during a step it goes once the step ends.
   void remove();
-  BodyTarget* target() const { return target_.get(); }
-  b2Body* box2d() const { return body_; }
+  BodyTarget* target() const { return target_.get(); }  // null once the body is gone
+  b2Body* box2d() const { return body_; }  // the Box2D body, null once gone; its units are metres
 
  private:
   friend class PhysicsWorld;
@@ -151,14 +159,15 @@ std::vector<ConvexPart> convexParts(const std::vector<double>& flat, double unit
 // A Box2D world in content units (pixelsPerMetre of them to a metre; a scale not above 0 is 30).
 class PhysicsWorld {
  public:
-  explicit PhysicsWorld(double pixelsPerMetre = 30);
-  ~PhysicsWorld();
+  explicit PhysicsWorld(double pixelsPerMetre = 30);  // starts with gravity (0, 9.8)
+  ~PhysicsWorld();  // bodies left become invalid handles
+  // Bodies point at their world: not copyable.
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  double pixelsPerMetre() const { return ppm_; }
+  double pixelsPerMetre() const { return ppm_; }  // content units per metre
   // Metres per second squared, y down; default (0, 9.8).
-  void setGravity(double gx, double gy);
+  void setGravity(double gx, double gy);  // not a number or beyond 1e6: a console line, nothing changes
   std::pair<double, double> gravity() const;
   void setIterations(int velocity, int position);  // Box2D's solver passes, each clamped to 1..100
 
@@ -178,11 +187,11 @@ class PhysicsWorld {
   // restarted runtime forgets that listener: start it again after init().
   void start();
   void stop();
-  bool running() const { return running_; }
+  bool running() const { return running_; }  // between start() and stop()
   // Destroys every body.
   void clear();
-  size_t bodyCount() const;
-  b2World* box2d() { return world_.get(); }
+  size_t bodyCount() const;  // bodies still valid
+  b2World* box2d() { return world_.get(); }  // Box2D's own world, in metres
 
  private:
   friend class Body;

@@ -19,11 +19,11 @@ inline constexpr double kContentHeight = 320;
 // How the 480 x 320 content maps onto the window: scaled by the smaller of the two ratios, extra
 // height split above and below, extra width on the right.
 struct ScreenMetrics {
-  double contentWidth = kContentWidth, contentHeight = kContentHeight;
+  double contentWidth = kContentWidth, contentHeight = kContentHeight;  // always 480 x 320
   double scale = 1;                 // window pixels per content unit
   double originX = 0, originY = 0;  // content coordinates of the window's top-left (<= 0)
   double viewableWidth = kContentWidth, viewableHeight = kContentHeight;  // window in content units
-  int pixelWidth = 480, pixelHeight = 320;
+  int pixelWidth = 480, pixelHeight = 320;  // the window's size in pixels
 };
 
 // The metrics of a window of that many pixels; a size below 1 is taken as 1.
@@ -46,7 +46,7 @@ void setBackground(Color c);
 // once more and read back, once per frame.
 struct Pixel {
   std::uint8_t r = 0, g = 0, b = 0, a = 0;
-  bool operator==(const Pixel&) const = default;
+  bool operator==(const Pixel&) const = default;  // every channel alike
 };
 Pixel readPixel(int px, int py);  // window pixels; all 0 outside the frame or without one
 // The window pixel under a content point (all 0 outside the frame).
@@ -67,9 +67,9 @@ std::string rendererName();
 
 // Draw statistics of the last frame.
 struct DrawStats {
-  int drawCalls = 0;
-  int quads = 0;
-  int objects = 0;
+  int drawCalls = 0;  // batches handed to SDL
+  int quads = 0;  // textured rectangles drawn
+  int objects = 0;  // visible objects entered by the walk, groups included
 };
 const DrawStats& drawStats();  // counts of the last drawStage, zero before the first
 

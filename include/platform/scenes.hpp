@@ -34,8 +34,8 @@ namespace platform {
 // destroy and overlayEnded events.
 class Scene : public EventTarget {
  public:
-  explicit Scene(std::string name) : name_(std::move(name)) {}
-  const std::string& name() const { return name_; }
+  explicit Scene(std::string name) : name_(std::move(name)) {}  // made by getScene; the view comes at create
+  const std::string& name() const { return name_; }  // the name it was registered under
   // The scene's group; nullptr before create and after destroy.
   const GroupPtr& view() const { return view_; }
   // A listener for one of the scene's own events, given the event, the scene or nothing;
@@ -46,6 +46,7 @@ class Scene : public EventTarget {
       return true;
     });
   }
+  // The same for a listener that takes the scene, or nothing.
   void on(std::string_view event, std::function<void(Scene&)> fn) {
     on(event, [this, fn = std::move(fn)](Event&) { fn(*this); });
   }
@@ -65,7 +66,8 @@ using SceneLoad = std::function<void(Scene&)>;
 // Parameters handed to an overlay or scene; they become fields of its events:
 //   params.number("slot", 3).flag("reserveSlot", true).object("unit", stack);
 struct SceneParams {
-  std::vector<std::pair<std::string, EventValue>> fields;
+  std::vector<std::pair<std::string, EventValue>> fields;  // in the order first set; a key set again keeps its place
+  // Each sets one field (a key set again takes the new value) and gives the params back for chaining.
   SceneParams& number(std::string key, double v) {
     return put(std::move(key), EventValue(std::in_place_index<0>, v));
   }
@@ -100,10 +102,10 @@ struct SceneOptions {
 
 // How showOverlay shows an overlay: modal or not, with a fade of `time` ms (not above 0: at once).
 struct OverlayOptions {
-  bool isModal = false;
+  bool isModal = false;  // true: a full-screen blocker keeps touches from the scene below
   std::string effect;  // "" or "fade": the overlay's view fades in
-  double time = 500;
-  SceneParams params;
+  double time = 500;  // ms, the whole fade
+  SceneParams params;  // copied into the fields of the overlay's create, willEnter and enter
 };
 
 // Registers (or replaces, before its first use) the load step of a scene; a scene already loaded

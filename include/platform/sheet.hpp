@@ -27,14 +27,14 @@ struct UniformSheetOptions {
 // An image and its frames, numbered from 1.
 class ImageSheet {
  public:
-  int frameCount() const { return static_cast<int>(frames_.size()); }
-  bool validFrame(int frame) const { return frame >= 1 && frame <= frameCount(); }
+  int frameCount() const { return static_cast<int>(frames_.size()); }  // frames numbered 1..frameCount()
+  bool validFrame(int frame) const { return frame >= 1 && frame <= frameCount(); }  // 1-based
   // Frame size in content units; a zero rect for a frame outside the sheet.
   FrameRect frame(int frame) const;
   // The frame's rectangle in image pixels.
   FrameRect pixelFrame(int frame) const;
-  const std::string& path() const { return path_; }
-  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  const std::string& path() const { return path_; }  // the image file as given
+  const std::shared_ptr<Texture>& texture() const { return texture_; }  // the whole image; newImageSheet always sets it
 
   // Internal: made by newImageSheet.
   ImageSheet(std::string path, std::shared_ptr<Texture> tex, std::vector<FrameRect> frames,

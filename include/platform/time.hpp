@@ -37,7 +37,7 @@ struct TweenOptions {
   double time = kDefaultTweenTime;
   double delay = 0;
   EasingFn easing = nullptr;  // nullptr: linear
-  std::function<void(DisplayObject&)> onComplete{};
+  std::function<void(DisplayObject&)> onComplete{};  // called with the object at the end; not for a cancelled tween
 };
 using TweenId = std::uint64_t;
 // Moves the given properties from their values when the tween starts to the targets. A removed

@@ -23,9 +23,10 @@ class Widget : public Group {
  public:
   // Fractions of the control's size; x, y stay where they are.
   void setAnchor(double ax, double ay);
+  // The fixed size given at creation, in content units.
   double width() const override { return w_; }
   double height() const override { return h_; }
-  const std::string& id() const { return id_; }
+  const std::string& id() const { return id_; }  // the id given in the options
 
  protected:
   Widget(double w, double h, std::string id);
@@ -48,7 +49,7 @@ struct ButtonOptions {
   double left = 0, top = 0;           // top-left corner
   double width = 0, height = 0;       // 0: the normal image's own size
   std::string defaultFile, overFile;  // overFile empty: defaultFile
-  std::string label, font;
+  std::string label, font;  // label text and its font face
   double fontSize = 12;
   Color labelColor = kBlack, labelOverColor = kBlack;
   // A press is a touch that begins on the button; a release one that ends on it after a press.
@@ -59,13 +60,13 @@ struct ButtonOptions {
 // prints a line and shows nothing (with no size given, the button is then 0 by 0).
 class Button : public Widget {
  public:
-  explicit Button(const ButtonOptions& options);
-  void setLabel(std::string_view text);
-  std::string label() const;
-  bool isPressed() const { return pressed_; }
+  explicit Button(const ButtonOptions& options);  // size 0: the normal image's own size
+  void setLabel(std::string_view text);  // text of the centred label
+  std::string label() const;  // the label's text
+  bool isPressed() const { return pressed_; }  // from a touch's start on the button to its end
   // A disabled button takes no presses; disabling a pressed one shows it released.
   void setEnabled(bool enabled);
-  bool isEnabled() const { return enabled_; }
+  bool isEnabled() const { return enabled_; }  // true until setEnabled(false)
 
  private:
   bool onTouch(Event& e);
@@ -87,7 +88,7 @@ ButtonPtr newButton(const ButtonOptions& options, const GroupPtr& parent = nullp
 struct TabOptions {
   std::string id, label;
   std::string defaultFile, overFile;  // overFile empty: defaultFile
-  double width = 32, height = 32;
+  double width = 32, height = 32;  // the image's size, centred in the tab's segment
   std::string font;
   double fontSize = 10;
   Color labelColor = kBlack, labelOverColor = kWhite;
@@ -99,8 +100,10 @@ struct TabOptions {
 // A tab bar's box in content units, its background and selection frame images and its tabs.
 struct TabBarOptions {
   std::string id;
-  double left = 0, top = 0, width = 480, height = 52;
+  double left = 0, top = 0, width = 480, height = 52;  // the bar's box
   std::string backgroundFile;
+  // The selection frame: left and right pieces of the frame width (0: none), the middle stretched
+  // between them; a frame height of 0 is the bar's.
   std::string tabSelectedLeftFile, tabSelectedMiddleFile, tabSelectedRightFile;
   double tabSelectedFrameWidth = 0, tabSelectedFrameHeight = 0;
   std::vector<TabOptions> buttons;
@@ -110,10 +113,10 @@ struct TabBarOptions {
 // label under it. The selected tab shows its over image and label colour and the frame images.
 class TabBar : public Widget {
  public:
-  explicit TabBar(const TabBarOptions& options);
-  int numTabs() const { return static_cast<int>(tabs_.size()); }
+  explicit TabBar(const TabBarOptions& options);  // the tab marked selected last is selected
+  int numTabs() const { return static_cast<int>(tabs_.size()); }  // as many as the options gave
   int selectedIndex() const { return selected_; }  // 1-based, 0 when none
-  // Selects a tab; onPress runs only when asked.
+  // Selects a tab (1-based; outside: a console line, nothing changes); onPress runs only when asked.
   void setSelected(int index, bool invokePress = false);
   // The tab's group (its hit area, images and label), nullptr outside.
   GroupPtr tab(int index) const;
@@ -142,9 +145,10 @@ TabBarPtr newTabBar(const TabBarOptions& options, const GroupPtr& parent = nullp
 struct ScrollOptions {
   std::string id;
   double left = 0, top = 0, width = 0, height = 0;
+  // Blank kept at each edge at the scroll limits; the view starts at the left and top ones.
   double topPadding = 0, bottomPadding = 0, leftPadding = 0, rightPadding = 0;
-  bool horizontalScrollDisabled = false, verticalScrollDisabled = false;
-  bool hideBackground = false;
+  bool horizontalScrollDisabled = false, verticalScrollDisabled = false;  // a disabled direction keeps its offset
+  bool hideBackground = false;  // no background colour; the box still takes touches
   Color backgroundColor = kWhite;
   bool isBounceEnabled = true;  // accepted; scrolling always stops at the limits
   double maxVelocity = 2;       // content units per ms for a fling
@@ -157,7 +161,7 @@ struct ScrollOptions {
 // Children live in the scrolled content group; the view clips them to its box.
 class Scroller : public Widget {
  public:
-  const GroupPtr& content() const { return content_; }
+  const GroupPtr& content() const { return content_; }  // its origin sits at the scroll offset
   // Content offset: where the content's origin sits in the view.
   Point scrollPosition() const { return {offsetX_, offsetY_}; }
   // Moves the content's origin to (x, y) in the view, clamped to the scroll limits; a disabled
@@ -166,7 +170,7 @@ class Scroller : public Widget {
   // A child's touch handler calls this on "moved" to hand the touch to the view, which then
   // scrolls; the child gets "cancelled".
   void takeFocus(const Event& e);
-  bool isMoving() const { return dragging_ || flingToken_ != 0; }
+  bool isMoving() const { return dragging_ || flingToken_ != 0; }  // dragged or flinging
 
  protected:
   explicit Scroller(const ScrollOptions& options);
@@ -198,7 +202,7 @@ class Scroller : public Widget {
 // A scroller of free content: it scrolls as far as the content's bounds, or the scroll size.
 class ScrollView : public Scroller {
  public:
-  explicit ScrollView(const ScrollOptions& options);
+  explicit ScrollView(const ScrollOptions& options);  // starts scrolled to the left and top paddings
   // Into the scrolled content.
   void insert(const DisplayObjectPtr& child) { content()->insert(child); }
   // Extra scroll area beyond the content's own bounds (0: the bounds decide).
@@ -220,10 +224,11 @@ ScrollViewPtr newScrollView(const ScrollOptions& options, const GroupPtr& parent
 class TableRow : public Group {
  public:
   int index() const { return index_; }  // 1-based
+  // The table's width and the row's height (below 0: 0).
   double contentWidth() const { return width_; }
   double contentHeight() const { return height_; }
-  bool isCategory() const { return category_; }
-  const std::string& id() const { return id_; }
+  bool isCategory() const { return category_; }  // a category row takes no touches
+  const std::string& id() const { return id_; }  // as inserted; need not be unique
 
  private:
   friend class TableView;
@@ -247,30 +252,30 @@ using RowCallback = std::function<bool(RowEvent&)>;
 
 // A table view's scroller options and row callbacks; it scrolls vertically only.
 struct TableViewOptions : ScrollOptions {
-  bool noLines = false;
+  bool noLines = false;  // no separator line under each row
   RowCallback onRowRender;  // the row's first showing: fill the row group
   RowCallback onRowUpdate;  // a rendered row that comes on screen again
-  RowCallback onRowTouch;
-  TableViewOptions() { horizontalScrollDisabled = true; }
+  RowCallback onRowTouch;  // touch phases "press", "release", "cancelled"
+  TableViewOptions() { horizontalScrollDisabled = true; }  // vertical scrolling only
 };
 
 // One row to insert: its id, height in content units (below 0: 0) and colours.
 struct RowOptions {
   std::string id;
-  bool isCategory = false;
-  double rowHeight = 40;
-  Color rowColor = kWhite, rowOverColor = rgbF(0.118, 0.565, 1.0);
-  Color lineColor = rgbF(0.863, 0.863, 0.863);
+  bool isCategory = false;  // a category row takes no touches
+  double rowHeight = 40;  // content units
+  Color rowColor = kWhite, rowOverColor = rgbF(0.118, 0.565, 1.0);  // background, and while pressed
+  Color lineColor = rgbF(0.863, 0.863, 0.863);  // separator under the row, unless the view has noLines
 };
 
 // Rows lie one under the other. A row is rendered the first time it is on screen; rows that are
 // on screen when inserted are rendered inside insertRow. Rows off screen are hidden.
 class TableView : public Scroller {
  public:
-  explicit TableView(const TableViewOptions& options);
+  explicit TableView(const TableViewOptions& options);  // empty; rows get the view's width
   void insertRow(const RowOptions& row);  // at the bottom
   void deleteAllRows();  // removes every row and scrolls back to the top
-  int numRows() const { return static_cast<int>(rows_.size()); }
+  int numRows() const { return static_cast<int>(rows_.size()); }  // rows inserted and not deleted
   TableRowPtr row(int index) const;  // 1-based, nullptr outside
 
  protected:
@@ -299,9 +304,9 @@ TableViewPtr newTableView(const TableViewOptions& options, const GroupPtr& paren
 // A stepper's box in content units, its bounds, start value and callback.
 struct StepperOptions {
   std::string id;
-  double left = 0, top = 0;
+  double left = 0, top = 0;  // top-left corner
   double width = 100, height = 38;
-  int initialValue = 0, minimumValue = 0, maximumValue = 100;
+  int initialValue = 0, minimumValue = 0, maximumValue = 100;  // the value stays within min..max
   // Phase "increment" or "decrement" and number "value", sent only when the value changes.
   std::function<bool(Event&)> onPress;
 };
@@ -310,9 +315,10 @@ struct StepperOptions {
 // minimum prints a line and is taken as the minimum, a start value outside them is clamped.
 class Stepper : public Widget {
  public:
-  explicit Stepper(const StepperOptions& options);
-  int value() const { return value_; }
+  explicit Stepper(const StepperOptions& options);  // starts at the clamped start value
+  int value() const { return value_; }  // within minimum..maximum
   void setValue(int v);  // clamped to the bounds; sends nothing
+  // The bounds; a maximum given below the minimum is the minimum.
   int minimum() const { return min_; }
   int maximum() const { return max_; }
 

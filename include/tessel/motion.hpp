@@ -27,7 +27,7 @@ struct SpriteMove {
   std::optional<double> levelPosX, levelPosY;  // map pixels
   std::optional<double> time;                  // ms; absent or below 1 is one frame
   std::string easing;                          // empty: "linear"
-  std::function<void()> onComplete;
+  std::function<void()> onComplete;  // called once the sprite arrives; a cancelled move never calls it
   std::shared_ptr<std::array<bool, 4>> constrainToMap;  // left, top, right, bottom
 };
 // Queues a move of the sprite, one step per frame; the target is held inside the map on the sides
@@ -38,8 +38,8 @@ void moveSpriteTo(SpriteMove request);
 // Where sendSpriteTo puts a sprite: a loc (tiles; wins) or a level position (map pixels).
 struct SpritePlacement {
   MapSpritePtr sprite;
-  std::optional<double> locX, locY;
-  std::optional<double> levelPosX, levelPosY;
+  std::optional<double> locX, locY;  // tiles; win over a level position
+  std::optional<double> levelPosX, levelPosY;  // map pixels
 };
 // Puts a sprite at once at a loc or level position. An unregistered sprite or no finite target
 // prints a warning; before a placement nothing happens.
@@ -84,7 +84,7 @@ struct ConstrainOptions {
   std::optional<int> layer;               // absent: every layer
   std::optional<std::string> xAlign, yAlign;  // parallax layers: "left", "center", "right" / "top", ...
   std::optional<double> time;                 // ms of the move into bounds
-  std::string easing;
+  std::string easing;  // empty: "linear"
   MapSpritePtr holdSprite;                    // kept in place on the screen while the camera moves
 };
 // Per side (top, left, bottom, right), layer number to bound.
@@ -103,8 +103,8 @@ void removeCameraConstraints(std::optional<int> layer = std::nullopt);
 void alignParallaxLayer(int layer, std::optional<std::string> xAlign, std::optional<std::string> yAlign);
 // Where a camera looks: its level position (map pixels) and loc (tiles).
 struct CameraView {
-  double levelPosX = 0, levelPosY = 0;
-  double locX = 0, locY = 0;
+  double levelPosX = 0, levelPosY = 0;  // map pixels
+  double locX = 0, locY = 0;  // tiles
 };
 // The camera of a layer (default the reference layer). None, with a warning, with no placed map
 // or for a layer that does not exist.

@@ -56,7 +56,7 @@ std::vector<std::string> getTileSetNames();
 // be computed.
 struct XY {
   std::optional<double> x{}, y{};
-  bool operator==(const XY&) const = default;
+  bool operator==(const XY&) const = default;  // component by component; absent equals absent
 };
 // Converts between locs (tiles from 1), level positions (map pixels), grid cells of the drawn
 // window (from 1) and screen positions (content pixels) by one of twelve named operations such as
@@ -112,10 +112,10 @@ void removeSprite(const MapSpritePtr& sprite);
 // Which sprites getSprites gives: each field given must match (positions in map pixels).
 struct SpriteFilter {
   std::optional<std::string> name{};
-  std::optional<double> locX{}, locY{};
+  std::optional<double> locX{}, locY{};  // tiles
   std::optional<double> levelPosX{}, levelPosY{};  // map pixels
-  std::optional<int> layer{};
-  std::optional<double> level{};
+  std::optional<int> layer{};  // numbered from 1
+  std::optional<double> level{};  // the layers' "level" property
 };
 // The registered sprites that match the filter, in registration order.
 std::vector<MapSpritePtr> getSprites(const SpriteFilter& filter = {});
@@ -127,10 +127,10 @@ MapSpritePtr spriteOf(const platform::DisplayObject* display);
 // (numbered from 1) or a level.
 struct TileQuery {
   std::optional<double> tile{};  // a gid
-  std::optional<double> locX{}, locY{};
+  std::optional<double> locX{}, locY{};  // tiles
   std::optional<double> levelPosX{}, levelPosY{};  // map pixels
-  std::optional<int> layer{};
-  std::optional<double> level{};
+  std::optional<int> layer{};  // numbered from 1
+  std::optional<double> level{};  // the layers' "level" property
 };
 // With a layer: the gid there; without: one gid per layer, layer i at [i] ([0] unused).
 using TileAtResult = std::variant<std::monostate, int, std::vector<int>>;
@@ -141,10 +141,10 @@ TileAtResult getTileAt(const TileQuery& q);
 // A tile's properties as getTileProperties gives them by level or by layer, with its layer's
 // level and scale properties.
 struct TilePropEntry {
-  int tile = 0;
-  std::optional<int> layer{};
+  int tile = 0;  // the gid there, 0 for none
+  std::optional<int> layer{};  // set in the level form only
   TilePropsPtr properties;  // null: none
-  PropValue level, scaleX, scaleY;
+  PropValue level, scaleX, scaleY;  // the layer's properties as stored; empty text when absent
 };
 // A set (tile, or loc and layer), a list by level, a list by layer index ([0] unused), or nothing.
 using TilePropResult =
@@ -169,11 +169,11 @@ PropertyTablePtr getMapProperties();
 // level, those covering a loc (tiles), at a level position (map pixels), or of a name or type;
 // with none of these, every object.
 struct ObjectQuery {
-  std::optional<int> layer{};
-  std::optional<double> level{};
-  std::optional<double> locX{}, locY{};
-  std::optional<double> levelPosX{}, levelPosY{};
-  std::optional<std::string> name{}, type{};
+  std::optional<int> layer{};  // numbered from 1
+  std::optional<double> level{};  // the layers' "level" property
+  std::optional<double> locX{}, locY{};  // tiles
+  std::optional<double> levelPosX{}, levelPosY{};  // map pixels
+  std::optional<std::string> name{}, type{};  // exact matches
 };
 // The live objects the query matches, in layer and list order; each gets its layer written. None
 // when nothing matches (with a warning when neither layer nor level was given), and none with an
@@ -196,8 +196,8 @@ std::optional<int> getObjectLayer(double level);
 
 // Which layers getLayers and getLayerObj give: one layer (numbered from 1) or those of a level.
 struct LayerQuery {
-  std::optional<int> layer{};
-  std::optional<double> level{};
+  std::optional<int> layer{};  // numbered from 1
+  std::optional<double> level{};  // the layers' "level" property
 };
 using LayersResult = std::variant<std::monostate, MapLayerPtr, std::vector<MapLayerPtr>>;
 // The live layer records: every layer with no query, one layer, or those of a level. Nothing for
@@ -218,7 +218,7 @@ std::shared_ptr<TileObj> getTileObj(double locX, double locY, std::optional<int>
 
 // A drawn tile whose properties hold a key, with its loc.
 struct TileWithProperty {
-  int locX = 0, locY = 0;
+  int locX = 0, locY = 0;  // wrapped into the layer
   std::shared_ptr<TileObj> object{};
   TilePropsPtr properties;
 };

@@ -27,11 +27,11 @@ struct GotoOptions {
   std::optional<double> levelPosX, levelPosY;  // map pixels
   // Screen pixels of a drawn tile at layer scale 1; none keeps the last size, or the map's tile size.
   std::optional<double> blockScale, blockScaleX, blockScaleY;
-  std::optional<PartialMargins> cullingMargin;
-  bool rotationMargin = false;
+  std::optional<PartialMargins> cullingMargin;  // none keeps the last goto's
+  bool rotationMargin = false;  // widens the window to the circle the view sweeps when turned
   std::optional<double> overDraw;  // screen pixels each tile is drawn larger, against seams
   platform::GroupPtr parentGroup;  // the caller's group to hold the map, instead of the engine's
-  bool disableParallax = false;
+  bool disableParallax = false;  // every layer's camera at the target as it is, no parallax factor
 };
 
 // `goto`: fixes the block size and places every layer's camera and window at the target. With no
