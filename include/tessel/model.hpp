@@ -156,6 +156,16 @@ class StampGrid {
     if (!filled_[i / kBlock]) fillBlock(i / kBlock);
     return cells_[i];
   }
+  // `value` at the n locs along row y from x, where they are in the grid.
+  void setRun(int x, int y, int n, double value) {
+    if (y < 1 || y > height) return;
+    const int from = std::max(x, 1), to = std::min(x + n - 1, width);
+    if (from > to) return;
+    const std::size_t first = index(from, y), last = index(to, y);
+    for (std::size_t b = first / kBlock; b <= last / kBlock; ++b)
+      if (!filled_[b]) fillBlock(b);
+    std::fill(cells_.get() + first, cells_.get() + last + 1, value);
+  }
   std::size_t bytes() const {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(double) + filled_.capacity();
   }

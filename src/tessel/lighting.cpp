@@ -482,7 +482,14 @@ struct SweepStamp {
     std::array<double, 6> colours{};  // source and falloff; valid with a step
     bool valid = false;
     std::vector<std::pair<int, int>> area;
-    std::vector<std::pair<std::pair<int, int>, LightColor>> cells;
+    // The cells it lights, row by row, as runs of neighbours along a row, and their colours in
+    // that order.
+    struct Run {
+      int dx = 0, dy = 0;
+      std::size_t first = 0, count = 0;
+    };
+    std::vector<Run> runs;
+    std::vector<LightColor> lit;
   };
   // What the stamp was walked for; a step of 0 matches no sweep.
   struct Key {
@@ -585,7 +592,8 @@ const SweepStamp::Glow& stampGlow(SweepStamp& stamp, const Light& light) {
   g.colours = colours;
   g.valid = true;
   g.area.clear();
-  g.cells.clear();
+  g.runs.clear();
+  g.lit.clear();
   MapRecord blank;
   LightGrid grid;
   // The light's own cell and every cell its steps write.
@@ -607,18 +615,25 @@ const SweepStamp::Glow& stampGlow(SweepStamp& stamp, const Light& light) {
   }
   const auto w = static_cast<std::size_t>(grid.width);
   std::vector<bool> seen(w * static_cast<std::size_t>(grid.height));
+  std::vector<std::pair<int, int>> cells;  // (row, column) about the own cell
   for (auto& [x, y] : g.area) {
     const std::size_t k = static_cast<std::size_t>(y - 1) * w + static_cast<std::size_t>(x - 1);
-    if (!seen[k]) g.cells.push_back({{x - c.cX, y - c.cY}, *grid.find(x, y, c.id)});
+    if (!seen[k]) cells.emplace_back(y - c.cY, x - c.cX);
     seen[k] = true;
     x -= c.cX;
     y -= c.cY;
   }
   // Row by row: the index and the stamps are then written along their rows. A light has one entry
   // a cell, so the order its entries are made in changes no loc's order of lights.
-  std::sort(g.cells.begin(), g.cells.end(), [](const auto& a, const auto& b) {
-    return a.first.second != b.first.second ? a.first.second < b.first.second : a.first.first < b.first.first;
-  });
+  std::sort(cells.begin(), cells.end());
+  for (const auto& [dy, dx] : cells) {
+    SweepStamp::Glow::Run* last = g.runs.empty() ? nullptr : &g.runs.back();
+    if (last && last->dy == dy && last->dx + static_cast<int>(last->count) == dx)
+      ++last->count;
+    else
+      g.runs.push_back({dx, dy, g.lit.size(), 1});
+    g.lit.push_back(*grid.find(c.cX + dx, c.cY + dy, c.id));
+  }
   return g;
 }
 
@@ -653,8 +668,9 @@ const SweepStamp::Glow* glowFor(SweepStamp& stamp, const CastContext& c, const L
     return nullptr;
   const SweepStamp::Glow& g = stampGlow(stamp, light);
   if (!fresh)
-    for (const auto& [cell, colour] : g.cells)
-      if (grid.find(c.cX + cell.first, c.cY + cell.second, c.id)) return nullptr;
+    for (const SweepStamp::Glow::Run& r : g.runs)
+      for (int k = 0; k < static_cast<int>(r.count); ++k)
+        if (grid.find(c.cX + r.dx + k, c.cY + r.dy, c.id)) return nullptr;
   return &g;
 }
 
@@ -673,11 +689,10 @@ void paintGlow(const SweepStamp::Glow& g, CastContext& c, Light& light, std::siz
   for (std::size_t i = over; i < n; ++i) area.emplace_back(cX + from[i].first, cY + from[i].second);
   at += n;
   StampGrid* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr;
-  for (const auto& [cell, colour] : g.cells) {
-    const int x = c.cX + cell.first, y = c.cY + cell.second;
-    if (toggle && toggle->has(x, y)) toggle->at(x, y) = c.now;
-    bool added = false;
-    grid.entry(x, y, c.id, added) = colour;
+  for (const SweepStamp::Glow::Run& r : g.runs) {
+    const int x = cX + r.dx, y = cY + r.dy, n = static_cast<int>(r.count);
+    if (toggle) toggle->setRun(x, y, n, c.now);
+    grid.appendRun(x, y, n, c.id, g.lit.data() + r.first);
   }
 }
 
