@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/console.hpp"
@@ -322,6 +323,37 @@ TEST_F(LightingTest, AWallOutOfReachChangesNoSweep) {
     return out;
   };
   EXPECT_EQ(sweepAll(false), sweepAll(true));
+}
+
+TEST_F(LightingTest, AGlowOverOtherLightsKeepsEachLocsOrderOfLights) {
+  // Overlapping lights cast, some cleared and cast again (their entries' room reused), in the
+  // open and beside a wall no ray reaches (every ray walked): each loc holds the same lights in
+  // the same order with the same colours, and the same stamps.
+  auto castAll = [&](bool wall) {
+    makeMap(40, 40, 1);
+    if (wall) {
+      layer(1).world.at(40, 40) = 2;
+      state().map->lightingData[2] = {255, 255, 255};
+    }
+    std::vector<LightPtr> lights;
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{12, 12}, {15, 13}, {13, 16}, {30, 30}, {16, 14}})
+      lights.push_back(light(x, y, 255, 20, 7));
+    for (auto& l : lights) castLight(*l);
+    clearLightArea(*lights[1]);
+    clearLightArea(*lights[3]);
+    castLight(*lights[3]);
+    castLight(*lights[1]);
+    std::vector<std::tuple<int, int, int, double, double>> out;  // x, y, light, red, stamp
+    for (int y = 1; y <= 40; ++y)
+      for (int x = 1; x <= 40; ++x)
+        layer(1).lighting->visit(x, y, [&](int id, const LightColor& e) {
+          out.emplace_back(x, y, id - *lights[0]->id, e.r, state().map->lightToggle->at(x, y));
+        });
+    return out;
+  };
+  const auto open = castAll(false);
+  EXPECT_FALSE(open.empty());
+  EXPECT_EQ(open, castAll(true));
 }
 
 TEST_F(LightingTest, AnArcAtAnglesTheStepCannotMoveEndsAfterOneRay) {
