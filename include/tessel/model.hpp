@@ -180,8 +180,8 @@ class StampGrid {
     for (std::size_t i = b * kBlock, end = std::min(n, i + kBlock); i < end; ++i) cells_[i] = fill_;
     filled_[b] = 1;
   }
-  std::unique_ptr<double[]> cells_;      // a cell is read only once its block is filled
-  std::vector<std::uint8_t> filled_;     // per block of kBlock cells
+  std::unique_ptr<double[]> cells_;   // a cell is read only once its block is filled
+  std::vector<std::uint8_t> filled_;  // per block of kBlock cells
   double fill_ = 0;
 };
 

@@ -690,9 +690,9 @@ void paintGlow(const SweepStamp::Glow& g, CastContext& c, Light& light, std::siz
   at += n;
   StampGrid* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr;
   for (const SweepStamp::Glow::Run& r : g.runs) {
-    const int x = cX + r.dx, y = cY + r.dy, n = static_cast<int>(r.count);
-    if (toggle) toggle->setRun(x, y, n, c.now);
-    grid.appendRun(x, y, n, c.id, g.lit.data() + r.first);
+    const int x = cX + r.dx, y = cY + r.dy, count = static_cast<int>(r.count);
+    if (toggle) toggle->setRun(x, y, count, c.now);
+    grid.appendRun(x, y, count, c.id, g.lit.data() + r.first);
   }
 }
 
