@@ -48,6 +48,34 @@ class LightGrid {
     added = true;
     return append(*link, id);
   }
+  // New entries of light `id`, which has none at these locs: at the n locs along row y from x,
+  // the colours given, each after its loc's other entries.
+  void appendRun(int x, int y, int n, int id, const LightColor* colours) {
+    if (head_.empty()) makeIndex();
+    std::uint32_t* head = &head_[index(x, y)];
+    for (int k = 0; k < n;) {
+      if (free_ != 0) {  // unused nodes go first, one at a time
+        std::uint32_t* link = head + k;
+        while (*link != 0) link = &node(*link).next;
+        append(*link, id) = colours[k++];
+        continue;
+      }
+      // Fresh nodes follow one another in the current block.
+      const int b = blockOf(used_);
+      Node* block = blocks_[static_cast<std::size_t>(b)].get();
+      if (!block) block = addBlock(b);
+      const std::size_t taken = used_ - blockStart(b);
+      const std::size_t room = (std::size_t{kFirstBlock} << b) - taken;
+      const int end = k + static_cast<int>(std::min(room, static_cast<std::size_t>(n - k)));
+      live_ += static_cast<std::size_t>(end - k);
+      for (Node* slot = block + taken; k < end; ++k, ++slot) {
+        std::uint32_t* link = head + k;
+        while (*link != 0) link = &node(*link).next;
+        *link = ++used_;
+        new (slot) Node{id, 0, colours[k]};
+      }
+    }
+  }
   // Takes the entry of light `id` out of a loc of the grid; false when there was none.
   bool remove(int x, int y, int id);
   // f(id, colour) for every entry at a loc of the grid, in the order they were made.

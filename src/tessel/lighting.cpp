@@ -155,8 +155,8 @@ struct CastContext : WalkFrame {
   bool opaqueTiles = false;  // some gid of the map dims light passing through it
 };
 
-// The start of a cast: position, own cell, clock, own entry. False when nothing can be cast.
-bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
+// The start of a cast: position, own cell, clock. False when nothing can be cast.
+bool startCast(int layerIndex, Light& light, CastContext& c) {
   State& s = state();
   if (!s.map || !light.id) return false;
   c.map = s.map.get();
@@ -192,14 +192,17 @@ bool startCast(int layerIndex, Light& light, std::size_t& at, CastContext& c) {
   makeLightToggles(*c.map);
   c.now = lightStamp();
   light.lightToggle = c.now;
-  // The own cell always shows the source colour; a cell outside the grid is not written.
-  if (c.grid->has(c.cX, c.cY)) {
-    bool added = false;
-    c.grid->entry(c.cX, c.cY, c.id, added) = LightColor{light.source[0], light.source[1], light.source[2]};
-    stampAt(*c.map, c.cX, c.cY, c.now);
-    putArea(light.area, at, c.cX, c.cY);
-  }
   return true;
+}
+
+// The own entry, written after startCast and before any ray: the own cell always shows the
+// source colour; a cell outside the grid is not written.
+void castOwnCell(const CastContext& c, Light& light, std::size_t& at) {
+  if (!c.grid->has(c.cX, c.cY)) return;
+  bool added = false;
+  c.grid->entry(c.cX, c.cY, c.id, added) = LightColor{light.source[0], light.source[1], light.source[2]};
+  stampAt(*c.map, c.cX, c.cY, c.now);
+  putArea(light.area, at, c.cX, c.cY);
 }
 
 struct Direction {
@@ -328,19 +331,13 @@ class RayPaint {
       : R_(light.source[0]), G_(light.source[1]), B_(light.source[2]),
         f1_(light.falloff[0]), f2_(light.falloff[1]), f3_(light.falloff[2]),
         now_(c.now), id_(c.id), grid_(*c.grid), map_(*c.map), area_(area), at_(at) {
-    if (Grid<double>* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr) {
-      stamps_ = toggle->cells.data();
-      stampW_ = toggle->width;
-      stampH_ = toggle->height;
-    }
+    if (c.map->lightToggle) stamps_ = &*c.map->lightToggle;
     if (c.opaqueTiles) world_ = &c.layer->world;
   }
 
   // False once the ray is dark.
   bool operator()(int x, int y, double d) {
-    if (x <= stampW_ && y <= stampH_)
-      stamps_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(stampW_) + static_cast<std::size_t>(x - 1)] =
-          now_;
+    if (stamps_ && stamps_->has(x, y)) stamps_->at(x, y) = now_;
     putArea(area_, at_, x, y);
     LightColor v{R_ - f1_ * d, G_ - f2_ * d, B_ - f3_ * d};
     bool added = false;
@@ -374,8 +371,7 @@ class RayPaint {
   const MapRecord& map_;
   std::vector<std::pair<int, int>>& area_;
   std::size_t& at_;
-  double* stamps_ = nullptr;
-  int stampW_ = 0, stampH_ = 0;
+  StampGrid* stamps_ = nullptr;
   const Grid<std::int32_t>* world_ = nullptr;
 };
 
@@ -402,7 +398,10 @@ void processLightRay(int layer, Light& light, double ray) {
   std::size_t at = light.areaIndex >= 1 ? static_cast<std::size_t>(light.areaIndex - 1) : 0;
   at = std::min(at, light.area.size());
   CastContext c;
-  if (startCast(layer, light, at, c)) castRay(c, light, rayDirection(ray == 0 ? 0.00001 : ray), at);
+  if (startCast(layer, light, c)) {
+    castOwnCell(c, light, at);
+    castRay(c, light, rayDirection(ray == 0 ? 0.00001 : ray), at);
+  }
   light.areaIndex = static_cast<int>(std::min<std::size_t>(at + 1, std::numeric_limits<int>::max()));
 }
 
@@ -483,7 +482,14 @@ struct SweepStamp {
     std::array<double, 6> colours{};  // source and falloff; valid with a step
     bool valid = false;
     std::vector<std::pair<int, int>> area;
-    std::vector<std::pair<std::pair<int, int>, LightColor>> cells;
+    // The cells it lights, row by row, as runs of neighbours along a row, and their colours in
+    // that order.
+    struct Run {
+      int dx = 0, dy = 0;
+      std::size_t first = 0, count = 0;
+    };
+    std::vector<Run> runs;
+    std::vector<LightColor> lit;
   };
   // What the stamp was walked for; a step of 0 matches no sweep.
   struct Key {
@@ -586,7 +592,8 @@ const SweepStamp::Glow& stampGlow(SweepStamp& stamp, const Light& light) {
   g.colours = colours;
   g.valid = true;
   g.area.clear();
-  g.cells.clear();
+  g.runs.clear();
+  g.lit.clear();
   MapRecord blank;
   LightGrid grid;
   // The light's own cell and every cell its steps write.
@@ -608,18 +615,25 @@ const SweepStamp::Glow& stampGlow(SweepStamp& stamp, const Light& light) {
   }
   const auto w = static_cast<std::size_t>(grid.width);
   std::vector<bool> seen(w * static_cast<std::size_t>(grid.height));
+  std::vector<std::pair<int, int>> cells;  // (row, column) about the own cell
   for (auto& [x, y] : g.area) {
     const std::size_t k = static_cast<std::size_t>(y - 1) * w + static_cast<std::size_t>(x - 1);
-    if (!seen[k]) g.cells.push_back({{x - c.cX, y - c.cY}, *grid.find(x, y, c.id)});
+    if (!seen[k]) cells.emplace_back(y - c.cY, x - c.cX);
     seen[k] = true;
     x -= c.cX;
     y -= c.cY;
   }
   // Row by row: the index and the stamps are then written along their rows. A light has one entry
   // a cell, so the order its entries are made in changes no loc's order of lights.
-  std::sort(g.cells.begin(), g.cells.end(), [](const auto& a, const auto& b) {
-    return a.first.second != b.first.second ? a.first.second < b.first.second : a.first.first < b.first.first;
-  });
+  std::sort(cells.begin(), cells.end());
+  for (const auto& [dy, dx] : cells) {
+    SweepStamp::Glow::Run* last = g.runs.empty() ? nullptr : &g.runs.back();
+    if (last && last->dy == dy && last->dx + static_cast<int>(last->count) == dx)
+      ++last->count;
+    else
+      g.runs.push_back({dx, dy, g.lit.size(), 1});
+    g.lit.push_back(*grid.find(c.cX + dx, c.cY + dy, c.id));
+  }
   return g;
 }
 
@@ -641,61 +655,77 @@ SweepStamp* sweepStamp(const std::vector<Direction>& directions, double from, do
   return &s;
 }
 
-// Writes the stamp's glow about the light: false, writing nothing, when a wall could dim it, a
-// ray would leave the world or the grid, or the light holds an entry on a cell the glow lights
-// (`fresh`: it holds none but its own cell's, as after its grid was emptied).
-bool paintGlow(SweepStamp& stamp, CastContext& c, Light& light, std::size_t& at, bool fresh) {
-  LightGrid& grid = *c.grid;
+// The stamp's glow about the light, where its sweep leaves just that: null when a wall could dim
+// it, a ray would leave the world or the grid, or the light holds an entry on a cell the glow
+// lights (`fresh`: it holds none but its own cell's, as after its grid was emptied). Its own cell
+// is no cell of the glow, so the answer does not change with the own entry.
+const SweepStamp::Glow* glowFor(SweepStamp& stamp, const CastContext& c, const Light& light, bool fresh) {
+  const LightGrid& grid = *c.grid;
   const int w = std::min(c.worldX, grid.width), h = std::min(c.worldY, grid.height);
   const double glowCells = (static_cast<double>(stamp.lit.maxX) - stamp.lit.minX + 2) *
                            (static_cast<double>(stamp.lit.maxY) - stamp.lit.minY + 2);
   if (c.opaqueTiles || !stamp.repeats || !stamp.box.fits(c.cX, c.cY, w, h) || !(glowCells <= kMaxGlowCells))
-    return false;
+    return nullptr;
   const SweepStamp::Glow& g = stampGlow(stamp, light);
   if (!fresh)
-    for (const auto& [cell, colour] : g.cells)
-      if (grid.find(c.cX + cell.first, c.cY + cell.second, c.id)) return false;
-  // The footprint from `at` on, over what stood there and past it, as putArea writes it.
-  auto& area = light.area;
-  const std::size_t n = g.area.size();
-  if (area.size() < at + n) area.resize(at + n);
-  const int cX = c.cX, cY = c.cY;
-  const std::pair<int, int>* from = g.area.data();
-  std::pair<int, int>* to = area.data() + at;
-  for (std::size_t i = 0; i < n; ++i) to[i] = {cX + from[i].first, cY + from[i].second};
-  at += n;
-  Grid<double>* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr;
-  for (const auto& [cell, colour] : g.cells) {
-    const int x = c.cX + cell.first, y = c.cY + cell.second;
-    if (toggle && toggle->has(x, y)) toggle->at(x, y) = c.now;
-    bool added = false;
-    grid.entry(x, y, c.id, added) = colour;
-  }
-  return true;
+    for (const SweepStamp::Glow::Run& r : g.runs)
+      for (int k = 0; k < static_cast<int>(r.count); ++k)
+        if (grid.find(c.cX + r.dx + k, c.cY + r.dy, c.id)) return nullptr;
+  return &g;
 }
 
-// The sweep of processLight; `fresh` as for paintGlow.
+// Writes a glow from glowFor about the light, after its own entry.
+void paintGlow(const SweepStamp::Glow& g, CastContext& c, Light& light, std::size_t& at) {
+  LightGrid& grid = *c.grid;
+  // The footprint from `at` on, over what stood there and past it, as putArea writes it.
+  // The part past the old end is appended, with no value made first.
+  auto& area = light.area;
+  const std::size_t n = g.area.size();
+  const std::size_t over = std::min(n, area.size() - std::min(at, area.size()));
+  const int cX = c.cX, cY = c.cY;
+  const std::pair<int, int>* from = g.area.data();
+  for (std::size_t i = 0; i < over; ++i) area[at + i] = {cX + from[i].first, cY + from[i].second};
+  area.reserve(at + n);
+  for (std::size_t i = over; i < n; ++i) area.emplace_back(cX + from[i].first, cY + from[i].second);
+  at += n;
+  StampGrid* toggle = c.map->lightToggle ? &*c.map->lightToggle : nullptr;
+  for (const SweepStamp::Glow::Run& r : g.runs) {
+    const int x = cX + r.dx, y = cY + r.dy, count = static_cast<int>(r.count);
+    if (toggle) toggle->setRun(x, y, count, c.now);
+    grid.appendRun(x, y, count, c.id, g.lit.data() + r.first);
+  }
+}
+
+// The sweep of processLight; `fresh` as for glowFor.
 void sweepLight(int layer, Light& light, bool fresh) {
   std::size_t at = 0;
   CastContext c;
-  if (!startCast(layer, light, at, c)) return;
+  if (!startCast(layer, light, c)) return;
   const double resolution = state().lightingData.resolution;
-  if (!(light.maxRange > 0) || !(resolution > 0) || !std::isfinite(resolution)) return;
+  if (!(light.maxRange > 0) || !(resolution > 0) || !std::isfinite(resolution)) return castOwnCell(c, light, at);
   // The ray count follows the range only up to the world's size (or the cast cap).
-  const double diagonal = std::hypot(double(c.worldX), double(c.worldY)) + 1;
+  // The diagonal exceeds the longer side, so a range within that side needs no hypot.
+  const double longer = std::max(double(c.worldX), double(c.worldY));
+  const double diagonal = light.maxRange <= longer ? longer + 1 : std::hypot(double(c.worldX), double(c.worldY)) + 1;
   const double countRange = std::min({light.maxRange, diagonal, kMaxCastRange});
   const double step = 360 / (2 * countRange * 3.14 * std::min(resolution, 64.0));
   double from = 1, to = 361;
   if (light.arc && light.arc->size() >= 2) {
     from = (*light.arc)[0];
     to = (*light.arc)[1];
-    if (!std::isfinite(from) || !std::isfinite(to)) return;
+    if (!std::isfinite(from) || !std::isfinite(to)) return castOwnCell(c, light, at);
     to = std::min(to, from + 3600);
   }
   const auto* directions = sweepDirections(from, to, step);
   SweepStamp* stamp = directions && stampable(c) ? sweepStamp(*directions, from, to, step, c, light.maxRange) : nullptr;
-  // A glow makes room for its own footprint.
-  if (stamp && paintGlow(*stamp, c, light, at, fresh)) return;
+  // A glow makes room for the own cell and its footprint at once.
+  if (const SweepStamp::Glow* glow = stamp ? glowFor(*stamp, c, light, fresh) : nullptr) {
+    light.area.reserve(1 + glow->area.size());
+    castOwnCell(c, light, at);
+    paintGlow(*glow, c, light, at);
+    return;
+  }
+  castOwnCell(c, light, at);
   // Room for the sweep's footprint at once: a ray writes at most one entry a step.
   if (to >= from) {
     const double rays = std::floor((to - from) / step) + 2;
@@ -914,7 +944,7 @@ std::size_t lightingBytes(const MapRecord& m) {
   for (const auto& l : m.layers)
     if (l && l->lighting) b += l->lighting->bytes();
   for (const auto* g : {&m.lightToggle, &m.lightToggle2})
-    if (*g) b += (*g)->cells.capacity() * sizeof(double);
+    if (*g) b += (*g)->bytes();
   return b;
 }
 

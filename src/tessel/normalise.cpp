@@ -898,7 +898,8 @@ LightPtr placeTileLight(MapRecord& m, const Light& shape, int x, int y) {
   light->locY = y;
   light->id = s.lightIDs;
   light->map = m.weak_from_this();
-  s.lights[s.lightIDs] = light;
+  // Ids only grow, so the new light usually goes last: the end is tried first.
+  s.lights.insert_or_assign(s.lights.end(), s.lightIDs, light);
   ++s.lightIDs;
   return light;
 }

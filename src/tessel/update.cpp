@@ -333,9 +333,11 @@ void refreshLighting() {
       const XY loc = IntCon("gridToLoc", gx, gy, 1);
       if (!loc.x || !loc.y) continue;
       const int x = static_cast<int>(*loc.x), y = static_cast<int>(*loc.y);
-      if (!m.lightToggle->has(x, y)) continue;
-      const double stamp = m.lightToggle->at(x, y);
-      const double done = m.lightToggle2 && m.lightToggle2->has(x, y) ? m.lightToggle2->at(x, y) : -1;
+      // Read as const: a read fills no block of the stamps.
+      const MapRecord& stamps = m;
+      if (!stamps.lightToggle->has(x, y)) continue;
+      const double stamp = stamps.lightToggle->at(x, y);
+      const double done = stamps.lightToggle2 && stamps.lightToggle2->has(x, y) ? stamps.lightToggle2->at(x, y) : -1;
       if (!(stamp > done)) continue;
       bool arrived = true, refreshed = false;
       for (int i = 1; i <= layerCount(); ++i) {

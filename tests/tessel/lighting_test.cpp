@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/console.hpp"
@@ -75,6 +76,20 @@ class LightingTest : public ::testing::Test {
     l->id = s.lightIDs++;
     s.lights[*l->id] = l;
     return l;
+  }
+
+  // A 40 x 40 map of one layer, with a wall in its corner that no ray of these lights reaches
+  // when `wall`, and lights of full white at these locs.
+  std::vector<LightPtr> wideMapLights(bool wall, const std::vector<std::pair<int, int>>& at, double falloff,
+                                      double range) {
+    makeMap(40, 40, 1);
+    if (wall) {
+      layer(1).world.at(40, 40) = 2;
+      state().map->lightingData[2] = {255, 255, 255};
+    }
+    std::vector<LightPtr> lights;
+    for (auto [x, y] : at) lights.push_back(light(x, y, 255, falloff, range));
+    return lights;
   }
 
   MapLayer& layer(int i) { return *state().map->layer(i); }
@@ -301,14 +316,8 @@ TEST_F(LightingTest, AWallOutOfReachChangesNoSweep) {
   // Full sweeps in the open and on a map with a wall no ray reaches: the same footprints and
   // colours, for lights in the middle and by the edges, over one another's light.
   auto sweepAll = [&](bool wall) {
-    makeMap(40, 40, 1);
-    if (wall) {
-      layer(1).world.at(40, 40) = 2;
-      state().map->lightingData[2] = {255, 255, 255};
-    }
-    std::vector<LightPtr> lights;
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{10, 10}, {13, 11}, {2, 20}, {20, 39}, {25, 25}})
-      lights.push_back(light(x, y, 255, 30, 6));
+    std::vector<LightPtr> lights =
+        wideMapLights(wall, {{10, 10}, {13, 11}, {2, 20}, {20, 39}, {25, 25}}, 30, 6);
     castLight(*lights[1]);
     std::vector<std::pair<Cells, std::vector<std::array<double, 3>>>> out;
     for (auto& l : lights) {
@@ -323,6 +332,31 @@ TEST_F(LightingTest, AWallOutOfReachChangesNoSweep) {
     return out;
   };
   EXPECT_EQ(sweepAll(false), sweepAll(true));
+}
+
+TEST_F(LightingTest, AGlowOverOtherLightsKeepsEachLocsOrderOfLights) {
+  // Overlapping lights cast, some cleared and cast again (their entries' room reused), in the
+  // open and beside a wall no ray reaches (every ray walked): each loc holds the same lights in
+  // the same order with the same colours, and the same stamps.
+  auto castAll = [&](bool wall) {
+    std::vector<LightPtr> lights =
+        wideMapLights(wall, {{12, 12}, {15, 13}, {13, 16}, {30, 30}, {16, 14}}, 20, 7);
+    for (auto& l : lights) castLight(*l);
+    clearLightArea(*lights[1]);
+    clearLightArea(*lights[3]);
+    castLight(*lights[3]);
+    castLight(*lights[1]);
+    std::vector<std::tuple<int, int, int, double, double>> out;  // x, y, light, red, stamp
+    for (int y = 1; y <= 40; ++y)
+      for (int x = 1; x <= 40; ++x)
+        layer(1).lighting->visit(x, y, [&](int id, const LightColor& e) {
+          out.emplace_back(x, y, id - *lights[0]->id, e.r, state().map->lightToggle->at(x, y));
+        });
+    return out;
+  };
+  const auto open = castAll(false);
+  EXPECT_FALSE(open.empty());
+  EXPECT_EQ(open, castAll(true));
 }
 
 TEST_F(LightingTest, AnArcAtAnglesTheStepCannotMoveEndsAfterOneRay) {
