@@ -135,62 +135,6 @@ struct Grid {
   bool empty() const { return cells.empty(); }  // no cells
 };
 
-// A grid of stamps over locs, each `fill` until written. The cells are set to the fill a block of
-// kBlock at a time when one of them is first written, so the locs nothing stamps cost no pass over
-// them and, in fresh storage, no pages.
-class StampGrid {
- public:
-  int width = 0;
-  int height = 0;
-
-  void assign(int w, int h, double fill) {
-    width = w > 0 ? w : 0;
-    height = h > 0 ? h : 0;
-    fill_ = fill;
-    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    cells_.reset(n ? new double[n] : nullptr);
-    filled_.assign((n + kBlock - 1) / kBlock, 0);
-  }
-  bool has(int x, int y) const { return x >= 1 && y >= 1 && x <= width && y <= height; }
-  // 1-based; the caller checks has() first.
-  double at(int x, int y) const {
-    const std::size_t i = index(x, y);
-    return filled_[i / kBlock] ? cells_[i] : fill_;
-  }
-  double& at(int x, int y) {
-    const std::size_t i = index(x, y);
-    if (!filled_[i / kBlock]) fillBlock(i / kBlock);
-    return cells_[i];
-  }
-  // `value` at the n locs along row y from x, where they are in the grid.
-  void setRun(int x, int y, int n, double value) {
-    if (y < 1 || y > height) return;
-    const int from = std::max(x, 1), to = std::min(x + n - 1, width);
-    if (from > to) return;
-    const std::size_t first = index(from, y), last = index(to, y);
-    for (std::size_t b = first / kBlock; b <= last / kBlock; ++b)
-      if (!filled_[b]) fillBlock(b);
-    std::fill(cells_.get() + first, cells_.get() + last + 1, value);
-  }
-  std::size_t bytes() const {
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(double) + filled_.capacity();
-  }
-
- private:
-  static constexpr std::size_t kBlock = 16;
-  std::size_t index(int x, int y) const {
-    return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x - 1);
-  }
-  void fillBlock(std::size_t b) {
-    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    for (std::size_t i = b * kBlock, end = std::min(n, i + kBlock); i < end; ++i) cells_[i] = fill_;
-    filled_[b] = 1;
-  }
-  std::unique_ptr<double[]> cells_;   // a cell is read only once its block is filled
-  std::vector<std::uint8_t> filled_;  // per block of kBlock cells
-  double fill_ = 0;
-};
-
 // Tiled writes these four bits above a gid; the rest is the gid.
 inline constexpr std::uint32_t kGidFlagBits = 0xF0000000u;
 inline constexpr std::uint32_t kGidMask = 0x0FFFFFFFu;
@@ -261,6 +205,10 @@ struct MapTileset {
 using MapTilesetPtr = std::shared_ptr<MapTileset>;
 
 // A layer's light entries, kept by the lighting code.
+class StampGrid;
+struct StampGridFree {
+  void operator()(StampGrid* grid) const noexcept;  // frees a map's stamp grid
+};
 class LightGrid;
 struct LightGridFree {
   void operator()(LightGrid* grid) const noexcept;  // frees a layer's light grid
@@ -316,8 +264,8 @@ struct MapRecord : std::enable_shared_from_this<MapRecord> {
   // Per loc, the stamp of its latest lighting change (0 for none) and the stamp the refresh of its
   // tiles last caught up with; only a stamp above the second is refreshed.
   // Made at the first light cast on the map, of the size noted at its first load.
-  std::optional<StampGrid> lightToggle;
-  std::optional<StampGrid> lightToggle2;
+  std::unique_ptr<StampGrid, StampGridFree> lightToggle;
+  std::unique_ptr<StampGrid, StampGridFree> lightToggle2;
   int lightToggleWidth = 0, lightToggleHeight = 0;
   double lastLightStamp = -1;  // the latest stamp written; stamps only grow
   bool modified = false;     // normalised by a first load

@@ -1,6 +1,7 @@
 // A layer's light grid: the entries the lights leave at its locs, in a pool that follows the lit
 // cells. The lighting code, its tests and benches use it; a map layer holds it by pointer.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -146,6 +147,68 @@ class LightGrid {
 inline LightGrid& newLightGrid(MapLayer& layer) {
   layer.lighting.reset(new LightGrid());
   return *layer.lighting;
+}
+
+// A grid of stamps over locs, each `fill` until written. The cells are set to the fill a block of
+// kBlock at a time when one of them is first written, so the locs nothing stamps cost no pass over
+// them and, in fresh storage, no pages.
+class StampGrid {
+ public:
+  int width = 0;
+  int height = 0;
+
+  void assign(int w, int h, double fill) {
+    width = w > 0 ? w : 0;
+    height = h > 0 ? h : 0;
+    fill_ = fill;
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    cells_.reset(n ? new double[n] : nullptr);
+    filled_.assign((n + kBlock - 1) / kBlock, 0);
+  }
+  bool has(int x, int y) const { return x >= 1 && y >= 1 && x <= width && y <= height; }
+  // 1-based; the caller checks has() first.
+  double at(int x, int y) const {
+    const std::size_t i = index(x, y);
+    return filled_[i / kBlock] ? cells_[i] : fill_;
+  }
+  double& at(int x, int y) {
+    const std::size_t i = index(x, y);
+    if (!filled_[i / kBlock]) fillBlock(i / kBlock);
+    return cells_[i];
+  }
+  // `value` at the n locs along row y from x, where they are in the grid.
+  void setRun(int x, int y, int n, double value) {
+    if (y < 1 || y > height) return;
+    const int from = std::max(x, 1), to = std::min(x + n - 1, width);
+    if (from > to) return;
+    const std::size_t first = index(from, y), last = index(to, y);
+    for (std::size_t b = first / kBlock; b <= last / kBlock; ++b)
+      if (!filled_[b]) fillBlock(b);
+    std::fill(cells_.get() + first, cells_.get() + last + 1, value);
+  }
+  std::size_t bytes() const {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(double) + filled_.capacity();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 16;
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x - 1);
+  }
+  void fillBlock(std::size_t b) {
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = b * kBlock, end = std::min(n, i + kBlock); i < end; ++i) cells_[i] = fill_;
+    filled_[b] = 1;
+  }
+  std::unique_ptr<double[]> cells_;   // a cell is read only once its block is filled
+  std::vector<std::uint8_t> filled_;  // per block of kBlock cells
+  double fill_ = 0;
+};
+
+// Gives a map's stamp slot a new grid and returns it (of no size until assigned).
+inline StampGrid& newStampGrid(std::unique_ptr<StampGrid, StampGridFree>& slot) {
+  slot.reset(new StampGrid());
+  return *slot;
 }
 
 }  // namespace tessel

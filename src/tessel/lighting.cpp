@@ -13,6 +13,7 @@
 namespace tessel {
 
 void LightGridFree::operator()(LightGrid* grid) const noexcept { delete grid; }
+void StampGridFree::operator()(StampGrid* grid) const noexcept { delete grid; }
 
 void LightGrid::assign(int w, int h) {
   width = w > 0 ? w : 0;
@@ -117,8 +118,8 @@ void putArea(std::vector<std::pair<int, int>>& area, std::size_t& at, int x, int
 // The change stamps, made at the first cast on a map whose load turned lighting on.
 void makeLightToggles(MapRecord& m) {
   if (m.lightToggle || m.lightToggleWidth < 1 || m.lightToggleHeight < 1) return;
-  m.lightToggle.emplace().assign(m.lightToggleWidth, m.lightToggleHeight, 0.0);
-  m.lightToggle2.emplace().assign(m.lightToggleWidth, m.lightToggleHeight, 0.0);
+  newStampGrid(m.lightToggle).assign(m.lightToggleWidth, m.lightToggleHeight, 0.0);
+  newStampGrid(m.lightToggle2).assign(m.lightToggleWidth, m.lightToggleHeight, 0.0);
 }
 
 void stampAt(MapRecord& m, int x, int y, double now) {

@@ -8,6 +8,7 @@
 #include "platform/physics.hpp"
 #include "platform/time.hpp"
 #include "tessel/easing_steps.hpp"
+#include "tessel/light_grid.hpp"
 #include "tessel/motion.hpp"
 #include "tessel/motion_internal.hpp"
 #include "tessel/motion_state.hpp"

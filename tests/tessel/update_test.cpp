@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "motion_fixture.hpp"
+#include "tessel/light_grid.hpp"
 #include "tessel/motion_internal.hpp"
 #include "tessel/view.hpp"
 
@@ -393,10 +394,8 @@ TEST_F(FrameUpdate, LightingRefresh) {
   s.enableLighting = true;
   s.lightingData.refreshStyle = 1;
   s.lightingData.fadeOut = 100;
-  s.map->lightToggle.emplace();
-  s.map->lightToggle->assign(20, 20, 0.0);
-  s.map->lightToggle2.emplace();
-  s.map->lightToggle2->assign(20, 20, 0.0);
+  newStampGrid(s.map->lightToggle).assign(20, 20, 0.0);
+  newStampGrid(s.map->lightToggle2).assign(20, 20, 0.0);
   int asked = 0;
   tessel::state().lighting.litColor = [&](int, int, int, std::vector<int>& ids) {
     ++asked;
