@@ -328,17 +328,18 @@ void refreshLighting() {
   }
   auto& m = *s.map;
   if (!hooks.litColor || !m.lightToggle) return;
+  // Read through const: a read fills no block of the stamps.
+  const StampGrid& stamps = *m.lightToggle;
+  const StampGrid* done2 = m.lightToggle2.get();
   auto& litBy = state().motion.litBy;
   for (int gx = first; gx <= w1.rectsWidth; gx += every) {
     for (int gy = 1; gy <= w1.rectsHeight; ++gy) {
       const XY loc = IntCon("gridToLoc", gx, gy, 1);
       if (!loc.x || !loc.y) continue;
       const int x = static_cast<int>(*loc.x), y = static_cast<int>(*loc.y);
-      // Read as const: a read fills no block of the stamps.
-      const MapRecord& stamps = m;
-      if (!stamps.lightToggle->has(x, y)) continue;
-      const double stamp = stamps.lightToggle->at(x, y);
-      const double done = stamps.lightToggle2 && stamps.lightToggle2->has(x, y) ? stamps.lightToggle2->at(x, y) : -1;
+      if (!stamps.has(x, y)) continue;
+      const double stamp = stamps.at(x, y);
+      const double done = done2 && done2->has(x, y) ? done2->at(x, y) : -1;
       if (!(stamp > done)) continue;
       bool arrived = true, refreshed = false;
       for (int i = 1; i <= layerCount(); ++i) {
