@@ -116,8 +116,9 @@ bool zoom(std::optional<double> scale = {}, std::optional<double> time = {},
 void cleanup(bool unload = false);
 
 // ---- property setters and refresh ----
-// Gives a gid a new property set of the table's values, stored as given. A gid of no tileset, or
-// out of the gid range, does nothing.
+// Gives a gid a new property set of the table's values, stored as given. Tiled's flip bits above
+// a gid are dropped, so the set goes to the tile under them; a gid of no tileset, or not above 0
+// and within 32 bits, does nothing.
 void setTileProperties(std::int64_t gid, const PropertyTable& table);
 // Replaces a layer's properties (numbered from 1) and derives its level, scale, parallax, wrap,
 // bodies and colour again. A null table gives the layer default properties. No layer prints an

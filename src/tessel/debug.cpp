@@ -124,7 +124,6 @@ void addObjectDrawListener(const std::string& name, platform::Listener listener)
   state().masterGroup->addEventListener(name, std::move(listener));
 }
 
-const std::vector<std::string>& objectDrawListeners() { return state().motion.objectDrawListeners; }
 
 void perlinToLayer() {
   auto& s = state();

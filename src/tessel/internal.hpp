@@ -132,9 +132,8 @@ void dropSpareGrids();
 // the same: no flips, the layer the map's size with no size or crop properties, data complete.
 // The layer's data may then be emptied (not reset); the load checks its gids as usual.
 bool buildGridEarly(const MapRecord& m, MapLayer& layer);
-// The same test for data of `count` gids; and the grid made by taking over `cells` (gids without
-// their flip bits) when the test passes, the layer's data then left empty.
-bool gridFitsEarly(const MapRecord& m, const MapLayer& layer, std::size_t count);
+// The grid made by taking over `cells` (gids without their flip bits) when the same test passes
+// for them, the layer's data then left empty.
 bool adoptGridEarly(const MapRecord& m, MapLayer& layer, std::vector<std::int32_t>& cells);
 // Room for a grid of `cells`, from the storage of the map being replaced when some fits.
 std::vector<std::int32_t> takeCells(std::size_t cells);

@@ -12,10 +12,6 @@ void moveSpriteToScaled(SpriteMove request);
 void sendSpriteToScaled(const SpritePlacement& request, bool toggle1 = false);
 // The core of the camera moves, level positions in scaled units.
 void moveCameraTo2(const CameraMove& request);
-// The sprite a constraint move holds in place, or null.
-MapSpritePtr heldSprite();
-// The map-object names that raise events as objects are drawn.
-const std::vector<std::string>& objectDrawListeners();
 
 // The sprite pass of the frame update: every registered sprite is placed or read back.
 void spritePass();

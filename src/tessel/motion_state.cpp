@@ -21,7 +21,6 @@ MapSpritePtr holdSpriteOf() {
   return sp && !sp->removed ? sp : nullptr;
 }
 
-MapSpritePtr heldSprite() { return holdSpriteOf(); }
 
 void clearHoldSprite() {
   auto& m = state().motion;

@@ -610,8 +610,8 @@ void keepGidsOnly(Grid<std::int32_t>& world) {
   for (auto& g : world.cells) g &= static_cast<std::int32_t>(kGidMask);
 }
 
-}  // namespace
-
+// Whether data of `count` gids would give the grid a later build gives (the map's size, no size or
+// crop properties, the data complete).
 bool gridFitsEarly(const MapRecord& m, const MapLayer& layer, std::size_t count) {
   if (state().enableFlipRotation || layer.fileWidth) return false;
   const int w = layer.width, h = layer.height;
@@ -622,6 +622,8 @@ bool gridFitsEarly(const MapRecord& m, const MapLayer& layer, std::size_t count)
   if (t.has("width") || t.has("height") || t.has("toggleParallaxCrop")) return false;
   return count == static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
 }
+
+}  // namespace
 
 bool buildGridEarly(const MapRecord& m, MapLayer& layer) {
   if (!layer.data || !gridFitsEarly(m, layer, layer.data->size())) return false;

@@ -533,7 +533,7 @@ void addObjectLight(const MapObject& o, MapSprite& sprite) {
 // The draw event, for the names registered with addObjectDrawListener.
 void announceDraw(const MapObjectPtr& objPtr, const platform::DisplayObjectPtr& display) {
   const State& s = state();
-  const auto& drawNames = objectDrawListeners();
+  const auto& drawNames = state().motion.objectDrawListeners;
   const std::string& name = objPtr->name;
   if (!s.masterGroup || name.empty() || std::find(drawNames.begin(), drawNames.end(), name) == drawNames.end())
     return;

@@ -112,7 +112,7 @@ TEST_F(Constraints, SlidingMoveAndHeldSprite) {
   o.time = 300;
   o.holdSprite = sp;
   tessel::constrainCameraToScreen(o);
-  EXPECT_EQ(tessel::heldSprite(), sp);
+  EXPECT_EQ(tessel::holdSpriteOf(), sp);
   // The held sprite ignores moves while the correction runs.
   tessel::SpriteMove sm;
   sm.sprite = sp;
@@ -122,7 +122,7 @@ TEST_F(Constraints, SlidingMoveAndHeldSprite) {
   EXPECT_FALSE(sp->isMoving);
   frames(9);
   EXPECT_NEAR(*state().cameras[1].cameraX, 256, 1e-9);
-  EXPECT_EQ(tessel::heldSprite(), nullptr);
+  EXPECT_EQ(tessel::holdSpriteOf(), nullptr);
   expectWindowConsistent(1, "slid");
 }
 
