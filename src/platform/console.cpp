@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/internal.hpp"
 
 namespace platform {
 namespace {
@@ -37,7 +36,5 @@ std::string fmtNum(double value) {
 }
 
 void setConsoleSink(std::function<void(std::string_view)> s) { sink() = std::move(s); }
-
-void resetConsole() { sink() = nullptr; }
 
 }  // namespace platform

@@ -71,8 +71,6 @@ void resetTextures();  // no renderer and an empty image cache
 void resetFonts();     // fonts closed, no font resolver
 void resetFiles();     // no directory set
 void resetPhysics();   // physics(): no bodies, stopped, default gravity and iterations
-void resetRandom();    // the generator as seeded with 1
-void resetConsole();   // no sink
 
 // The clock, run by the runtime each frame.
 void runTimers(double frameMs);  // fires the calls due at this frame time, in due order

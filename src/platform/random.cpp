@@ -4,7 +4,6 @@
 #include <random>
 
 #include "platform/console.hpp"
-#include "platform/internal.hpp"
 
 namespace platform {
 namespace {
@@ -15,8 +14,6 @@ std::mt19937_64& gen() {
 }  // namespace
 
 void seedRandom(std::uint64_t seed) { gen().seed(seed); }
-
-void resetRandom() { seedRandom(1); }
 
 void seedRandomFromClock() {
   seedRandom(static_cast<std::uint64_t>(std::time(nullptr)));

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/console.hpp"
+#include "platform/random.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/internal.hpp"
@@ -307,8 +308,8 @@ void shutdown() {
   clearFontRegistry();
   resetFiles();
   setDefaultAnchor(0, 0);
-  resetRandom();
-  resetConsole();  // last: a line printed on the way still reaches the sink
+  seedRandom(1);
+  setConsoleSink(nullptr);  // last: a line printed on the way still reaches the sink
 }
 
 bool initialized() { return g.run.initialized; }

@@ -48,6 +48,7 @@ Platform::Platform(Options o) {
   if (started_ && !ro.headless && platform::rendererName() != o.renderer) {
     keep("SDL gave the renderer \"" + platform::rendererName() + "\"");
     platform::shutdown();
+    platform::setConsoleSink([this](std::string_view l) { keep(l); });  // the shutdown dropped it
     started_ = false;
   }
   if (!started_ && ro.headless) ADD_FAILURE() << "the headless platform did not start";
