@@ -71,9 +71,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
   }
-  if (tessel::layerCount() > 0) tessel::cleanup();
-  platform::shutdown();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  bench::stopHeadless(dir);
   return bench::figuresStatus();
 }

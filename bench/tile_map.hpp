@@ -29,6 +29,14 @@ inline bool startHeadless(const std::filesystem::path& dir) {
   return true;
 }
 
+// The end of startHeadless: the map torn down, the platform shut down, `dir` removed.
+inline void stopHeadless(const std::filesystem::path& dir) {
+  if (tessel::layerCount() > 0) tessel::cleanup();
+  platform::shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 // dir/tiles.png: a `side` x `side` image of 32-pixel tiles, each its own colour.
 inline void writeTileImage(const std::filesystem::path& dir, int side) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);

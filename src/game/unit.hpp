@@ -2,13 +2,11 @@
 // rules it plays by.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "game/unit_catalogue.hpp"

@@ -50,11 +50,7 @@ INSERT INTO units_unitanimation VALUES
 class BadCatalogue : public GameFixture {
  protected:
   std::filesystem::path resources() const override {
-    static const std::filesystem::path r = [] {
-      auto p = fixture::makeResources("bad");
-      fixture::writeCatalogue(p / "gale.db", kBadRows);
-      return p;
-    }();
+    static const std::filesystem::path r = fixture::makeResources("bad", kBadRows);
     return r;
   }
   std::uint64_t seed() const override { return 7; }

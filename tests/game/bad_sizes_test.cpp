@@ -34,11 +34,7 @@ INSERT INTO units_unitanimation VALUES
 class BadSizes : public GameFixture {
  protected:
   std::filesystem::path resources() const override {
-    static const std::filesystem::path r = [] {
-      auto p = fixture::makeResources("sizes");
-      fixture::writeCatalogue(p / "gale.db", kSizeRows);
-      return p;
-    }();
+    static const std::filesystem::path r = fixture::makeResources("sizes", kSizeRows);
     return r;
   }
   void put(const std::string& name, const std::string& text) const {

@@ -76,14 +76,15 @@ inline bool writeCatalogue(const std::filesystem::path& path, const char* rows) 
   return ok;
 }
 
-// A fresh resource folder under the system's temporary folder, holding gale.db and the images.
-inline std::filesystem::path makeResources(const std::string& tag) {
+// A fresh resource folder under the system's temporary folder, holding the images and gale.db of
+// the given rows.
+inline std::filesystem::path makeResources(const std::string& tag, const char* rows = kCatalogueRows) {
   namespace fs = std::filesystem;
   fs::path root = fs::temp_directory_path() / ("gale_game_" + tag + "_" + std::to_string(::getpid()));
   std::error_code ec;
   fs::remove_all(root, ec);
   fs::create_directories(root / "images", ec);
-  writeCatalogue(root / "gale.db", kCatalogueRows);
+  writeCatalogue(root / "gale.db", rows);
   writePng(root / "images/u32x48.png", 128, 96, 200, 60, 60);
   writePng(root / "images/fx.png", 64, 16, 250, 200, 40);
   writePng(root / "images/pixel_timebar_full.png", 50, 4, 40, 200, 40);

@@ -7,6 +7,7 @@
 #include "game/unit_inspect.hpp"
 #include "game/timebar_inspect.hpp"
 #include "game_fixture.hpp"
+#include "support/harness.hpp"
 #include "platform/input.hpp"
 #include "platform/time.hpp"
 
@@ -18,15 +19,6 @@ UnitPtr onStage(UnitPtr u, double x, double y) {
   platform::stage()->insert(u);
   u->setPos(x, y);
   return u;
-}
-
-platform::TextPtr findText(std::string_view text) {
-  platform::TextPtr found;
-  platform::forEachObject(*platform::stage(), [&](platform::DisplayObject& o) {
-    if (o.kind() == platform::Kind::Text && static_cast<platform::Text&>(o).text() == text && !found)
-      found = std::static_pointer_cast<platform::Text>(o.shared_from_this());
-  });
-  return found;
 }
 
 TEST_F(StackTest, ReadsTheFirstCatalogueRowWithItsSequences) {
@@ -346,7 +338,7 @@ TEST_F(StackTest, DeathCleansUpAndMarksDead) {
   EXPECT_EQ(u->parent(), platform::stage().get());
   u->takeDamage(100);  // a blow on a dead stack still lands
   EXPECT_TRUE(u->isDead());
-  EXPECT_TRUE(findText("98"));
+  EXPECT_TRUE(harness::findText("98"));
 }
 
 TEST_F(StackTest, DamageNumberFloatsDownAndGoes) {
@@ -354,7 +346,7 @@ TEST_F(StackTest, DamageNumberFloatsDownAndGoes) {
   u->takeDamage(50);
   EXPECT_EQ(u->getArmySize(), 7);
   EXPECT_EQ(u->getCurHP(), 2);
-  platform::TextPtr t = findText("30");
+  platform::TextPtr t = harness::findText("30");
   ASSERT_TRUE(t);
   EXPECT_EQ(t->parent(), platform::stage().get());
   EXPECT_EQ(t->x, 110);

@@ -325,7 +325,7 @@ TEST_F(LightingTest, AWallOutOfReachChangesNoSweep) {
       std::vector<std::array<double, 3>> colours;
       for (auto [x, y] : l->area) {
         const LightColor* e = entry(1, x, y, *l->id);
-        colours.push_back({e->r, e->g, e->b});
+        colours.push_back(e ? std::array{e->r, e->g, e->b} : std::array{-1e9, -1e9, -1e9});
       }
       out.emplace_back(l->area, colours);
     }
