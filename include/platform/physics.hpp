@@ -159,6 +159,11 @@ std::vector<ConvexPart> convexParts(const std::vector<double>& flat, double unit
 // A Box2D world in content units (pixelsPerMetre of them to a metre; a scale not above 0 is 30).
 class PhysicsWorld {
  public:
+  // The world's start: gravity straight down in metres per second squared, and Box2D's solver
+  // iterations a step.
+  static constexpr double kDefaultGravityY = 9.8;
+  static constexpr int kDefaultVelocityIterations = 8, kDefaultPositionIterations = 3;
+
   explicit PhysicsWorld(double pixelsPerMetre = 30);  // starts with gravity (0, 9.8)
   ~PhysicsWorld();  // bodies left become invalid handles
   // Bodies point at their world: not copyable.
@@ -201,7 +206,7 @@ class PhysicsWorld {
   std::unique_ptr<b2World> world_;
   std::vector<BodyPtr> bodies_;
   std::unordered_map<const void*, Body*> byKey_;
-  int velocityIterations_ = 8, positionIterations_ = 3;
+  int velocityIterations_ = kDefaultVelocityIterations, positionIterations_ = kDefaultPositionIterations;
   bool stepping_ = false;
   bool removals_ = false;
   bool warnedStep_ = false;

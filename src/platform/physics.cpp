@@ -547,7 +547,7 @@ BodyPtr PhysicsWorld::addBody(const DisplayObjectPtr& object, const BodyDef& def
 
 PhysicsWorld::PhysicsWorld(double pixelsPerMetre)
     : ppm_(pixelsPerMetre > 0 && std::isfinite(pixelsPerMetre) ? pixelsPerMetre : 30),
-      world_(std::make_unique<b2World>(b2Vec2(0.0f, 9.8f))) {
+      world_(std::make_unique<b2World>(b2Vec2(0.0f, static_cast<float>(kDefaultGravityY)))) {
   bodies_.reserve(64);
 }
 
@@ -791,8 +791,8 @@ void resetPhysics() {
   PhysicsWorld& w = physics();
   w.clear();
   w.stop();
-  w.setGravity(0, 9.8);
-  w.setIterations(8, 3);
+  w.setGravity(0, PhysicsWorld::kDefaultGravityY);
+  w.setIterations(PhysicsWorld::kDefaultVelocityIterations, PhysicsWorld::kDefaultPositionIterations);
 }
 
 
