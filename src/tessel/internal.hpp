@@ -75,6 +75,9 @@ struct GidTile {
   int frame() const { return localId + 1; }
 };
 std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid);
+// Whether the gid is tile `localId` of tileset `tileset` (numbered from 1): no later tileset's
+// range covers it.
+bool gidIsTile(const MapRecord& m, std::uint32_t gid, int tileset, int localId);
 // The tile property set of a gid, or null.
 TilePropsPtr tilePropertiesOf(const MapRecord& m, std::uint32_t gid);
 // Places a sprite on the screen from its level position (also done every frame).

@@ -123,8 +123,7 @@ void prepareTileProperties(MapRecord& m, int index) {
                                             [](const PropValue& v) { return isListOf(v, 3); })) {
       // A tile that a later tileset's range covers is no gid's tile and stops no light.
       const NumberList& l = *op->list();
-      const auto owner = tileOfGid(m, gid);
-      if (owner && owner->tileset == index + 1 && owner->localId == id) m.lightingData[gid] = {l[0], l[1], l[2]};
+      if (gidIsTile(m, gid, index + 1, id)) m.lightingData[gid] = {l[0], l[1], l[2]};
     }
   }
 }
@@ -153,7 +152,7 @@ struct GidCheck {
   std::uint32_t limit = 1;
   std::vector<std::uint8_t> valid;
   std::set<std::uint32_t> bad;
-  bool gapsKnown = false, gaps = false;
+  bool noGaps = false;  // every gid below the limit names a frame
 
   explicit GidCheck(const MapRecord& m) {
     for (std::size_t i = 0; i < m.tilesets.size(); ++i) {
@@ -168,20 +167,13 @@ struct GidCheck {
       for (int f = 0; f < frames; ++f) {
         const std::uint64_t g = std::uint64_t{first} + f;
         if (g >= limit) break;
-        auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
-        if (t && t->tileset == static_cast<int>(i) + 1) valid[g] = 1;
+        if (gidIsTile(m, static_cast<std::uint32_t>(g), static_cast<int>(i) + 1, f)) valid[g] = 1;
       }
     }
+    noGaps = std::find(valid.begin() + (valid.size() > 1 ? 1 : valid.size()), valid.end(), 0) == valid.end();
   }
   void see(std::uint32_t g) {
     if (g != 0 && (g >= limit || !valid[g])) bad.insert(g);
-  }
-  bool noGaps() {
-    if (!gapsKnown) {
-      gapsKnown = true;
-      gaps = std::find(valid.begin() + (valid.size() > 1 ? 1 : valid.size()), valid.end(), 0) != valid.end();
-    }
-    return !gaps;
   }
   // A whole grid at once. Unknown gids are rare, so a first pass only asks whether there is one,
   // with the table and limit in locals (the grid's stores could otherwise alias them).
@@ -191,7 +183,7 @@ struct GidCheck {
     const std::uint32_t lim = limit;
     const std::uint8_t* ok = valid.data();
     bool any = false;
-    if (noGaps()) {
+    if (noGaps) {
       unsigned over = 0;
       for (std::size_t i = 0; i < n; ++i) over |= static_cast<std::uint32_t>(cells[i]) >= lim;
       any = over != 0;
@@ -256,7 +248,7 @@ void buildLayerGrid(const MapRecord& m, MapLayer& layer, int index, bool flips, 
     layer.world = {};
     return;
   }
-  if (!flips && w > 0 && h > 0 && layer.data && layer.data->empty() && layer.world.width == w &&
+  if (!flips && w > 0 && h > 0 && layer.data->empty() && layer.world.width == w &&
       layer.world.height == h && layer.world.cells.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
     // Made while the map was read.
     if (check) check->seeAll(layer.world.cells.data(), layer.world.cells.size());
@@ -333,8 +325,7 @@ void makeTileLights(MapRecord& m, MapLayer& layer, int index) {
       if (!set || !set->values.has("lightSource") || local < 0) continue;
       const std::uint64_t g = std::uint64_t{ts.firstgid} + static_cast<std::uint64_t>(local);
       if (g == 0 || g > kGidMask) continue;
-      auto t = tileOfGid(m, static_cast<std::uint32_t>(g));
-      if (!t || t->tileset != static_cast<int>(i) + 1 || t->localId != local) continue;
+      if (!gidIsTile(m, static_cast<std::uint32_t>(g), static_cast<int>(i) + 1, local)) continue;
       const auto gid = static_cast<std::int32_t>(g);
       if (gid < kTableGids) {
         if (static_cast<std::size_t>(gid) >= table.size()) table.resize(static_cast<std::size_t>(gid) + 1, 0);

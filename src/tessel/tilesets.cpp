@@ -165,6 +165,11 @@ std::optional<GidTile> tileOfGid(const MapRecord& m, std::uint32_t gid) {
   return GidTile{static_cast<int>(past - sets.begin()), static_cast<int>(gid - ts.firstgid)};
 }
 
+bool gidIsTile(const MapRecord& m, std::uint32_t gid, int tileset, int localId) {
+  const auto t = tileOfGid(m, gid);
+  return t && t->tileset == tileset && t->localId == localId;
+}
+
 void loadTileSetSheet(int index) {
   State& s = state();
   MapRecord& m = *s.map;
