@@ -16,9 +16,6 @@ using simdjson::SUCCESS;
 // Where a value stands, for what its `data` member holds.
 enum class Role { Other, Root, LayerList, Layer, ChunkList, Chunk };
 
-// Nesting of arrays and objects a full parse takes.
-constexpr int kMaxDepth = kMaxJsonDepth;
-
 std::string_view trimmedRight(const char* begin, const char* end) {
   while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
   return {begin, static_cast<std::size_t>(end - begin)};
@@ -145,7 +142,9 @@ struct Walker {
         }
       }
       std::size_t innerHint = hint;
-      if (inner == Role::LayerList && cellsOf(out)) innerHint = cellsOf(out);
+      if (inner == Role::LayerList) {
+        if (const std::size_t own = cellsOf(out)) innerHint = own;
+      }
       if ((err = read(v, value, inner, depth + 1, innerHint)) != SUCCESS) return err;
     }
     return SUCCESS;
@@ -157,7 +156,7 @@ struct Walker {
     if (err != SUCCESS) return err;
     switch (t) {
       case od::json_type::object: {
-        if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
+        if (depth > kMaxJsonDepth) return simdjson::DEPTH_ERROR;
         const char* start = v.raw_json_token().data();
         od::object obj;
         if ((err = v.get_object().get(obj)) != SUCCESS) return err;
@@ -166,7 +165,7 @@ struct Walker {
         return SUCCESS;
       }
       case od::json_type::array: {
-        if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
+        if (depth > kMaxJsonDepth) return simdjson::DEPTH_ERROR;
         const char* start = v.raw_json_token().data();
         od::array arr;
         if ((err = v.get_array().get(arr)) != SUCCESS) return err;
@@ -288,7 +287,7 @@ bool readDocument(std::string_view text, std::size_t capacity, Document& doc, bo
   }
   od::document odoc;
   // Room for a level past the deepest nesting taken, which the walk refuses itself.
-  error_code err = doc.parser.allocate(view.size(), kMaxDepth + 2);
+  error_code err = doc.parser.allocate(view.size(), kMaxJsonDepth + 2);
   if (err == SUCCESS) err = doc.parser.iterate(view).get(odoc);
   if (err == SUCCESS) {
     Walker walker{doc, odoc, intoGrids, std::string_view(view.data(), view.size())};
