@@ -2,7 +2,6 @@
 // three layers against the same on a 64 x 64 map, and heap allocations per frame after warm-up;
 // the cost of one row or column of cells entering the window (BM_EnteringRow, BM_EnteringColumn).
 #include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -1,7 +1,6 @@
 // Teardown of a map of 2,000 small tile layers against one of 1,000, side by side in one run
 // (teardown_layers_ratio): the teardown is linear in the layers when the ratio stays near 2.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
