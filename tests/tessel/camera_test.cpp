@@ -264,21 +264,10 @@ class ScrollOrder : public ViewTest {
 
   // Images resolve inside the runtime's resource directory: the runtime starts again on the
   // scratch folder, and back on the fixtures when the test is done.
-  static bool startOn(const fs::path& root) {
-    platform::shutdown();
-    platform::RuntimeOptions o;
-    o.headless = true;
-    o.windowWidth = 480;
-    o.windowHeight = 320;
-    o.resourceDir = root.string();
-    if (!platform::init(o)) return false;
-    platform::setDirectory(platform::Dir::Resource, root);
-    return true;
-  }
   void TearDown() override {
     tessel::cleanup();
     ViewTest::TearDown();
-    EXPECT_TRUE(startOn(fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view"));
+    EXPECT_TRUE(restartOnFixtures());
   }
 
   // Loads a map of the case whose row y shows tile ((y - 1) % 16) + 1, each tile one solid colour.
@@ -295,7 +284,7 @@ class ScrollOrder : public ViewTest {
     }
     ASSERT_EQ(IMG_SavePNG(sheet, (dir / image).string().c_str()), 0);
     SDL_FreeSurface(sheet);
-    ASSERT_TRUE(startOn(dir));
+    ASSERT_TRUE(restartOn(dir));
     std::ostringstream map;
     map << R"({"width":)" << m.width << R"(,"height":)" << m.height << R"(,"tilewidth":)" << m.tileW
         << R"(,"tileheight":)" << m.tileH << R"(,"orientation":")" << m.orientation

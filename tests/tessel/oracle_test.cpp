@@ -73,26 +73,7 @@ bool rasterize(const fs::path& tmx, const fs::path& png, const std::string& extr
 class Oracle : public viewtest::ViewTest {
  protected:
   // Images resolve inside the runtime's resource directory: the runtime starts again on the map's
-  // folder, and back on the fixtures when the test is done. Headless with SDL's software renderer,
-  // or in a window drawn by SDL's renderer of that name, where the machine has it.
-  static bool startOn(const fs::path& root, const std::string& renderer = "") {
-    platform::shutdown();
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-    platform::RuntimeOptions ro;
-    ro.headless = renderer.empty();
-    ro.windowWidth = 480;
-    ro.windowHeight = 320;
-    ro.resourceDir = root.string();
-    if (!ro.headless) harness::useRenderer(renderer);
-    if (!platform::init(ro)) return false;
-    platform::setDirectory(platform::Dir::Resource, root);
-    return true;
-  }
-  static bool restart() {
-    tessel::cleanup();
-    return startOn(fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view");
-  }
+  // folder (restartOn), and back on the fixtures when the test is done.
   // Loads a map inside `root` and places the view at a loc with a block size.
   static void place(const std::string& map, double locX, double locY, double block) {
     ASSERT_TRUE(tessel::loadMap(map));
@@ -116,10 +97,11 @@ class Oracle : public viewtest::ViewTest {
     // Named after the folder too: the sheet cases share a map name and may run at the same time.
     const std::string name = root.filename().string() + "-" + fs::path(map).filename().string();
     ASSERT_TRUE(rasterize(root / map, out / (name + ".png"), rasterArgs, pic)) << map;
-    const bool started = startOn(root, renderer);
+    const bool started = restartOn(root, renderer);
     if (!renderer.empty() && (!started || platform::rendererName() != renderer)) {
       const std::string got = platform::rendererName();
-      ASSERT_TRUE(restart());
+      tessel::cleanup();
+      ASSERT_TRUE(restartOnFixtures());
       GTEST_SKIP() << "no " << renderer << " renderer on this machine (SDL gave \"" << got << "\")";
     }
     ASSERT_TRUE(started);
@@ -145,7 +127,8 @@ class Oracle : public viewtest::ViewTest {
     EXPECT_GT(compared, 480 * 320 / 2) << map;
     EXPECT_EQ(different, 0) << map << " (" << compared << " pixels compared)";
     if (different) platform::saveScreenshot((out / (name + ".tessel.png")).string());
-    ASSERT_TRUE(restart());
+    tessel::cleanup();
+    ASSERT_TRUE(restartOnFixtures());
   }
 };
 
@@ -455,11 +438,12 @@ TEST_F(IsometricOracle, TiledsProjectedExamples) {
       fs::copy_file(example, dir / map, fs::copy_options::overwrite_existing);
     }
     fs::copy_file(fs::path(kExamples) / c.image, dir / c.image, fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(startOn(dir));
+    ASSERT_TRUE(restartOn(dir));
     place(map, c.locX, c.locY, c.block);
     if (HasFatalFailure()) return;
     check(dir, c);
-    ASSERT_TRUE(restart());
+    tessel::cleanup();
+    ASSERT_TRUE(restartOnFixtures());
   }
 }
 }  // namespace

@@ -82,23 +82,13 @@ class TilesetOrder : public viewtest::ViewTest {
       ASSERT_EQ(IMG_SavePNG(img, (dir / (std::string(s.name) + ".png")).string().c_str()), 0);
       SDL_FreeSurface(img);
     }
-    startOn(dir);
+    // Images load from the runtime's resource directory: the runtime starts again on `dir`.
+    ASSERT_TRUE(restartOn(dir));
     captureConsole();
   }
   void TearDown() override {
     ViewTest::TearDown();
-    startOn(fs::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view");
-  }
-  // Images load from the runtime's resource directory: the runtime starts again on `root`.
-  static void startOn(const fs::path& root) {
-    platform::shutdown();
-    platform::RuntimeOptions ro;
-    ro.headless = true;
-    ro.windowWidth = 480;
-    ro.windowHeight = 320;
-    ro.resourceDir = root.string();
-    ASSERT_TRUE(platform::init(ro));
-    platform::setDirectory(platform::Dir::Resource, root);
+    EXPECT_TRUE(restartOnFixtures());
   }
 
   // The map with its tilesets in the given order, a tile layer of every gid and one tile object per

@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include <SDL.h>
+
 #include "platform/files.hpp"
+#include "support/harness.hpp"
 
 namespace viewtest {
 
@@ -52,6 +55,25 @@ void ViewTest::SetUp() {
   platform::resetStage();
   tessel::resetState();
   captureConsole();
+}
+
+bool ViewTest::restartOn(const std::filesystem::path& root, const std::string& renderer) {
+  platform::shutdown();
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  platform::RuntimeOptions ro;
+  ro.headless = renderer.empty();
+  ro.windowWidth = 480;
+  ro.windowHeight = 320;
+  ro.resourceDir = root.string();
+  if (!ro.headless) harness::useRenderer(renderer);
+  if (!platform::init(ro)) return false;
+  platform::setDirectory(platform::Dir::Resource, root);
+  return true;
+}
+
+bool ViewTest::restartOnFixtures() {
+  return restartOn(std::filesystem::path(GALE_SOURCE_DIR) / "tests/fixtures/tessel_view");
 }
 
 void ViewTest::captureConsole() {

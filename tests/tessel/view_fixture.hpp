@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -63,6 +64,11 @@ class ViewTest : public ::testing::Test {
   // Console lines go to `lines`; a platform shutdown forgets this, so a test that restarts the
   // platform calls it again.
   void captureConsole();
+  // The platform started again on `root`, its resource folder (headless at 480 x 320, or in a
+  // window drawn by the named renderer), for images a test writes; false when it does not start.
+  static bool restartOn(const std::filesystem::path& root, const std::string& renderer = "");
+  // Started again on the view fixtures, where SetUp starts it.
+  static bool restartOnFixtures();
 
   std::vector<std::string> lines;
 };
