@@ -11,6 +11,7 @@
 #include "game/unit.hpp"
 #include "game/unit_inspect.hpp"
 #include "game/worlddata.hpp"
+#include "enemy_pool_fixture.hpp"
 #include "game_fixture.hpp"
 #include "platform/time.hpp"
 
@@ -153,9 +154,7 @@ TEST_F(BadCatalogue, AHugeFrameCountCostsNineFrames) {
 // Every battle reads its enemies' kinds again; what a kind's row lacks is said once for each
 // kind and column while the catalogue stays open, and again for a catalogue opened anew.
 TEST_F(BadCatalogue, WhatARowLacksIsSaidOncePerKindAndColumn) {
-  worldData().enemyPool = std::map<int, std::string>{{1, "Texty:2 Tiny:1 Texty:3"}};
-  worldData().enemyPoolLength = 1;
-  worldData().lastEnemyGroup = 1;
+  fixture::onlyEnemyGroup("Texty:2 Tiny:1 Texty:3");
   struct Case {
     const char* line;
   } cases[] = {

@@ -54,9 +54,7 @@ TEST(GroupText, Tokens) {
 }
 
 TEST_F(EnemyGroup, TokensBecomeStacksInOrder) {
-  worldData().enemyPool = std::map<int, std::string>{{1, "Archer:3, FireGolem:1"}};
-  worldData().enemyPoolLength = 1;
-  worldData().lastEnemyGroup = 1;
+  fixture::onlyEnemyGroup("Archer:3, FireGolem:1");
   auto list = bs::getBattleEnemies();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]->dump(), "Archer\t3");

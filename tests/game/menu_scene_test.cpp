@@ -14,6 +14,7 @@
 #include "game/unit_info_scene.hpp"
 #include "game/unit_info_scene_inspect.hpp"
 #include "game/unit_inspect.hpp"
+#include "enemy_pool_fixture.hpp"
 #include "menu_fixture.hpp"
 #include "game/unit_shop_scene.hpp"
 #include "game/unit_shop_scene_inspect.hpp"
@@ -372,18 +373,13 @@ class MenuEntries : public MenuFixture {
     app.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2 + 4);
     app.frames(1);
   }
-  static void pool(const char* group) {
-    worldData().enemyPool = std::map<int, std::string>{{1, group}};
-    worldData().enemyPoolLength = 1;
-    worldData().lastEnemyGroup = 1;
-  }
 
 
  public:
   // The ways into the menu, for the table below.
   // A battle against two slimes, won as a player wins it; the game goes back to the world.
   void winBattle() {
-    pool("Slime:2");
+    fixture::onlyEnemyGroup("Slime:2");
     go("battleScene");
     const BattlePtr battle = battleScene::battle();
     ASSERT_TRUE(battle);
@@ -396,7 +392,7 @@ class MenuEntries : public MenuFixture {
     for (auto& [slot, u] : party) u->cleanup();
     party.clear();
     party[1] = Unit::create("Archer", 1);
-    pool("Troll:2");
+    fixture::onlyEnemyGroup("Troll:2");
     go("battleScene");
     const BattlePtr battle = battleScene::battle();
     ASSERT_TRUE(battle);

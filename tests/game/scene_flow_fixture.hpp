@@ -21,6 +21,7 @@
 #include "platform/database.hpp"
 #include "platform/scenes.hpp"
 #include "platform/renderer.hpp"
+#include "enemy_pool_fixture.hpp"
 #include "support/harness.hpp"
 
 class SceneFlow : public ::testing::Test {
@@ -52,11 +53,7 @@ class SceneFlow : public ::testing::Test {
     resetWorldData();
   }
 
-  static void pool(const char* group) {
-    worldData().enemyPool = std::map<int, std::string>{{1, group}};
-    worldData().enemyPoolLength = 1;
-    worldData().lastEnemyGroup = 1;
-  }
+  static void pool(const char* group) { fixture::onlyEnemyGroup(group); }
 
   void enterBattle() {
     ASSERT_TRUE(platform::gotoScene("battleScene"));
